@@ -1,0 +1,63 @@
+#pragma once
+
+// The operating-system layer: everything that differs between Windows and Linux.
+// Arguments always travel as lists, never through a shell.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+namespace zemtal::platform {
+
+// The user's Documents folder (%USERPROFILE%\Documents, $HOME/Documents); not tested for existence.
+QString documentsPath();
+
+// The separator placed between two parts of a joined path.
+QChar pathSeparator();
+
+// File name of the validator executable ("ZemtalHikvisionServer.exe" on Windows).
+QString validatorExecutableName();
+
+// Path of the validator build on the update server.
+QString updateDownloadPath();
+
+struct ProgramResult {
+    bool started = false;  // false: the program could not be run at all
+    bool finished = false; // false: it was still running when the time limit ran out (and was killed)
+    int exitCode = -1;
+    QByteArray output; // standard output followed by standard error
+};
+
+// Runs a program with an argument list and collects its output and exit status.
+QCoro::Task<ProgramResult> runProgram(QString program, QStringList arguments,
+                                      std::chrono::milliseconds timeout);
+
+// Runs a system tool to its end (30 s at most) and gives its exit status, or nothing when it
+// could not be run.
+QCoro::Task<std::optional<int>> runForExitStatus(QString program, QStringList arguments);
+
+// Starts a program as an independent process: no arguments, its own session or process
+// group, no console, standard streams not connected to us. It outlives this program.
+bool startDetached(const QString &program, const QString &workingDirectory);
+
+// Force-terminates every process whose executable's file name is exactly imageName.
+// The result is the exit status of the termination (0: at least one process was ended),
+// or nothing when the termination could not be run at all.
+QCoro::Task<std::optional<int>> terminateByImageName(QString imageName);
+
+// Grants the current user read and execute rights on a file. Gives the tool's exit status,
+// or nothing when the tool could not be run.
+QCoro::Task<std::optional<int>> grantReadExecute(QString path);
+
+// The ping program and its arguments for five echo requests to one address.
+QString pingProgram();
+QStringList pingArguments(const QString &address);
+
+// Decodes a program's output with the system's code page.
+QString decodeSystemOutput(const QByteArray &output);
+
+} // namespace zemtal::platform

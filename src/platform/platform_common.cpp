@@ -1,0 +1,42 @@
+#include "platform/platform.h"
+
+#include <QProcess>
+#include <QStringDecoder>
+#include <QCoroProcess>
+
+namespace zemtal::platform {
+
+QCoro::Task<ProgramResult> runProgram(QString program, QStringList arguments,
+                                      std::chrono::milliseconds timeout) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    ProgramResult result;
+    auto coProcess = qCoro(process);
+    result.started = co_await coProcess.start(program, arguments);
+    if (!result.started)
+        co_return result;
+    result.finished = co_await coProcess.waitForFinished(timeout);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    result.output = process.readAll();
+    result.exitCode =
+        process.exitStatus() == QProcess::NormalExit && result.finished ? process.exitCode() : -1;
+    co_return result;
+}
+
+QCoro::Task<std::optional<int>> runForExitStatus(QString program, QStringList arguments) {
+    const auto result = co_await runProgram(program, arguments, std::chrono::seconds(30));
+    if (!result.started || !result.finished)
+        co_return std::nullopt;
+    co_return result.exitCode;
+}
+
+QString decodeSystemOutput(const QByteArray &output) {
+    QStringDecoder decoder(QStringDecoder::System);
+    return decoder.decode(output);
+}
+
+} // namespace zemtal::platform

@@ -1,0 +1,77 @@
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace zemtal::platform {
+
+QString documentsPath() { return qEnvironmentVariable("HOME") + QStringLiteral("/Documents"); }
+
+QChar pathSeparator() { return QLatin1Char('/'); }
+
+QString validatorExecutableName() { return QStringLiteral("ZemtalHikvisionServer"); }
+
+QString updateDownloadPath() { return QStringLiteral("/validator/ZemtalHikvisionServerLinux"); }
+
+bool startDetached(const QString &program, const QString &workingDirectory) {
+    // setsid(1) gives the validator a session of its own, so it survives our end and
+    // any signal sent to our process group.
+    QProcess process;
+    process.setProgram(QStringLiteral("setsid"));
+    process.setArguments({program});
+    process.setWorkingDirectory(workingDirectory);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+namespace {
+
+// The file name of a process's executable, or an empty text when we may not see it.
+QString executableNameOf(const QString &pid) {
+    const QString target = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    QString name = QFileInfo(target).fileName();
+    // An executable replaced while running (an update) reads as "<name> (deleted)".
+    name.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+    return name;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<int>> terminateByImageName(QString imageName) {
+    const QDir proc(QStringLiteral("/proc"));
+    if (!proc.exists())
+        co_return std::nullopt;
+    const pid_t self = getpid();
+    bool ended = false;
+    const auto entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const pid_t pid = entry.toInt(&isPid);
+        if (!isPid || pid == self || executableNameOf(entry) != imageName)
+            continue;
+        if (kill(pid, SIGKILL) == 0)
+            ended = true;
+    }
+    co_return ended ? 0 : 1;
+}
+
+QCoro::Task<std::optional<int>> grantReadExecute(QString path) {
+    return runForExitStatus(QStringLiteral("chmod"), {QStringLiteral("u+rx"), QStringLiteral("--"), path});
+}
+
+QString pingProgram() { return QStringLiteral("ping"); }
+
+QStringList pingArguments(const QString &address) {
+    return {QStringLiteral("-c"), QStringLiteral("5"), address};
+}
+
+} // namespace zemtal::platform

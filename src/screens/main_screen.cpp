@@ -1,0 +1,58 @@
+#include "screens/main_screen.h"
+
+#include "screens/pages.h"
+#include "states/app_state.h"
+#include "widgets/header.h"
+#include "widgets/loading_overlay.h"
+
+#include <QVBoxLayout>
+
+namespace zemtal {
+
+MainScreen::MainScreen(QWidget *parent)
+    : MainScreen(createPage, parent) {}
+
+MainScreen::MainScreen(PageFactory createPage, QWidget *parent)
+    : QWidget(parent)
+    , _createPage(std::move(createPage))
+    , _header(new CustomHeader(this))
+    , _pageArea(new QWidget(this))
+    , _overlay(nullptr) {
+    setObjectName(QStringLiteral("mainScreen"));
+    _pageArea->setObjectName(QStringLiteral("pageArea"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_header);
+    column->addWidget(_pageArea, 1);
+    auto *pageLayout = new QVBoxLayout(_pageArea);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+
+    _overlay = new LoadingOverlay(_pageArea);
+    connect(_header, &CustomHeader::itemSelected, this, &MainScreen::onItemSelected);
+    connect(&appState().isLoading, &ObservableFlag::changed, this, &MainScreen::showOverlay);
+
+    _page = _createPage(_selectedIndex);
+    pageLayout->addWidget(_page);
+    showOverlay(appState().isLoading.value());
+}
+
+void MainScreen::onItemSelected(int index) {
+    _header->setSelectedIndex(index);
+    if (index == _selectedIndex && _page)
+        return;
+    _selectedIndex = index;
+    // The old page goes with all its state; operations it started run on without it.
+    delete _page;
+    _page = _createPage(index);
+    _pageArea->layout()->addWidget(_page);
+    _overlay->raise();
+}
+
+void MainScreen::showOverlay(bool loading) {
+    _overlay->setVisible(loading);
+    if (loading)
+        _overlay->raise();
+}
+
+} // namespace zemtal

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+namespace zemtal {
+
+class MainScreen;
+
+inline const QString applicationTitle = QStringLiteral("Zemtal Access Control");
+
+// The application window: the main screen and nothing else; notification bars and
+// dialogs are laid over it.
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit MyApp(QWidget *parent = nullptr);
+
+    MainScreen *mainScreen() const { return _mainScreen; }
+
+private:
+    MainScreen *_mainScreen;
+};
+
+// Brings the window to its normal state at 1000 x 815 with its title, shows it and
+// gives it the focus. A request that fails ends the preparation silently.
+QCoro::Task<> prepareWindow(QWidget *window);
+
+} // namespace zemtal

@@ -1,0 +1,10 @@
+#include "states/app_state.h"
+
+namespace zemtal {
+
+AppState &appState() {
+    static AppState state;
+    return state;
+}
+
+} // namespace zemtal

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "states/observable_flag.h"
+
+namespace zemtal {
+
+// The two application-wide flags through which pages and validator operations meet.
+struct AppState {
+    // A long operation (validator start, update installation) runs: the loading overlay shows.
+    ObservableFlag isLoading;
+    // The validator was started by this program and answered its check.
+    ObservableFlag isActive;
+};
+
+// The one instance, created on first use. Use only on the UI thread.
+AppState &appState();
+
+} // namespace zemtal

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace zemtal::icons {
+
+// Resource paths of the pictures drawn for this project.
+inline const QString appIcon = QStringLiteral(":/images/icon.svg");
+inline const QString chip = QStringLiteral(":/images/chip.svg");
+inline const QString terminal = QStringLiteral(":/images/hikvision.svg");
+inline const QString gear = QStringLiteral(":/images/gear.svg");
+inline const QString update = QStringLiteral(":/images/update.svg");
+
+// The picture rendered at a logical size for the given device pixel ratio.
+QPixmap render(const QString &resource, QSize size, qreal devicePixelRatio = 1.0);
+// The same, every opaque pixel painted in one colour (pictures are drawn in white for this).
+QPixmap tinted(const QString &resource, QSize size, const QColor &colour,
+               qreal devicePixelRatio = 1.0);
+
+} // namespace zemtal::icons

@@ -1,0 +1,30 @@
+#pragma once
+
+// Paths of the work directory shared with the validator service, and creation of the
+// folders and files that must exist there. Every failure to create throws FileSystemError.
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace zemtal {
+
+class FileSystemError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Joins two parts with one separator, unless the first already ends with one.
+QString joinPath(const QString &first, const QString &second);
+
+QString getDocumentsPath();
+// Creates the work directory (and its missing parents) on every call.
+QString getWorkDirectoryPath();
+QString getSyncFilePath();
+QString getUsersImagesPath();
+
+void createDirIfNotExists(const QString &path);
+// Creates the file holding "[]" when it is missing; an existing file is left untouched.
+void createFileIfNotExists(const QString &path);
+
+} // namespace zemtal

@@ -1,0 +1,128 @@
+#include "utils/toast.h"
+
+#include "utils/toast_bar.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zemtal {
+
+namespace {
+
+constexpr int maxWidth = 400;
+constexpr int outerMargin = 10;
+constexpr int innerSpace = 16;
+constexpr int cornerRadius = 8;
+constexpr int slideMs = 1000;
+constexpr int displayMs = 2000;
+constexpr int swipeDistance = 20;
+const QColor ordinaryBackground{0xFF, 0x98, 0x00};
+const QColor errorBackground{0xD3, 0x2F, 0x2F};
+
+QPointer<QWidget> &host() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+void show(ToastKind kind, QWidget *context, const QString &message) {
+    QWidget *window = host() ? host().data() : (context ? context->window() : nullptr);
+    if (window)
+        new ToastBar(kind, message, window);
+    emit toastEvents().shown(kind, message);
+}
+
+} // namespace
+
+void showToast(QWidget *context, const QString &message) {
+    show(ToastKind::Ordinary, context, message);
+}
+
+void showErrorToast(QWidget *context, const QString &message) {
+    show(ToastKind::Error, context, message);
+}
+
+void setToastHost(QWidget *window) { host() = window; }
+
+ToastEvents &toastEvents() {
+    static ToastEvents events;
+    return events;
+}
+
+ToastBar::ToastBar(ToastKind kind, const QString &message, QWidget *window)
+    : QWidget(window)
+    , _kind(kind)
+    , _label(new QLabel(message, this))
+    , _slide(new QPropertyAnimation(this, "pos", this)) {
+    setObjectName(kind == ToastKind::Error ? QStringLiteral("errorToast")
+                                           : QStringLiteral("toast"));
+    setAccessibleName(message);
+    setAttribute(Qt::WA_StyledBackground, false);
+
+    QFont font = _label->font();
+    font.setPixelSize(18);
+    _label->setFont(font);
+    _label->setAlignment(Qt::AlignCenter);
+    _label->setWordWrap(true);
+    QPalette palette = _label->palette();
+    palette.setColor(QPalette::WindowText, kind == ToastKind::Error ? Qt::white : Qt::black);
+    _label->setPalette(palette);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(innerSpace, innerSpace, innerSpace, innerSpace);
+    layout->addWidget(_label);
+
+    const int width = qMin(maxWidth, window->width() - 2 * outerMargin);
+    setFixedWidth(qMax(width, 2 * innerSpace));
+    setFixedHeight(layout->heightForWidth(this->width()) > 0 ? layout->heightForWidth(this->width())
+                                                            : sizeHint().height());
+    const int x = (window->width() - this->width()) / 2;
+    move(x, window->height());
+    show();
+    raise();
+
+    _slide->setDuration(slideMs);
+    _slide->setEasingCurve(QEasingCurve::OutCirc);
+    _slide->setStartValue(QPoint(x, window->height()));
+    _slide->setEndValue(QPoint(x, shownY()));
+    _slide->start();
+    QTimer::singleShot(displayMs, this, &ToastBar::slideOut);
+}
+
+QString ToastBar::message() const { return _label->text(); }
+
+int ToastBar::shownY() const { return parentWidget()->height() - outerMargin - height(); }
+
+void ToastBar::slideOut() {
+    _slide->stop();
+    _slide->setStartValue(pos());
+    _slide->setEndValue(QPoint(x(), parentWidget()->height()));
+    connect(_slide, &QPropertyAnimation::finished, this, &QObject::deleteLater);
+    _slide->start();
+}
+
+void ToastBar::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(_kind == ToastKind::Error ? errorBackground : ordinaryBackground);
+    painter.drawRoundedRect(rect(), cornerRadius, cornerRadius);
+}
+
+void ToastBar::mousePressEvent(QMouseEvent *event) {
+    _pressY = qRound(event->globalPosition().y());
+}
+
+void ToastBar::mouseMoveEvent(QMouseEvent *event) {
+    if (_pressY >= 0 && qRound(event->globalPosition().y()) - _pressY >= swipeDistance) {
+        hide();
+        deleteLater();
+    }
+}
+
+} // namespace zemtal

@@ -1,0 +1,155 @@
+#include "widgets/header.h"
+
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace zemtal {
+
+namespace {
+
+constexpr int sideSpace = 30;
+constexpr int iconMargin = 10;
+constexpr int entryGap = 40;
+constexpr int navFontSize = 18;
+constexpr int gearSize = 20;
+
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+HeaderNavButton::HeaderNavButton(const QString &label, QWidget *parent)
+    : QWidget(parent)
+    , _label(label) {
+    setObjectName(QStringLiteral("nav:") + label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setFont(theme::font(navFontSize, QFont::Light));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void HeaderNavButton::setSelected(bool selected) {
+    if (selected == _selected)
+        return;
+    _selected = selected;
+    update();
+}
+
+QSize HeaderNavButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(_label) + 2, metrics.height()};
+}
+
+void HeaderNavButton::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setPen(_selected ? theme::amber : theme::white);
+    painter.drawText(rect(), Qt::AlignCenter, _label);
+}
+
+void HeaderNavButton::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
+}
+
+SelectsItems::SelectsItems(QWidget *parent)
+    : QToolButton(parent) {
+    setObjectName(QStringLiteral("optionsButton"));
+    setAccessibleName(QStringLiteral("Ver opciones"));
+    setToolTip(QStringLiteral("Ver opciones"));
+    setCursor(Qt::PointingHandCursor);
+    setIcon(icons::tinted(icons::gear, {gearSize, gearSize}, theme::amber, devicePixelRatioF()));
+    setIconSize({gearSize, gearSize});
+    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px;"
+                                 " padding: 6px; margin: 8px; background: transparent; }")
+                      .arg(theme::amber.name()));
+    connect(this, &QToolButton::clicked, this, &SelectsItems::openMenu);
+}
+
+void SelectsItems::openMenu() {
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("optionsMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral(
+        "QMenu { background: rgb(25,25,25); border: none; padding: 0; }"
+        "QMenu::item { color: white; height: 48px; padding: 0 20px 0 10px; font-weight: 300; }"
+        "QMenu::icon { padding-left: 10px; }"
+        "QMenu::item:selected { background: rgb(45,45,45); }"));
+    menu->setFont(theme::font(15, QFont::Light));
+    const QSize iconSize{22, 22};
+    QAction *configuration = menu->addAction(
+        QIcon(icons::tinted(icons::gear, iconSize, theme::amber, devicePixelRatioF())),
+        QStringLiteral("Configuración"));
+    configuration->setObjectName(QStringLiteral("configuration"));
+    QAction *update = menu->addAction(
+        QIcon(icons::tinted(icons::update, iconSize, theme::amber, devicePixelRatioF())),
+        QStringLiteral("Actualizar"));
+    update->setObjectName(QStringLiteral("update"));
+    connect(update, &QAction::triggered, this, &SelectsItems::updateChosen);
+    menu->popup(mapToGlobal(QPoint(0, height() + 10)));
+}
+
+CustomHeader::CustomHeader(QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("header"));
+    setFixedHeight(barHeight);
+    setAutoFillBackground(false);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(sideSpace, 0, sideSpace, 0);
+    row->setSpacing(0);
+
+    const int iconSide = barHeight - 2 * iconMargin;
+    auto *icon = new QLabel(this);
+    icon->setPixmap(icons::render(icons::appIcon, {iconSide, iconSide}, devicePixelRatioF()));
+    row->addWidget(icon);
+    row->addSpacing(20);
+
+    QFont brandFont = theme::font(22, QFont::Light);
+    brandFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    row->addWidget(textLabel(QStringLiteral("ZEMTAL"), brandFont, theme::white, this));
+    row->addSpacing(10);
+    auto *version = textLabel(QStringLiteral("v2.0"), theme::font(12, QFont::Light), theme::grey, this);
+    version->setContentsMargins(0, 0, 0, 15);
+    row->addWidget(version, 0, Qt::AlignBottom);
+    row->addStretch();
+
+    const QStringList labels{QStringLiteral("Panel de control"), QStringLiteral("Clientes"),
+                             QStringLiteral("Sincronizar")};
+    for (int index = 0; index < labels.size(); ++index) {
+        auto *entry = new HeaderNavButton(labels[index], this);
+        connect(entry, &HeaderNavButton::tapped, this, [this, index] { emit itemSelected(index); });
+        _entries.append(entry);
+        row->addWidget(entry);
+        row->addSpacing(entryGap);
+    }
+
+    auto *options = new SelectsItems(this);
+    connect(options, &SelectsItems::updateChosen, this, [this] { emit itemSelected(3); });
+    row->addWidget(options);
+    setSelectedIndex(0);
+}
+
+void CustomHeader::setSelectedIndex(int index) {
+    for (int i = 0; i < _entries.size(); ++i)
+        _entries[i]->setSelected(i == index);
+}
+
+void CustomHeader::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::black);
+    painter.fillRect(QRect(0, barHeight - 1, width(), 1), theme::amber);
+}
+
+} // namespace zemtal

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QToolButton>
+#include <QWidget>
+
+namespace zemtal {
+
+// One navigation entry of the header: amber while its page is shown, white otherwise.
+class HeaderNavButton : public QWidget {
+    Q_OBJECT
+public:
+    HeaderNavButton(const QString &label, QWidget *parent = nullptr);
+
+    QString label() const { return _label; }
+    bool isSelected() const { return _selected; }
+    void setSelected(bool selected);
+    QSize sizeHint() const override;
+
+signals:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString _label;
+    bool _selected = false;
+};
+
+// The options menu at the right end of the header: a gear that opens "Configuración"
+// and "Actualizar".
+class SelectsItems : public QToolButton {
+    Q_OBJECT
+public:
+    explicit SelectsItems(QWidget *parent = nullptr);
+
+signals:
+    void updateChosen();
+
+private:
+    void openMenu();
+};
+
+// The bar at the top of the main screen: brand, version, page entries and options.
+class CustomHeader : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 56;
+
+    explicit CustomHeader(QWidget *parent = nullptr);
+    void setSelectedIndex(int index);
+
+signals:
+    // Asks for the page with this index (0 home, 1 customers, 2 synchronisation, 3 update).
+    void itemSelected(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<HeaderNavButton *> _entries;
+};
+
+} // namespace zemtal

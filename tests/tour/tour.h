@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDir>
+#include <QString>
+
+class QWidget;
+
+namespace zemtal::tour {
+
+// Where the pictures go, and how a widget becomes one.
+class Camera {
+public:
+    explicit Camera(const QDir &folder) : _folder(folder) {}
+    // Lets pending paints and animations settle, then saves the widget as <name>.png.
+    QCoro::Task<> snap(QWidget *widget, const QString &name);
+    const QDir &folder() const { return _folder; }
+
+private:
+    QDir _folder;
+};
+
+using Scene = QCoro::Task<> (*)(Camera &camera);
+
+// A scene registers itself from its own file: `static const Registration r{"20-home", &home};`
+// Scenes run in the order of their names, each in a fresh temporary home.
+struct Registration {
+    Registration(const char *name, Scene scene);
+};
+
+} // namespace zemtal::tour

@@ -1,0 +1,62 @@
+#include "tour.h"
+
+#include "test_home.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <map>
+
+namespace zemtal::tour {
+
+namespace {
+
+std::map<QString, Scene> &scenes() {
+    static std::map<QString, Scene> all;
+    return all;
+}
+
+QCoro::Task<> runAll(Camera &camera, int &failures) {
+    for (const auto &[name, scene] : scenes()) {
+        test::TestHome home;
+        try {
+            co_await scene(camera);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "tour: scene %s failed: %s\n", qPrintable(name), error.what());
+            ++failures;
+        }
+    }
+}
+
+} // namespace
+
+Registration::Registration(const char *name, Scene scene) {
+    scenes().emplace(QString::fromUtf8(name), scene);
+}
+
+QCoro::Task<> Camera::snap(QWidget *widget, const QString &name) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(350));
+    const QString path = _folder.filePath(name + QStringLiteral(".png"));
+    if (!widget->grab().save(path))
+        throw std::runtime_error("cannot save " + path.toStdString());
+    std::printf("  %s\n", qPrintable(path));
+}
+
+} // namespace zemtal::tour
+
+int main(int argc, char *argv[]) {
+    QApplication application(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tour");
+    QDir().mkpath(folder);
+    zemtal::tour::Camera camera{QDir(folder)};
+    std::printf("tour: pictures in %s\n", qPrintable(QDir(folder).absolutePath()));
+    int failures = 0;
+    QTimer::singleShot(0, &application, [&] {
+        QCoro::connect(zemtal::tour::runAll(camera, failures), &application,
+                       [&] { QApplication::exit(failures == 0 ? 0 : 1); });
+    });
+    return QApplication::exec();
+}
