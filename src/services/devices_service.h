@@ -1,0 +1,28 @@
+#pragma once
+
+// The terminals and door controllers of the validator's configuration file.
+// These reads catch nothing: a file that exists but cannot be read or decoded makes the
+// task throw (DeviceConfigError, nlohmann::json errors, FileSystemError); callers decide.
+
+#include "types/device.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <stdexcept>
+
+namespace zemtal {
+
+class DeviceConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString getConfigFilePath();
+
+// The "hikvisionDevices" of config.json in file order; empty when there is no file.
+QCoro::Task<QList<Device>> getAllHikvisions();
+// The "doors" of config.json in file order; empty when there is no file.
+QCoro::Task<QList<Device>> getAllDoors();
+
+} // namespace zemtal

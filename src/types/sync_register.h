@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+
+namespace zemtal {
+
+// One customer change that terminals still have to receive.
+struct SyncRegister {
+    QString action; // "Add" or "Delete"; anything but "Add" is applied as a deletion
+    QList<std::int64_t> syncedDevices; // ids of the terminals that signed it, in signing order
+    QString userId;
+    QString userName;
+
+    // Strict, except that a missing or null "syncedDevices" reads as empty.
+    static SyncRegister fromJson(const nlohmann::json &object);
+    // The four members in the order above.
+    nlohmann::ordered_json toJson() const;
+};
+
+} // namespace zemtal

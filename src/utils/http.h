@@ -1,0 +1,39 @@
+#pragma once
+
+// What every conversation with the validator service shares: its addresses, and waiting
+// for one reply. Each caller makes its own QNetworkAccessManager (one per request, as
+// the validator expects), sends, and awaits the reply it owns.
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QNetworkReply>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace zemtal {
+
+struct HttpResponse {
+    int status = 0; // 0: no answer arrived (refused, cut, timed out)
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    QByteArray contentType;
+    QByteArray body;
+
+    bool answered() const { return status > 0; }
+    bool isSuccess() const { return status >= 200 && status < 300; }
+    // One line for the console: the status, or why no answer came.
+    QString describe() const;
+};
+
+// Waits until the reply has finished and collects it. The reply is deleted afterwards.
+QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply);
+
+// The validator's address followed by a path (and query), e.g. "/config".
+QUrl validatorUrl(const QString &pathAndQuery);
+
+// The text percent-encoded so that it stands as exactly one path segment.
+QString encodePathSegment(const QString &segment);
+
+} // namespace zemtal
