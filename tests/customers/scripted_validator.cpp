@@ -1,6 +1,7 @@
 #include "scripted_validator.h"
 
 #include <QHttpServerRequest>
+#include <QTest>
 
 namespace zemtal::test {
 
@@ -24,7 +25,10 @@ QByteArray methodName(QHttpServerRequest::Method method) {
 } // namespace
 
 ScriptedValidator::ScriptedValidator() {
-    if (listen(QHostAddress::LocalHost, 5001) == 0)
+    // Other programs on this machine may hold the port for a while (or leave it in TIME-WAIT).
+    const bool listening =
+        QTest::qWaitFor([this] { return listen(QHostAddress::LocalHost, 5001) != 0; }, 120'000);
+    if (!listening)
         qFatal("the scripted validator cannot listen on 127.0.0.1:5001");
 }
 
