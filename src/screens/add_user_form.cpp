@@ -285,7 +285,11 @@ QCoro::Task<> AddUserForm::takeRemoteFaceCapture() {
     std::optional<QByteArray> bytes;
     std::optional<QString> failure;
     try {
-        const HttpResponse response = co_await sendFaceCapture(terminalId, _captureTimeLimit);
+        const std::chrono::milliseconds timeLimit = _captureTimeLimit;
+        const HttpResponse response = co_await sendFaceCapture(terminalId, timeLimit);
+        if (response.error == QNetworkReply::OperationCanceledError)
+            throw std::runtime_error("no answer within " + std::to_string(timeLimit.count()) +
+                                     " ms");
         if (!response.isSuccess())
             throw std::runtime_error(describeFailure(response).toStdString());
         // From here on the answer decides the path: none unless it gives a usable one.

@@ -1,8 +1,6 @@
 #include "widgets/users_grid.h"
 
-#include "widgets/user_card.h"
 #include "widgets/user_card_delegate.h"
-#include "widgets/user_photo_cache.h"
 #include "widgets/users_list_model.h"
 
 #include <QScrollBar>
@@ -10,11 +8,10 @@
 
 namespace zemtal {
 
-UsersGrid::UsersGrid(UsersListModel *model, QWidget *parent)
+UsersGrid::UsersGrid(UsersListModel *model, QWidget *parent, UserPhotoCache::Prepare preparePhoto)
     : QListView(parent)
     , _model(model)
-    , _photos(
-          new UserPhotoCache(&user_card::preparePhoto, UserPhotoCache::defaultBudgetBytes, this))
+    , _photos(new UserPhotoCache(preparePhoto, UserPhotoCache::defaultBudgetBytes, this))
     , _delegate(new UserCardDelegate(_photos, this)) {
     setObjectName(QStringLiteral("usersGrid"));
     setAccessibleName(QStringLiteral("Clientes"));

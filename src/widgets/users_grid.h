@@ -1,13 +1,14 @@
 #pragma once
 
 #include "types/user.h"
+#include "widgets/user_card.h"
+#include "widgets/user_photo_cache.h"
 
 #include <QListView>
 
 namespace zemtal {
 
 class UserCardDelegate;
-class UserPhotoCache;
 class UsersListModel;
 
 // The customers as a grid of cards, three per row whatever the width, 20 logical pixels
@@ -16,7 +17,9 @@ class UsersListModel;
 class UsersGrid : public QListView {
     Q_OBJECT
 public:
-    explicit UsersGrid(UsersListModel *model, QWidget *parent = nullptr);
+    // `preparePhoto` decodes one card photo off the UI thread (tests count the calls).
+    explicit UsersGrid(UsersListModel *model, QWidget *parent = nullptr,
+                       UserPhotoCache::Prepare preparePhoto = &user_card::preparePhoto);
 
     UsersListModel *usersModel() const { return _model; }
     UserCardDelegate *cardDelegate() const { return _delegate; }
