@@ -2,10 +2,13 @@
 
 #include "platform/platform.h"
 #include "utils/directory_utils.h"
+#include "utils/server_utils.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
@@ -45,11 +48,21 @@ QString simulatedValidatorPath() {
            platform::validatorExecutableName();
 }
 
-bool installSimulatedValidator() {
-    const QString target = joinPath(getWorkDirectoryPath(), platform::validatorExecutableName());
+bool installSimulatedValidator(const QStringList &arguments) {
+    const QString target = getServerExecutablePath();
     QFile::remove(target);
     if (!QFile::copy(simulatedValidatorPath(), target))
         return false;
+    const QString argumentsFile =
+        joinPath(getWorkDirectoryPath(), QStringLiteral("validator-sim/arguments.txt"));
+    QFile::remove(argumentsFile);
+    if (!arguments.isEmpty()) {
+        QDir().mkpath(QFileInfo(argumentsFile).absolutePath());
+        QFile file(argumentsFile);
+        const QByteArray lines = arguments.join(QLatin1Char('\n')).toUtf8();
+        if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size())
+            return false;
+    }
     return QFile::setPermissions(target,
                                  QFile::permissions(target) | QFile::ExeOwner | QFile::ReadOwner);
 }

@@ -19,9 +19,11 @@ namespace zemtal::test {
 // The built stand-in: $ZEMTAL_BUILD_DIR/tools/validator-sim/<validator executable name>.
 QString simulatedValidatorPath();
 
-// Copies the stand-in into the current home's work directory as the validator executable,
-// replacing what is there. False when it could not.
-bool installSimulatedValidator();
+// Copies the stand-in into the current home's work directory as the validator executable
+// (getServerExecutablePath()), replacing what is there. The arguments go to
+// "validator-sim/arguments.txt", which it reads when started without them, as the panel
+// starts it. False when it could not.
+bool installSimulatedValidator(const QStringList &arguments = {});
 
 struct RecordedPart {
     QString name;

@@ -10,12 +10,30 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
+
+namespace {
+
+// Started by the panel it gets no arguments; "validator-sim/arguments.txt" in the work
+// directory (one argument a line) gives it some anyway, for tests and the demo.
+QStringList argumentsFromFile() {
+    QFile file(QStringLiteral("validator-sim/arguments.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList arguments;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            arguments.append(line.trimmed());
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     using namespace zemtal::sim;
     QCoreApplication app(argc, argv);
-    const SimOptions options = parseOptions(app.arguments().mid(1));
+    const SimOptions options = parseOptions(argumentsFromFile() + app.arguments().mid(1));
     const QString workDirectory = QDir::currentPath();
 
     CustomerStore store(workDirectory);
