@@ -1,5 +1,7 @@
 #include "widgets/barrier_dialog.h"
 
+#include "utils/toast.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +21,7 @@ BarrierDialog::BarrierDialog(QWidget *over, QWidget *panel, OutsideClick outside
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
+    setProperty(coversWindowProperty, true); // notification bars go over it
     _panel->setParent(this);
     parentWidget()->installEventFilter(this);
     coverWindow();
