@@ -395,6 +395,8 @@ void TestAddUserForm::checksComeInOrder() {
     fill(id, name);
     QCoro::waitFor(_form->addCustomer());
     QCOMPARE(_toasts->entries(), {test::error(message)});
+    // The bar shows over the form, not dimmed beneath it.
+    QVERIFY(_form->findChild<QWidget *>(QStringLiteral("errorToast")));
     QCOMPARE(_validator->requests("POST").size(), captured ? 1 : 0);
     QCOMPARE(::journal(), QStringList{});
 }
