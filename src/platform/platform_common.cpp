@@ -1,15 +1,14 @@
 #include "platform/platform.h"
 
+#include <QCoroProcess>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QCoroProcess>
 
 namespace zemtal::platform {
 
 QCoro::Task<ProgramResult> runProgram(QString program, QStringList arguments,
                                       std::chrono::milliseconds timeout) {
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     ProgramResult result;
     auto coProcess = qCoro(process);
@@ -21,7 +20,8 @@ QCoro::Task<ProgramResult> runProgram(QString program, QStringList arguments,
         process.kill();
         process.waitForFinished(1000);
     }
-    result.output = process.readAll();
+    result.standardOutput = process.readAllStandardOutput();
+    result.output = result.standardOutput + process.readAllStandardError();
     result.exitCode =
         process.exitStatus() == QProcess::NormalExit && result.finished ? process.exitCode() : -1;
     co_return result;
