@@ -73,11 +73,15 @@ HomeScreen::HomeScreen(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(sectionGap);
 
-    auto *topRow = new QHBoxLayout;
-    topRow->addWidget(new PowerButton(content), 0, Qt::AlignTop);
+    // The row is as high as its taller button; the panels below take no height from it.
+    auto *top = new QWidget(content);
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->addWidget(new PowerButton(top), 0, Qt::AlignTop);
     topRow->addStretch();
-    topRow->addWidget(new ViewsButtons(content));
-    column->addLayout(topRow);
+    topRow->addWidget(new ViewsButtons(top));
+    column->addWidget(top);
     column->addWidget(new EspsStatus(content));
     column->addWidget(new HikvisionsStatus(content));
     column->addStretch();

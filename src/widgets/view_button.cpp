@@ -53,7 +53,7 @@ void ViewButton::paintEvent(QPaintEvent *) {
     const QColor foreground = mix(theme::white, theme::black, _hover->level());
     const QRect icon(sidePadding, (height() - iconSide) / 2, iconSide, iconSide);
     painter.drawPixmap(icon, icons::tinted(_icon, icon.size(), foreground, devicePixelRatioF()));
-    painter.setFont(theme::font(18, _hover->isOn() ? QFont::Normal : QFont::Light));
+    painter.setFont(theme::font(16, _hover->isOn() ? QFont::Normal : QFont::Light));
     painter.setPen(foreground);
     const int textLeft = icon.right() + 1 + gapAfterIcon;
     painter.drawText(QRect(textLeft, 0, width() - textLeft - sidePadding, height()),

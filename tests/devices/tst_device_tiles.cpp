@@ -1,0 +1,126 @@
+// The door controller and terminal tiles: how they look while unreachable and reachable, and
+// their checks over a tile's life. A stand-in ping answers for the devices.
+#include "stand_in_ping.h"
+#include "ui/theme.h"
+#include "widgets/esp_widget.h"
+#include "widgets/hikvision_widget.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTest>
+
+using namespace zemtal;
+
+namespace {
+
+QColor pixel(QWidget *widget, QPoint point) {
+    return widget->grab().toImage().pixelColor(point);
+}
+
+// A point inside the chip's frame, and one inside the terminal's screen (the middle of the
+// face drawn on it), in tile coordinates.
+const QPoint onChip{40, 25};
+const QPoint onScreen{55, 48};
+const QColor screenBlue{0x1B, 0x6F, 0xB3};
+
+// Two tiles side by side in a shown window.
+struct TwoTiles {
+    QWidget window;
+    QPointer<EspWidget> door = new EspWidget(QStringLiteral("Torno"), QStringLiteral("127.0.0.2"));
+    QPointer<HikvisionWidget> terminal =
+        new HikvisionWidget(QStringLiteral("127.0.0.3"), QStringLiteral("Entrada"));
+
+    TwoTiles() {
+        auto *row = new QHBoxLayout(&window);
+        row->addWidget(door);
+        row->addWidget(terminal);
+        window.show();
+    }
+};
+
+} // namespace
+
+class TestDeviceTiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tileShowsDeviceUnreachableUntilFirstAnswer();
+    void removedTileStartsNoMoreChecks();
+    void answerAfterRemovalDrawsNothing();
+    void pendingLineOnlyWhenCountGiven_data();
+    void pendingLineOnlyWhenCountGiven();
+};
+
+void TestDeviceTiles::tileShowsDeviceUnreachableUntilFirstAnswer() {
+    test::StandInPing ping;
+    ping.setOutput(test::linuxReplies());
+    ping.hold();
+    TwoTiles tiles;
+    QTRY_COMPARE(ping.runs().size(), 2);
+
+    QVERIFY(!tiles.door->isOnline());
+    QVERIFY(!tiles.terminal->isOnline());
+    QCOMPARE(pixel(tiles.door, onChip), theme::darkGrey);
+    QCOMPARE(pixel(tiles.terminal, onScreen), theme::black);
+
+    ping.release();
+    QTRY_VERIFY(tiles.door->isOnline());
+    QTRY_VERIFY(tiles.terminal->isOnline());
+    QCOMPARE(pixel(tiles.door, onChip), theme::white);
+    QCOMPARE(pixel(tiles.terminal, onScreen), screenBlue);
+}
+
+void TestDeviceTiles::removedTileStartsNoMoreChecks() {
+    test::StandInPing ping;
+    ping.setOutput(test::linuxReplies());
+    TwoTiles tiles;
+    QTRY_COMPARE(ping.runsFor(QStringLiteral("127.0.0.2")), 1);
+    QTRY_COMPARE(ping.runsFor(QStringLiteral("127.0.0.3")), 1);
+
+    delete tiles.terminal;
+    // The tile that stays is checked again one period later; the removed one is not.
+    QTRY_COMPARE_WITH_TIMEOUT(ping.runsFor(QStringLiteral("127.0.0.2")), 2,
+                              int(std::chrono::milliseconds(DeviceTile::checkPeriod).count()) +
+                                  5000);
+    QCOMPARE(ping.runsFor(QStringLiteral("127.0.0.3")), 1);
+}
+
+void TestDeviceTiles::answerAfterRemovalDrawsNothing() {
+    test::StandInPing ping;
+    ping.setOutput(test::linuxReplies());
+    ping.hold(QStringLiteral("127.0.0.2"));
+    ping.hold(QStringLiteral("127.0.0.3"));
+    TwoTiles tiles;
+    QTRY_COMPARE(ping.runs().size(), 2);
+
+    delete tiles.terminal;
+    ping.release(QStringLiteral("127.0.0.3"));
+    QTRY_COMPARE(ping.finishedRuns(), 1);
+    // The removed tile's answer comes first; the tile that stays still takes its own.
+    ping.release(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(tiles.door->isOnline());
+    QVERIFY(tiles.terminal.isNull());
+}
+
+void TestDeviceTiles::pendingLineOnlyWhenCountGiven_data() {
+    QTest::addColumn<std::optional<qsizetype>>("pending");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no count") << std::optional<qsizetype>() << QString();
+    QTest::newRow("nothing pending") << std::optional<qsizetype>(0) << "Sincronizado";
+    QTest::newRow("one pending") << std::optional<qsizetype>(1) << "1 pendiente(s)";
+    QTest::newRow("many pending") << std::optional<qsizetype>(12) << "12 pendiente(s)";
+}
+
+void TestDeviceTiles::pendingLineOnlyWhenCountGiven() {
+    QFETCH(std::optional<qsizetype>, pending);
+    QFETCH(QString, line);
+    const HikvisionWidget plain(QStringLiteral("127.0.0.3"), QStringLiteral("Entrada"));
+    const HikvisionWidget tile(QStringLiteral("127.0.0.3"), QStringLiteral("Entrada"), pending);
+
+    QCOMPARE(tile.sizeHint().height() > plain.sizeHint().height(), pending.has_value());
+    if (pending)
+        QCOMPARE(pendingText(*pending), line);
+}
+
+QTEST_MAIN(TestDeviceTiles)
+#include "tst_device_tiles.moc"
