@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace zemtal {
@@ -55,6 +56,12 @@ HomeScreen::HomeScreen(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: black; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgb(70,70,70); border-radius: 4px;"
+        " min-height: 40px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme::black);
     palette.setColor(QPalette::Base, theme::black);

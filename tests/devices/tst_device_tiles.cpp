@@ -1,7 +1,9 @@
 // The door controller and terminal tiles: how they look while unreachable and reachable, and
 // their checks over a tile's life. A stand-in ping answers for the devices.
 #include "stand_in_ping.h"
+#include "toast_recorder.h"
 #include "ui/theme.h"
+#include "url_catcher.h"
 #include "widgets/esp_widget.h"
 #include "widgets/hikvision_widget.h"
 
@@ -49,6 +51,8 @@ private slots:
     void answerAfterRemovalDrawsNothing();
     void pendingLineOnlyWhenCountGiven_data();
     void pendingLineOnlyWhenCountGiven();
+    void clickOpensTheDevicesOwnPage_data();
+    void clickOpensTheDevicesOwnPage();
 };
 
 void TestDeviceTiles::tileShowsDeviceUnreachableUntilFirstAnswer() {
@@ -120,6 +124,37 @@ void TestDeviceTiles::pendingLineOnlyWhenCountGiven() {
     QCOMPARE(tile.sizeHint().height() > plain.sizeHint().height(), pending.has_value());
     if (pending)
         QCOMPARE(pendingText(*pending), line);
+}
+
+void TestDeviceTiles::clickOpensTheDevicesOwnPage_data() {
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("door controller") << false << "Error al abrir la vista de clientes";
+    QTest::newRow("terminal") << true << "Error al abrir la vista administrativa";
+}
+
+void TestDeviceTiles::clickOpensTheDevicesOwnPage() {
+    QFETCH(bool, terminal);
+    QFETCH(QString, failure);
+    test::StandInPing ping;
+    const QString address = QStringLiteral("127.0.0.9");
+    std::unique_ptr<DeviceTile> tile;
+    if (terminal)
+        tile = std::make_unique<HikvisionWidget>(address, QStringLiteral("Entrada"));
+    else
+        tile = std::make_unique<EspWidget>(QStringLiteral("Torno"), address);
+    tile->show();
+    test::ToastRecorder toasts;
+    {
+        test::UrlCatcher browser(QStringLiteral("http"));
+        QTest::mouseClick(tile.get(), Qt::LeftButton);
+        QTRY_COMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.9"))});
+    }
+    // Without a handler, the offscreen platform opens nothing and says so.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        return;
+    QTest::mouseClick(tile.get(), Qt::LeftButton);
+    QTRY_COMPARE(toasts.entries(), QList<test::ToastRecorder::Entry>{test::error(failure)});
 }
 
 QTEST_MAIN(TestDeviceTiles)

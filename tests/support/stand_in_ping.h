@@ -18,6 +18,8 @@ public:
 
     // What every following run prints on standard output and standard error.
     void setOutput(const QByteArray &standardOutput, const QByteArray &standardError = {});
+    // What runs for this address print on standard output instead.
+    void setOutputFor(const QString &address, const QByteArray &standardOutput);
     // Runs started from now on (for this address, or for any when empty) wait before printing
     // until released (30 s at most).
     void hold(const QString &address = {});

@@ -17,7 +17,7 @@ while { [ -e "$here/hold" ] || [ -e "$here/hold-$address" ]; } && [ $i -lt 600 ]
   sleep 0.05
   i=$((i + 1))
 done
-cat "$here/stdout"
+if [ -e "$here/stdout-$address" ]; then cat "$here/stdout-$address"; else cat "$here/stdout"; fi
 cat "$here/stderr" >&2
 touch "$here/finished/$$"
 )";
@@ -59,6 +59,10 @@ void StandInPing::setOutput(const QByteArray &standardOutput, const QByteArray &
 
 QString StandInPing::holdFile(const QString &address) const {
     return file(address.isEmpty() ? QStringLiteral("hold") : QStringLiteral("hold-") + address);
+}
+
+void StandInPing::setOutputFor(const QString &address, const QByteArray &standardOutput) {
+    write(file(QStringLiteral("stdout-") + address), standardOutput);
 }
 
 void StandInPing::hold(const QString &address) {
