@@ -3,9 +3,11 @@
 #include "ui/fade.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "utils/fifo_gate.h"
 #include "utils/network_utils.h"
 #include "utils/url.h"
 
+#include <QCoroTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -19,6 +21,14 @@ namespace {
 constexpr int padding = 6;
 constexpr qreal cornerRadius = 5;
 constexpr int hoverAlpha = 20;
+
+// Starting a ping costs the UI thread a few milliseconds (more on a busy machine). A page full
+// of tiles would start all of them in one pass of the event loop, every 10 s; they take turns
+// instead, one start per pass, so the page keeps drawing and answering meanwhile.
+FifoGate &pingStarts() {
+    static FifoGate gate;
+    return gate;
+}
 
 } // namespace
 
@@ -120,12 +130,19 @@ void DeviceTile::leaveEvent(QEvent *event) {
     _hover->setOn(false);
 }
 
-// Checks are not serialised: a ping lasts seconds, and each answer overwrites the last.
+// Checks are not serialised: a ping lasts seconds, and each answer overwrites the last. Only
+// their starts take turns (see pingStarts).
 QCoro::Task<> DeviceTile::verifyIsOnline() {
     QPointer<DeviceTile> guard(this);
     const QString address = _address;
+    auto turn = co_await pingStarts().enter();
+    if (!guard)
+        co_return;                        // removed while waiting for its turn: no ping for it
+    auto check = isDeviceOnline(address); // starts the ping now
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    turn.release();
     try {
-        const bool online = co_await isDeviceOnline(address);
+        const bool online = co_await std::move(check);
         if (!guard)
             co_return; // the tile was removed meanwhile: the answer ends unseen
         _online = online;

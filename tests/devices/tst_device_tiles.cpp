@@ -49,6 +49,7 @@ private slots:
     void tileShowsDeviceUnreachableUntilFirstAnswer();
     void removedTileStartsNoMoreChecks();
     void answerAfterRemovalDrawsNothing();
+    void tilesRemovedBeforeTheirTurnStartNoPing();
     void pendingLineOnlyWhenCountGiven_data();
     void pendingLineOnlyWhenCountGiven();
     void clickOpensTheDevicesOwnPage_data();
@@ -104,6 +105,26 @@ void TestDeviceTiles::answerAfterRemovalDrawsNothing() {
     ping.release(QStringLiteral("127.0.0.2"));
     QTRY_VERIFY(tiles.door->isOnline());
     QVERIFY(tiles.terminal.isNull());
+}
+
+void TestDeviceTiles::tilesRemovedBeforeTheirTurnStartNoPing() {
+    test::StandInPing ping;
+    ping.setOutput(test::linuxReplies());
+    {
+        // A page of tiles shown and left at once: their pings take turns, one per pass of
+        // the event loop, so all but the first are still waiting when the page goes.
+        QWidget page;
+        auto *row = new QHBoxLayout(&page);
+        for (int i = 1; i <= 20; ++i)
+            row->addWidget(
+                new EspWidget(QStringLiteral("Puerta"), QStringLiteral("127.0.1.%1").arg(i)));
+        page.show();
+    }
+    // Turns are taken in order: once a later tile's ping has started, no earlier one can.
+    EspWidget later(QStringLiteral("Torno"), QStringLiteral("127.0.0.2"));
+    later.show();
+    QTRY_COMPARE(ping.runsFor(QStringLiteral("127.0.0.2")), 1);
+    QCOMPARE(ping.runs().size(), 2);
 }
 
 void TestDeviceTiles::pendingLineOnlyWhenCountGiven_data() {
