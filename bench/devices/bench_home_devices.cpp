@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -76,8 +77,38 @@ sleep 3
 echo "64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.05 ms"
 )";
 
+// Gaps in 50-microsecond buckets up to one second, and the longest exactly: a fixed amount of
+// memory however long the run, so the meter itself does not grow the figures it reports.
+class GapHistogram {
+public:
+    void add(qint64 gapUs) {
+        ++_buckets[std::clamp<qint64>(gapUs / bucketUs, 0, bucketCount - 1)];
+        ++_count;
+        _longestUs = std::max(_longestUs, gapUs);
+    }
+    double percentileMs(double p) const {
+        const auto rank = qint64(p * double(_count));
+        qint64 seen = 0;
+        for (qint64 bucket = 0; bucket < bucketCount; ++bucket) {
+            seen += _buckets[bucket];
+            if (seen > rank)
+                return double((bucket + 1) * bucketUs) / 1000;
+        }
+        return longestMs();
+    }
+    double longestMs() const { return double(_longestUs) / 1000; }
+
+private:
+    static constexpr qint64 bucketUs = 50;
+    static constexpr qint64 bucketCount = 20'000;
+    std::vector<qint64> _buckets = std::vector<qint64>(bucketCount);
+    qint64 _count = 0, _longestUs = 0;
+};
+
 // Measures the gaps between the ticks of a 1 ms timer: any time the event loop spends
-// elsewhere shows as a longer gap.
+// elsewhere shows as a longer gap. Beside the wall-clock gap, the CPU time the UI thread
+// itself spent in it: what our code costs, without the time spent waiting for a processor
+// on a busy machine.
 class GapMeter {
 public:
     GapMeter() {
@@ -86,18 +117,17 @@ public:
         QObject::connect(&_tick, &QTimer::timeout, [this] {
             const qint64 now = _clock.nsecsElapsed() / 1000;
             const qint64 cpu = threadCpuUs();
-            const qint64 gap = now - _last;
-            _gaps.append(gap);
-            _cpuGaps.append(cpu - _lastCpu);
+            _wall.add(now - _last);
+            _cpu.add(cpu - _lastCpu);
             if (now >= _settleUs) {
-                _longestSettled = std::max(_longestSettled, gap);
-                _longestSettledCpu = std::max(_longestSettledCpu, cpu - _lastCpu);
+                _wallSettled.add(now - _last);
+                _cpuSettled.add(cpu - _lastCpu);
             }
             _last = now;
             _lastCpu = cpu;
         });
     }
-    // Gaps before `settle` count for the percentiles and the longest overall only.
+    // Gaps before `settle` count only in the figures of the whole run.
     void start(std::chrono::milliseconds settle) {
         _settleUs = settle.count() * 1000;
         _lastCpu = threadCpuUs();
@@ -106,25 +136,16 @@ public:
     }
     void stop() { _tick.stop(); }
 
-    double percentileMs(double p) { return percentile(_gaps, p); }
-    double longestMs() { return percentileMs(1.0); }
-    // The same over the CPU time the UI thread itself spent between ticks: what our code
-    // costs, without the time spent waiting for a processor on a busy machine.
-    double cpuPercentileMs(double p) { return percentile(_cpuGaps, p); }
-    double longestSettledMs() const { return double(_longestSettled) / 1000; }
-    double longestSettledCpuMs() const { return double(_longestSettledCpu) / 1000; }
+    const GapHistogram &wall() const { return _wall; }
+    const GapHistogram &cpu() const { return _cpu; }
+    const GapHistogram &wallSettled() const { return _wallSettled; }
+    const GapHistogram &cpuSettled() const { return _cpuSettled; }
 
 private:
     QTimer _tick;
     QElapsedTimer _clock;
-    static double percentile(QList<qint64> &values, double p) {
-        std::sort(values.begin(), values.end());
-        return values.isEmpty() ? 0.0
-                                : double(values[qsizetype(p * double(values.size() - 1))]) / 1000;
-    }
-
-    qint64 _last = 0, _lastCpu = 0, _settleUs = 0, _longestSettled = 0, _longestSettledCpu = 0;
-    QList<qint64> _gaps, _cpuGaps; // microseconds
+    qint64 _last = 0, _lastCpu = 0, _settleUs = 0;
+    GapHistogram _wall, _cpu, _wallSettled, _cpuSettled;
 };
 
 void runFor(std::chrono::milliseconds duration) {
@@ -184,19 +205,16 @@ int main(int argc, char *argv[]) {
     const qint64 pings = runs.open(QIODevice::ReadOnly) ? runs.readAll().count('\n') : -1;
     std::printf("home page, %d tiles, stand-in ping answering after 3 s, %d s\n", tiles, durationS);
     std::printf("%-44s %10lld\n", "pings started", static_cast<long long>(pings));
-    std::printf("%-44s %10.1f\n", "longest event-loop gap (ms)", page.longestMs());
-    std::printf("%-44s %10.1f\n", "longest gap after the first 3 s (ms)", page.longestSettledMs());
-    std::printf("%-44s %10.2f\n", "99th percentile gap (ms)", page.percentileMs(0.99));
-    std::printf("%-44s %10.2f\n", "99.9th percentile gap (ms)", page.percentileMs(0.999));
-    std::printf("%-44s %10.2f\n", "UI-thread CPU between ticks: longest (ms)",
-                page.cpuPercentileMs(1.0));
-    std::printf("%-44s %10.2f\n", "UI-thread CPU, after the first 3 s: longest",
-                page.longestSettledCpuMs());
-    std::printf("%-44s %10.2f\n", "UI-thread CPU between ticks: 99.9th pct (ms)",
-                page.cpuPercentileMs(0.999));
-    std::printf("%-44s %10.2f\n", "idle loop, bare window: longest gap (ms)", idle.longestMs());
-    std::printf("%-44s %10.2f\n", "idle loop, bare window: 99th percentile (ms)",
-                idle.percentileMs(0.99));
+    std::printf("%-44s %10s %10s %10s\n", "event-loop gaps (ms)", "longest", "99.9th", "99th");
+    const auto row = [](const char *name, const GapHistogram &gaps) {
+        std::printf("%-44s %10.2f %10.2f %10.2f\n", name, gaps.longestMs(),
+                    gaps.percentileMs(0.999), gaps.percentileMs(0.99));
+    };
+    row("  wall clock, whole run", page.wall());
+    row("  wall clock, after the first 3 s", page.wallSettled());
+    row("  UI-thread CPU, whole run", page.cpu());
+    row("  UI-thread CPU, after the first 3 s", page.cpuSettled());
+    row("  bare window idle, wall clock (5 s)", idle.wall());
     std::printf("%-44s %10.1f\n", "resident memory after 10 s (MB)", rssAfterWarmUp);
     for (qsizetype i = 0; i < rssPerMinute.size(); ++i)
         std::printf("resident memory at minute %-18lld %10.1f\n", static_cast<long long>(i + 1),

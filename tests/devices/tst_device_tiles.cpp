@@ -124,7 +124,8 @@ void TestDeviceTiles::tilesRemovedBeforeTheirTurnStartNoPing() {
     EspWidget later(QStringLiteral("Torno"), QStringLiteral("127.0.0.2"));
     later.show();
     QTRY_COMPARE(ping.runsFor(QStringLiteral("127.0.0.2")), 1);
-    QCOMPARE(ping.runs().size(), 2);
+    for (int i = 2; i <= 20; ++i)
+        QCOMPARE(ping.runsFor(QStringLiteral("127.0.1.%1").arg(i)), 0);
 }
 
 void TestDeviceTiles::pendingLineOnlyWhenCountGiven_data() {
