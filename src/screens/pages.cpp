@@ -1,11 +1,14 @@
 #include "screens/pages.h"
 
 #include "screens/blank_page.h"
+#include "screens/sync_devices_screen.h"
 
 namespace zemtal {
 
 QWidget *createPage(int index) {
     switch (index) {
+    case 2:
+        return new SyncDevicesScreen;
     default:
         return new BlankPage;
     }
