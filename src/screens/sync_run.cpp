@@ -6,7 +6,7 @@
 #include "utils/toast.h"
 
 #include <QCoroTimer>
-#include <QWidget>
+#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -79,7 +79,12 @@ QCoro::Task<> SyncRun::run(QList<SyncRegister> registers, QPointer<QWidget> cont
 }
 
 QCoro::Task<QString> SyncRun::replay(QList<SyncRegister> registers) {
-    co_await QCoro::sleepFor(pauseBeforeFirstRequest);
+    // A precise timer: a coarse one may fire up to 5 % early.
+    QTimer pause;
+    pause.setTimerType(Qt::PreciseTimer);
+    pause.setSingleShot(true);
+    pause.start(pauseBeforeFirstRequest);
+    co_await pause;
     QList<Device> terminals;
     try {
         // One terminal list serves the whole run.
