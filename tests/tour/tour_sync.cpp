@@ -1,12 +1,13 @@
-// The synchronisation page: loading, nothing pending, pending, a run going on, and the
-// line left by a run that stopped on an error.
+// The synchronisation page: loading, nothing pending, pending, a run going on with its
+// progress, and the line left by a run that stopped on an error.
 #include "tour.h"
 
 #include "screens/main_screen.h"
 #include "screens/my_app.h"
 #include "screens/sync_run.h"
+#include "validator_sim.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -48,13 +49,19 @@ QCoro::Task<> sync(Camera &camera) {
     window.mainScreen()->onItemSelected(syncPage);
     co_await camera.snap(&window, QStringLiteral("52-sync-pending"));
 
-    auto *button = window.findChild<QPushButton *>(QStringLiteral("syncButton"));
-    button->click();
+    // A slow stand-in whose second terminal fails: the run shows its progress, then stops.
+    test::SimulatedValidator validator({QStringLiteral("--latency-ms"), QStringLiteral("3000"),
+                                        QStringLiteral("--failing-terminal"), QStringLiteral("2")});
+    auto &run = SyncRun::instance();
+    window.findChild<QPushButton *>(QStringLiteral("syncButton"))->click();
     co_await camera.snap(&window, QStringLiteral("53-sync-synchronising"));
+    for (int wait = 0; wait < 200 && run.running() && run.progress().terminal.isEmpty(); ++wait)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_await camera.snap(&window, QStringLiteral("54-sync-progress"));
 
-    // Nothing answers on the validator's port here: the run stops at the first request.
-    co_await qCoro(&SyncRun::instance(), &SyncRun::runningChanged);
-    co_await camera.snap(&window, QStringLiteral("54-sync-after-error"));
+    for (int wait = 0; wait < 600 && run.running(); ++wait)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_await camera.snap(&window, QStringLiteral("55-sync-after-error"));
 }
 
 const Registration registration{"50-sync", &sync};
