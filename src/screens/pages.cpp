@@ -2,6 +2,7 @@
 
 #include "screens/blank_page.h"
 #include "screens/home_screen.h"
+#include "screens/sync_devices_screen.h"
 
 namespace zemtal {
 
@@ -9,6 +10,8 @@ QWidget *createPage(int index) {
     switch (index) {
     case 0:
         return new HomeScreen;
+    case 2:
+        return new SyncDevicesScreen;
     default:
         return new BlankPage;
     }
