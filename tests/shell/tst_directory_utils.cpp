@@ -1,0 +1,91 @@
+#include "utils/directory_utils.h"
+
+#include "test_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace zemtal;
+
+class TestDirectoryUtils : public QObject {
+    Q_OBJECT
+private slots:
+    void joinAddsOneSeparatorUnlessThereIsOne_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("joined");
+        const QString s = QDir::separator();
+        QTest::newRow("plain") << "a" << "b" << "a" + s + "b";
+        QTest::newRow("first ends with separator") << "a" + s << "b" << "a" + s + "b";
+        QTest::newRow("empty second") << "a" << "" << "a" + s;
+    }
+
+    void joinAddsOneSeparatorUnlessThereIsOne() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, joined);
+        QCOMPARE(joinPath(first, second), joined);
+    }
+
+    void firstLookupCreatesWorkDirectoryAndMissingDocuments() {
+        test::TestHome home;
+        QVERIFY(!QFileInfo::exists(home.path() + "/Documents"));
+        QCOMPARE(getDocumentsPath(), home.path() + "/Documents");
+        QVERIFY(!QFileInfo::exists(home.path() + "/Documents")); // only computed
+        QCOMPARE(getWorkDirectoryPath(), home.workDirectory());
+        QVERIFY(QFileInfo(home.workDirectory()).isDir());
+    }
+
+    void pathLookupsNameButDoNotCreateTheirEntries() {
+        test::TestHome home;
+        QCOMPARE(getSyncFilePath(), home.workDirectory() + "/hikvision/sync.json");
+        QCOMPARE(getUsersImagesPath(), home.workDirectory() + "/hikvision/images");
+        QVERIFY(!QFileInfo::exists(home.workDirectory() + "/hikvision"));
+    }
+
+    void createFileMakesMissingFoldersAndAnEmptyArray() {
+        test::TestHome home;
+        const QString path = home.path() + "/a/b/sync.json";
+        createFileIfNotExists(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[]"));
+    }
+
+    void createFileLeavesAnExistingFileUntouched_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("damaged") << QByteArray("[{\"action\":");
+        QTest::newRow("a journal") << QByteArray("[{\"action\":\"Add\"}]");
+    }
+
+    void createFileLeavesAnExistingFileUntouched() {
+        QFETCH(QByteArray, content);
+        test::TestHome home;
+        home.writeWorkFile("hikvision/sync.json", content);
+        createFileIfNotExists(getSyncFilePath());
+        QCOMPARE(home.readWorkFile("hikvision/sync.json"), content);
+    }
+
+    void createDirLeavesAnExistingFolderAlone() {
+        test::TestHome home;
+        home.writeWorkFile("hikvision/images/1.jpg", "x");
+        createDirIfNotExists(getUsersImagesPath());
+        QCOMPARE(home.readWorkFile("hikvision/images/1.jpg"), QByteArray("x"));
+    }
+
+    void failureToCreateReachesTheCaller() {
+        test::TestHome home;
+        // A file where a folder must go.
+        QFile blocker(home.path() + "/Documents");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY_THROWS_EXCEPTION(FileSystemError, getWorkDirectoryPath());
+        QVERIFY_THROWS_EXCEPTION(FileSystemError, createFileIfNotExists(home.path() + "/Documents/x/sync.json"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDirectoryUtils)
+#include "tst_directory_utils.moc"

@@ -1,0 +1,175 @@
+#include "screens/main_screen.h"
+#include "states/app_state.h"
+#include "widgets/header.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zemtal;
+
+namespace {
+
+// A page that remembers typed text and counts clicks on its button.
+struct FakePage : QWidget {
+    explicit FakePage(int index) {
+        setObjectName(QStringLiteral("page%1").arg(index));
+        auto *button = new QPushButton(QStringLiteral("press"), this);
+        button->setObjectName(QStringLiteral("pageButton"));
+        button->setGeometry(0, 0, 400, 300);
+        connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
+        edit = new QLineEdit(this);
+        edit->setGeometry(0, 310, 100, 20);
+    }
+    int clicks = 0;
+    QLineEdit *edit;
+};
+
+HeaderNavButton *entry(MainScreen &screen, const QString &label) {
+    return screen.findChild<HeaderNavButton *>(QStringLiteral("nav:") + label);
+}
+
+// Clicks the window at a point, wherever the topmost widget there is.
+void clickAt(QWidget &window, QWidget *reference, QPoint local = {10, 10}) {
+    const QPoint inWindow = reference->mapTo(&window, local);
+    QWidget *target = window.childAt(inWindow);
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, inWindow));
+}
+
+} // namespace
+
+class TestMainScreen : public QObject {
+    Q_OBJECT
+
+    QList<int> created;
+
+    MainScreen::PageFactory factory() {
+        return [this](int index) {
+            created.append(index);
+            return new FakePage(index);
+        };
+    }
+
+private slots:
+    void init() {
+        created.clear();
+        appState().isLoading.set(false);
+    }
+
+    void startsOnHomePage() {
+        MainScreen screen(factory(), nullptr);
+        QCOMPARE(screen.selectedIndex(), 0);
+        QCOMPARE(created, QList<int>{0});
+        QCOMPARE(screen.currentPage()->objectName(), QStringLiteral("page0"));
+    }
+
+    void switchingDiscardsThePageAndCreatesTheChosenOneAnew() {
+        MainScreen screen(factory(), nullptr);
+        screen.show();
+        QPointer<QWidget> first = screen.currentPage();
+        static_cast<FakePage *>(first.data())->edit->setText(QStringLiteral("typed"));
+
+        QTest::mouseClick(entry(screen, QStringLiteral("Clientes")), Qt::LeftButton);
+        QVERIFY(first.isNull());
+        QCOMPARE(screen.currentPage()->objectName(), QStringLiteral("page1"));
+
+        QTest::mouseClick(entry(screen, QStringLiteral("Panel de control")), Qt::LeftButton);
+        QCOMPARE(created, QList<int>({0, 1, 0}));
+        QVERIFY(static_cast<FakePage *>(screen.currentPage())->edit->text().isEmpty());
+    }
+
+    void choosingThePageShownKeepsItsState() {
+        MainScreen screen(factory(), nullptr);
+        screen.show();
+        QTest::mouseClick(entry(screen, QStringLiteral("Clientes")), Qt::LeftButton);
+        QPointer<QWidget> page = screen.currentPage();
+        static_cast<FakePage *>(page.data())->edit->setText(QStringLiteral("typed"));
+        QTest::mouseClick(entry(screen, QStringLiteral("Clientes")), Qt::LeftButton);
+        QCOMPARE(screen.currentPage(), page.data());
+        QCOMPARE(static_cast<FakePage *>(page.data())->edit->text(), QStringLiteral("typed"));
+        QCOMPARE(created, QList<int>({0, 1}));
+    }
+
+    void headerHighlightsTheEntryOfThePageShown_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("highlighted");
+        QTest::newRow("home") << 0 << "Panel de control";
+        QTest::newRow("customers") << 1 << "Clientes";
+        QTest::newRow("synchronisation") << 2 << "Sincronizar";
+        QTest::newRow("update: none") << 3 << "";
+    }
+
+    void headerHighlightsTheEntryOfThePageShown() {
+        QFETCH(int, index);
+        QFETCH(QString, highlighted);
+        MainScreen screen(factory(), nullptr);
+        screen.onItemSelected(index);
+        for (const QString &label : {QStringLiteral("Panel de control"), QStringLiteral("Clientes"),
+                                     QStringLiteral("Sincronizar")})
+            QCOMPARE(entry(screen, label)->isSelected(), label == highlighted);
+    }
+
+    void updateEntryOfTheOptionsMenuShowsPageThree() {
+        MainScreen screen(factory(), nullptr);
+        screen.show();
+        auto *options = screen.findChild<SelectsItems *>();
+        QCOMPARE(options->toolTip(), QStringLiteral("Ver opciones"));
+        options->click();
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = options->findChild<QMenu *>(QStringLiteral("optionsMenu"))));
+        QAction *update = menu->findChild<QAction *>(QStringLiteral("update"));
+        QVERIFY(update);
+        QCOMPARE(update->text(), QStringLiteral("Actualizar"));
+        update->trigger();
+        QCOMPARE(screen.selectedIndex(), 3);
+        QCOMPARE(screen.currentPage()->objectName(), QStringLiteral("page3"));
+    }
+
+    void overlayFollowsLoadingAndCoversThePageAreaOnly() {
+        MainScreen screen(factory(), nullptr);
+        screen.resize(1000, 759);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *overlay = screen.findChild<QWidget *>(QStringLiteral("loadingOverlay"));
+        QVERIFY(!overlay->isVisible());
+
+        appState().isLoading.set(true);
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->mapTo(&screen, QPoint(0, 0)), QPoint(0, CustomHeader::barHeight));
+        QCOMPARE(overlay->size(), QSize(1000, 759 - CustomHeader::barHeight));
+
+        appState().isLoading.set(false);
+        QVERIFY(!overlay->isVisible());
+    }
+
+    void overlaySwallowsPageClicksWhileTheHeaderStillSwitchesPages() {
+        MainScreen screen(factory(), nullptr);
+        screen.resize(1000, 759);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *page = static_cast<FakePage *>(screen.currentPage());
+        auto *button = page->findChild<QPushButton *>(QStringLiteral("pageButton"));
+
+        appState().isLoading.set(true);
+        clickAt(screen, button);
+        QCOMPARE(page->clicks, 0);
+
+        clickAt(screen, entry(screen, QStringLiteral("Sincronizar")), {5, 5});
+        QCOMPARE(screen.selectedIndex(), 2);
+        auto *overlay = screen.findChild<QWidget *>(QStringLiteral("loadingOverlay"));
+        QVERIFY(overlay->isVisible());
+        auto *newPage = static_cast<FakePage *>(screen.currentPage());
+        clickAt(screen, newPage->findChild<QPushButton *>(QStringLiteral("pageButton")));
+        QCOMPARE(newPage->clicks, 0);
+
+        appState().isLoading.set(false);
+        clickAt(screen, newPage->findChild<QPushButton *>(QStringLiteral("pageButton")));
+        QCOMPARE(newPage->clicks, 1);
+    }
+};
+
+QTEST_MAIN(TestMainScreen)
+#include "tst_main_screen.moc"
