@@ -46,6 +46,7 @@ void MainScreen::onItemSelected(int index) {
     delete _page;
     _page = _createPage(index);
     _pageArea->layout()->addWidget(_page);
+    _page->show(); // now, not on the next turn of the event loop
     _overlay->raise();
 }
 

@@ -16,6 +16,21 @@ QCoro::Task<> occupy(FifoGate &gate, QStringList &log, QString name, int holdMs)
     log << name + QStringLiteral(" out");
 }
 
+QCoro::Task<> failInside(FifoGate &gate) {
+    auto pass = co_await gate.enter();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw std::runtime_error("boom");
+}
+
+QCoro::Task<bool> failThenEnterAgain(FifoGate &gate) {
+    try {
+        co_await failInside(gate);
+    } catch (const std::runtime_error &) {
+    }
+    auto pass = co_await gate.enter();
+    co_return gate.busy();
+}
+
 QCoro::Task<> all(FifoGate &gate, QStringList &log) {
     auto a = occupy(gate, log, QStringLiteral("a"), 30);
     auto b = occupy(gate, log, QStringLiteral("b"), 0);
@@ -40,11 +55,7 @@ private slots:
 
     void gateIsFreeAgainAfterAnExceptionLeavesTheSequence() {
         FifoGate gate;
-        auto failing = [](FifoGate &g) -> QCoro::Task<> {
-            auto pass = co_await g.enter();
-            throw std::runtime_error("boom");
-        };
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, QCoro::waitFor(failing(gate)));
+        QVERIFY(QCoro::waitFor(failThenEnterAgain(gate)));
         QVERIFY(!gate.busy());
     }
 };

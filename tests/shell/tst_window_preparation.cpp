@@ -27,7 +27,7 @@ private slots:
         QCOMPARE(window.size(), QSize(1000, 815));
         QCOMPARE(window.windowTitle(), QStringLiteral("Zemtal Access Control"));
         QVERIFY(window.isVisible());
-        QVERIFY(!(window.windowFlags() & Qt::Tool));
+        QVERIFY(window.windowType() != Qt::Tool);
         QCOMPARE(window.palette().color(QPalette::Window), QColor(0, 0, 0, 0));
     }
 
