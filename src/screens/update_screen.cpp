@@ -44,6 +44,7 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
     column->addWidget(_ring, 0, Qt::AlignHCenter);
     column->addSpacing(30);
     column->addWidget(_label, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
     column->addWidget(_button, 0, Qt::AlignHCenter);
     column->addStretch();
 
