@@ -18,7 +18,9 @@ QString joinPath(const QString &first, const QString &second) {
     return first.endsWith(separator) ? first + second : first + separator + second;
 }
 
-QString getDocumentsPath() { return platform::documentsPath(); }
+QString getDocumentsPath() {
+    return platform::documentsPath();
+}
 
 QString getWorkDirectoryPath() {
     const QString path = joinPath(getDocumentsPath(), workDirectoryName);
@@ -27,11 +29,13 @@ QString getWorkDirectoryPath() {
 }
 
 QString getSyncFilePath() {
-    return joinPath(joinPath(getWorkDirectoryPath(), hikvisionFolderName), QStringLiteral("sync.json"));
+    return joinPath(joinPath(getWorkDirectoryPath(), hikvisionFolderName),
+                    QStringLiteral("sync.json"));
 }
 
 QString getUsersImagesPath() {
-    return joinPath(joinPath(getWorkDirectoryPath(), hikvisionFolderName), QStringLiteral("images"));
+    return joinPath(joinPath(getWorkDirectoryPath(), hikvisionFolderName),
+                    QStringLiteral("images"));
 }
 
 void createDirIfNotExists(const QString &path) {

@@ -48,7 +48,9 @@ void showErrorToast(QWidget *context, const QString &message) {
     show(ToastKind::Error, context, message);
 }
 
-void setToastHost(QWidget *window) { host() = window; }
+void setToastHost(QWidget *window) {
+    host() = window;
+}
 
 ToastEvents &toastEvents() {
     static ToastEvents events;
@@ -80,7 +82,7 @@ ToastBar::ToastBar(ToastKind kind, const QString &message, QWidget *window)
     const int width = qMin(maxWidth, window->width() - 2 * outerMargin);
     setFixedWidth(qMax(width, 2 * innerSpace));
     setFixedHeight(layout->heightForWidth(this->width()) > 0 ? layout->heightForWidth(this->width())
-                                                            : sizeHint().height());
+                                                             : sizeHint().height());
     const int x = (window->width() - this->width()) / 2;
     move(x, window->height());
     show();
@@ -94,9 +96,13 @@ ToastBar::ToastBar(ToastKind kind, const QString &message, QWidget *window)
     QTimer::singleShot(displayMs, this, &ToastBar::slideOut);
 }
 
-QString ToastBar::message() const { return _label->text(); }
+QString ToastBar::message() const {
+    return _label->text();
+}
 
-int ToastBar::shownY() const { return parentWidget()->height() - outerMargin - height(); }
+int ToastBar::shownY() const {
+    return parentWidget()->height() - outerMargin - height();
+}
 
 void ToastBar::slideOut() {
     _slide->stop();

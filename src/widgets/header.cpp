@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "utils/url.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +93,7 @@ void SelectsItems::openMenu() {
         QIcon(icons::tinted(icons::gear, iconSize, theme::amber, devicePixelRatioF())),
         QStringLiteral("Configuración"));
     configuration->setObjectName(QStringLiteral("configuration"));
+    connect(configuration, &QAction::triggered, this, [this] { launchConfigURL(this); });
     QAction *update = menu->addAction(
         QIcon(icons::tinted(icons::update, iconSize, theme::amber, devicePixelRatioF())),
         QStringLiteral("Actualizar"));

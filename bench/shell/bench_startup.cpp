@@ -1,0 +1,135 @@
+// Time from process start to the first painted frame, and resident memory once idle:
+// the panel's window against a bare Qt Widgets window built the same way.
+//
+//   bench_startup [runs]          runs both, prints medians and ratios
+//   bench_startup --probe panel|bare   one measurement (used by the runner)
+
+#include "screens/my_app.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+// Milliseconds since this process was created, from the kernel's own record.
+double msSinceProcessStart() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    return nowMs - startTicks * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// Reports once the window has painted its first frame, then idles and reports memory.
+class FirstPaintProbe : public QObject {
+public:
+    explicit FirstPaintProbe(QWidget *window) : _window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == _window && event->type() == QEvent::Paint && !_painted) {
+            _painted = true;
+            // The frame is done once this paint event returns.
+            QTimer::singleShot(0, this, [] {
+                std::printf("first-paint-ms %.1f\n", msSinceProcessStart());
+                QTimer::singleShot(2000, [] {
+                    std::printf("idle-rss-mb %.1f\n", residentMb());
+                    QApplication::quit();
+                });
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *_window;
+    bool _painted = false;
+};
+
+int probe(int argc, char *argv[], bool panel) {
+    QApplication application(argc, argv);
+    std::unique_ptr<QWidget> window;
+    if (panel) {
+        window = std::make_unique<zemtal::MyApp>();
+        zemtal::prepareWindow(window.get());
+    } else {
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 815);
+        window->setWindowTitle(QStringLiteral("bare"));
+        window->show();
+    }
+    FirstPaintProbe probe(window.get());
+    return QApplication::exec();
+}
+
+struct Figures {
+    QList<double> paintMs, rssMb;
+};
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+void measure(const QString &self, const QString &kind, Figures &figures) {
+    QProcess process;
+    process.start(self, {QStringLiteral("--probe"), kind});
+    process.waitForFinished(60000);
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 2)
+            continue;
+        if (parts[0] == "first-paint-ms")
+            figures.paintMs.append(parts[1].toDouble());
+        if (parts[0] == "idle-rss-mb")
+            figures.rssMb.append(parts[1].toDouble());
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc >= 3 && qstrcmp(argv[1], "--probe") == 0)
+        return probe(argc, argv, qstrcmp(argv[2], "panel") == 0);
+
+    QCoreApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const QString self = QCoreApplication::applicationFilePath();
+    Figures panel, bare;
+    measure(self, QStringLiteral("panel"), panel); // warm-up: disk caches
+    panel = {};
+    for (int i = 0; i < runs; ++i) { // alternate so drift hits both alike
+        measure(self, QStringLiteral("panel"), panel);
+        measure(self, QStringLiteral("bare"), bare);
+    }
+    std::printf("%-28s %10s %10s %8s\n", "startup (median of runs)", "panel", "bare", "ratio");
+    std::printf("%-28s %10.1f %10.1f %8.2f\n", "first painted frame (ms)", median(panel.paintMs),
+                median(bare.paintMs), median(panel.paintMs) / median(bare.paintMs));
+    std::printf("%-28s %10.1f %10.1f %8.2f\n", "resident memory idle (MB)", median(panel.rssMb),
+                median(bare.rssMb), median(panel.rssMb) / median(bare.rssMb));
+    std::printf("runs: %d each, platform: %s\n", runs, qgetenv("QT_QPA_PLATFORM").constData());
+    return 0;
+}

@@ -1,0 +1,102 @@
+// The sync service's requests: one journal register handed to one terminal through the
+// validator service.
+#include "services/sync_service.h"
+
+#include "utils/console_report.h"
+#include "utils/http.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+
+namespace zemtal {
+
+namespace {
+
+// A validator that accepts the connection and never answers must not hold a run forever.
+constexpr std::chrono::milliseconds applyTimeLimit = std::chrono::seconds(30);
+
+QNetworkRequest terminalCustomerRequest(const Device &device, const QString &suffix) {
+    QNetworkRequest request(
+        validatorUrl(QStringLiteral("/hikvision/devices/%1/customer").arg(device.id) + suffix));
+    request.setTransferTimeout(static_cast<int>(applyTimeLimit.count()));
+    // A redirect is an answer outside 200 to 299, not a place to send the customer to.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+QString describeRegister(const Device &device, const SyncRegister &syncRegister) {
+    return QString::fromStdString(syncRegister.toJson().dump()) +
+           QStringLiteral(" for device %1 (%2)").arg(device.id).arg(device.ip);
+}
+
+QString describeFailure(const HttpResponse &response) {
+    if (response.error == QNetworkReply::OperationCanceledError && !response.answered())
+        return QStringLiteral("No answer within %1 seconds")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(applyTimeLimit).count());
+    return response.describe();
+}
+
+ApplyResult outcome(const HttpResponse &response, const QString &failureMessage,
+                    const Device &device, const SyncRegister &syncRegister) {
+    if (!response.isSuccess())
+        reportFailure(failureMessage,
+                      {describeRegister(device, syncRegister), describeFailure(response)});
+    return {response.isSuccess(), response.status};
+}
+
+QCoro::Task<ApplyResult> _applyAddSyncRegisterToDevice(Device device, SyncRegister syncRegister) {
+    const QString failureMessage = QStringLiteral("Error applying Add Sync Register: ");
+    try {
+        QNetworkAccessManager client;
+        auto request = terminalCustomerRequest(device, {});
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
+        auto body = nlohmann::ordered_json::object();
+        body["id"] = syncRegister.userId.toStdString();
+        body["name"] = syncRegister.userName.toStdString();
+        const auto response =
+            co_await awaitResponse(client.post(request, QByteArray::fromStdString(body.dump())));
+        co_return outcome(response, failureMessage, device, syncRegister);
+    } catch (...) {
+        reportFailure(failureMessage,
+                      {describeRegister(device, syncRegister), currentExceptionText()});
+        co_return ApplyResult{};
+    }
+}
+
+QCoro::Task<ApplyResult> _applyDeleteSyncRegisterToDevice(Device device,
+                                                          SyncRegister syncRegister) {
+    const QString failureMessage = QStringLiteral("Error applying Delete Sync Register: ");
+    try {
+        QNetworkAccessManager client;
+        const auto request = terminalCustomerRequest(
+            device, QLatin1Char('/') + encodePathSegment(syncRegister.userId));
+        const auto response = co_await awaitResponse(client.deleteResource(request));
+        co_return outcome(response, failureMessage, device, syncRegister);
+    } catch (...) {
+        reportFailure(failureMessage,
+                      {describeRegister(device, syncRegister), currentExceptionText()});
+        co_return ApplyResult{};
+    }
+}
+
+} // namespace
+
+QCoro::Task<ApplyResult> applySyncRegisterToDevice(Device device, SyncRegister syncRegister) {
+    try {
+        if (syncRegister.action == QLatin1String("Add"))
+            co_return co_await _applyAddSyncRegisterToDevice(device, syncRegister);
+        co_return co_await _applyDeleteSyncRegisterToDevice(device, syncRegister);
+    } catch (...) {
+        reportFailure(QStringLiteral("Error applying Sync Register: "),
+                      {describeRegister(device, syncRegister), currentExceptionText()});
+        co_return ApplyResult{};
+    }
+}
+
+} // namespace zemtal

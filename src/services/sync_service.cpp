@@ -1,0 +1,184 @@
+#include "services/sync_service.h"
+
+#include "services/devices_service.h"
+#include "utils/console_report.h"
+#include "utils/directory_utils.h"
+#include "utils/fifo_gate.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace zemtal {
+
+namespace {
+
+FifoGate &journalGate() {
+    static FifoGate gate;
+    return gate;
+}
+
+struct Journal {
+    QList<SyncRegister> registers;
+    // The file could not be read or decoded: a store must keep it aside, never overwrite it.
+    bool damaged = false;
+};
+
+Journal readJournal() {
+    try {
+        const QString path = getSyncFilePath();
+        createFileIfNotExists(path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileSystemError("Cannot read " + path.toStdString() + ": " +
+                                  file.errorString().toStdString());
+        const QByteArray text = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw FileSystemError("Cannot read " + path.toStdString() + ": " +
+                                  file.errorString().toStdString());
+        // The parser rejects bad UTF-8, an empty file and trailing garbage.
+        const auto decoded = nlohmann::json::parse(text.cbegin(), text.cend());
+        if (!decoded.is_array())
+            throw std::runtime_error("The sync journal is not a JSON array");
+        Journal journal;
+        journal.registers.reserve(static_cast<qsizetype>(decoded.size()));
+        for (const auto &element : decoded)
+            journal.registers.append(SyncRegister::fromJson(element));
+        return journal;
+    } catch (...) {
+        reportFailure(QStringLiteral("Error getting sync registers"), {currentExceptionText()});
+        return {{}, true};
+    }
+}
+
+// Moves the journal that could not be decoded to a new name beside it.
+void keepDamagedJournal(const QString &path) {
+    if (!QFile::exists(path))
+        return;
+    const QString stem =
+        path + QStringLiteral(".damaged-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const QString keptPath =
+            attempt == 0 ? stem : stem + QLatin1Char('-') + QString::number(attempt);
+        if (QFile::exists(keptPath))
+            continue;
+        if (!QFile::rename(path, keptPath))
+            break;
+        qWarning().noquote() << "The sync journal could not be decoded; it was kept as" << keptPath;
+        return;
+    }
+    throw FileSystemError("Cannot keep the undecodable sync journal " + path.toStdString() +
+                          " aside; it was not replaced");
+}
+
+// Replaces the file whole: a crash leaves the old or the new journal, never a mix.
+bool _storeSyncRegisters(const QList<SyncRegister> &registers, bool replacesDamaged) {
+    try {
+        const QString path = getSyncFilePath();
+        if (replacesDamaged)
+            keepDamagedJournal(path);
+        createFileIfNotExists(path);
+        auto array = nlohmann::ordered_json::array();
+        for (const auto &syncRegister : registers)
+            array.push_back(syncRegister.toJson());
+        const std::string text = array.dump();
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw FileSystemError("Cannot write " + path.toStdString() + ": " +
+                                  file.errorString().toStdString());
+        const auto size = static_cast<qint64>(text.size());
+        // commit() flushes to disk before it renames over the old file.
+        if (file.write(text.data(), size) != size || !file.commit())
+            throw FileSystemError("Cannot write " + path.toStdString() + ": " +
+                                  file.errorString().toStdString());
+        return true;
+    } catch (...) {
+        reportFailure(QStringLiteral("Error storing sync registers list"),
+                      {currentExceptionText()});
+        return false;
+    }
+}
+
+bool isSameChange(const SyncRegister &first, const SyncRegister &second) {
+    return first.action == second.action && first.userId == second.userId &&
+           first.userName == second.userName;
+}
+
+QCoro::Task<bool> _canDeleteSyncRegister(SyncRegister syncRegister) {
+    try {
+        const auto terminals = co_await getAllHikvisions();
+        for (const auto &terminal : terminals) {
+            if (!isSyncRegisterSignedByDevice(terminal, syncRegister))
+                co_return false;
+        }
+        co_return true;
+    } catch (...) {
+        reportFailure(QStringLiteral("Error verifying sync register can be deleted"),
+                      {currentExceptionText()});
+        co_return false;
+    }
+}
+
+} // namespace
+
+QCoro::Task<QList<SyncRegister>> getSyncRegisters() {
+    const auto pass = co_await journalGate().enter();
+    co_return readJournal().registers;
+}
+
+QCoro::Task<> addSyncRegister(QString action, User user) {
+    try {
+        const auto pass = co_await journalGate().enter();
+        auto journal = readJournal();
+        journal.registers.append(SyncRegister{action, {}, user.id, user.name});
+        _storeSyncRegisters(journal.registers, journal.damaged);
+    } catch (...) {
+        reportFailure(QStringLiteral("Error adding sync register"), {currentExceptionText()});
+    }
+}
+
+QCoro::Task<> signNextSyncRegister(Device device, std::optional<SyncRegister> expected) {
+    try {
+        const auto pass = co_await journalGate().enter();
+        auto journal = readJournal();
+        if (journal.registers.isEmpty())
+            throw std::runtime_error("The sync journal is empty");
+        auto &first = journal.registers.first();
+        if (expected && !isSameChange(first, *expected))
+            throw std::runtime_error("The first sync register is not the change that was applied");
+        first.syncedDevices.append(device.id);
+        _storeSyncRegisters(journal.registers, false);
+    } catch (...) {
+        reportFailure(QStringLiteral("Error signing sync register"), {currentExceptionText()});
+    }
+}
+
+bool isSyncRegisterSignedByDevice(const Device &device, const SyncRegister &syncRegister) {
+    return syncRegister.syncedDevices.contains(device.id);
+}
+
+QCoro::Task<bool> deleteNextSyncRegister() {
+    try {
+        const auto pass = co_await journalGate().enter();
+        auto journal = readJournal();
+        if (journal.registers.isEmpty())
+            throw std::runtime_error("The sync journal is empty");
+        if (!co_await _canDeleteSyncRegister(journal.registers.first()))
+            throw std::runtime_error("Next sync register can't be deleted");
+        journal.registers.removeFirst();
+        if (!_storeSyncRegisters(journal.registers, false))
+            throw std::runtime_error("The shortened sync journal could not be stored");
+        co_return true;
+    } catch (...) {
+        reportFailure(QStringLiteral("Error removing sync register"), {currentExceptionText()});
+        co_return false;
+    }
+}
+
+} // namespace zemtal

@@ -1,0 +1,50 @@
+#pragma once
+
+// The sync journal: the customer changes that terminals still have to receive, kept in
+// sync.json oldest first, and the requests that hand one change to one terminal.
+//
+// Journal operations never overlap: every one of them, from its read to the end of its
+// write, passes one application-wide gate in the order they were called. None throws;
+// each reports its failure on the console and gives its failure result.
+
+#include "types/device.h"
+#include "types/sync_register.h"
+#include "types/user.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zemtal {
+
+// The whole journal in file order; empty when it cannot be read or decoded.
+QCoro::Task<QList<SyncRegister>> getSyncRegisters();
+
+// Appends a register for the user's change ("Add" or "Delete"), signed by no terminal.
+QCoro::Task<> addSyncRegister(QString action, User user);
+
+// Signs the journal's first register for the terminal. With `expected`, signs only when
+// the first register is that change, so a journal replaced meanwhile is never signed for
+// a change the terminal did not receive.
+QCoro::Task<> signNextSyncRegister(Device device,
+                                   std::optional<SyncRegister> expected = std::nullopt);
+
+bool isSyncRegisterSignedByDevice(const Device &device, const SyncRegister &syncRegister);
+
+// Removes the journal's first register when every configured terminal has signed it.
+// False, with the file unchanged, when the journal is empty, unreadable, the register is
+// not signed by all, or the new journal could not be stored.
+QCoro::Task<bool> deleteNextSyncRegister();
+
+struct ApplyResult {
+    bool applied = false;
+    int status = 0; // the validator's HTTP status; 0 when no answer came
+};
+
+// Asks the validator to add the register's customer to the terminal ("Add") or to remove
+// it (anything else). Applied only on a status from 200 to 299.
+QCoro::Task<ApplyResult> applySyncRegisterToDevice(Device device, SyncRegister syncRegister);
+
+} // namespace zemtal

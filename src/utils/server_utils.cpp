@@ -1,0 +1,92 @@
+#include "utils/server_utils.h"
+
+#include "platform/platform.h"
+#include "states/app_state.h"
+#include "utils/directory_utils.h"
+#include "utils/http.h"
+#include "utils/toast.h"
+
+#include <QCoroTimer>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include <chrono>
+
+namespace zemtal {
+
+namespace {
+
+// Before a launch, the old instance lets go of its port; after it, the new one opens it.
+constexpr std::chrono::seconds settleTime{2};
+
+// Launches the executable and checks that it answers; false (with a console line) otherwise.
+QCoro::Task<bool> launchAndCheck(QString executable, QString workDirectory) {
+    // Failure to grant the rights is not fatal: the file may already be executable.
+    co_await platform::grantReadExecute(executable);
+    if (!platform::startDetached(executable, workDirectory)) {
+        qWarning().noquote() << "Could not launch the validator:" << executable;
+        co_return false;
+    }
+    co_await QCoro::sleepFor(settleTime);
+    QNetworkAccessManager network;
+    const HttpResponse response = co_await awaitResponse(
+        network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))));
+    if (response.isSuccess())
+        co_return true;
+    if (response.answered())
+        qWarning("Server not working");
+    else
+        qWarning("Validator did not answer its check");
+    qWarning().noquote() << response.describe();
+    co_return false;
+}
+
+} // namespace
+
+QString getServerExecutablePath() {
+    return joinPath(getWorkDirectoryPath(), platform::validatorExecutableName());
+}
+
+QCoro::Task<bool> startServer(QPointer<QWidget> context) {
+    AppState &state = appState();
+    state.isLoading.set(true);
+    showToast(context, QStringLiteral("Iniciando validador"));
+    bool started = false;
+    try {
+        co_await stopServer();
+        co_await QCoro::sleepFor(settleTime);
+        const QString executable = getServerExecutablePath();
+        if (!QFileInfo(executable).isFile()) {
+            showErrorToast(context, QStringLiteral("El servicio no ha sido descargado"));
+            state.isLoading.set(false);
+            co_return false;
+        }
+        started = co_await launchAndCheck(executable, getWorkDirectoryPath());
+    } catch (const std::exception &error) {
+        qWarning("Error starting the validator");
+        qWarning().noquote() << error.what();
+    }
+    if (started) {
+        showToast(context, QStringLiteral("Validador iniciado"));
+        state.isLoading.set(false);
+        state.isActive.set(true);
+        co_return true;
+    }
+    co_await stopServer();
+    showErrorToast(context, QStringLiteral("Error al iniciar el validador, intente actualizarlo"));
+    state.isLoading.set(false);
+    co_return false;
+}
+
+QCoro::Task<> stopServer() {
+    const auto status =
+        co_await platform::terminateByImageName(platform::validatorExecutableName());
+    // A termination that ran leaves no validator running, whether it ended one (status 0)
+    // or found none: either way the power button must offer the start. One that could not
+    // run at all tells nothing.
+    if (status)
+        appState().isActive.set(false);
+}
+
+} // namespace zemtal

@@ -1,0 +1,183 @@
+#include "validator_sim.h"
+
+#include "platform/platform.h"
+#include "utils/directory_utils.h"
+#include "utils/server_utils.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+namespace zemtal::test {
+
+namespace {
+
+constexpr int startLimitMs = 30'000;
+constexpr int requestLimitMs = 10'000;
+const QByteArray listeningLine = QByteArrayLiteral("Stand-in validator on http://127.0.0.1:");
+
+QString text(const nlohmann::json &object, const char *key) {
+    const auto member = object.find(key);
+    return member != object.end() && member->is_string()
+               ? QString::fromStdString(member->get<std::string>())
+               : QString();
+}
+
+QList<User> usersOf(const QByteArray &body) {
+    QList<User> users;
+    try {
+        for (const auto &element : nlohmann::json::parse(body.begin(), body.end()))
+            users.append(User::fromJson(element));
+    } catch (const nlohmann::json::exception &error) {
+        qWarning() << "Stand-in answered an unexpected customer list:" << error.what() << body;
+    }
+    return users;
+}
+
+} // namespace
+
+QString simulatedValidatorPath() {
+    return qEnvironmentVariable("ZEMTAL_BUILD_DIR") + QStringLiteral("/tools/validator-sim/") +
+           platform::validatorExecutableName();
+}
+
+bool installSimulatedValidator(const QStringList &arguments) {
+    const QString target = getServerExecutablePath();
+    QFile::remove(target);
+    if (!QFile::copy(simulatedValidatorPath(), target))
+        return false;
+    const QString argumentsFile =
+        joinPath(getWorkDirectoryPath(), QStringLiteral("validator-sim/arguments.txt"));
+    QFile::remove(argumentsFile);
+    if (!arguments.isEmpty()) {
+        QDir().mkpath(QFileInfo(argumentsFile).absolutePath());
+        QFile file(argumentsFile);
+        const QByteArray lines = arguments.join(QLatin1Char('\n')).toUtf8();
+        if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size())
+            return false;
+    }
+    return QFile::setPermissions(target,
+                                 QFile::permissions(target) | QFile::ExeOwner | QFile::ReadOwner);
+}
+
+SimulatedValidator::SimulatedValidator(const QStringList &arguments) {
+    const qsizetype portOption = arguments.indexOf(QStringLiteral("--port"));
+    if (portOption >= 0)
+        _port = static_cast<quint16>(arguments.value(portOption + 1).toUShort());
+    _process.setProgram(simulatedValidatorPath());
+    _process.setArguments(arguments);
+    _process.setWorkingDirectory(getWorkDirectoryPath());
+    _process.setStandardInputFile(QProcess::nullDevice());
+    // A file, not a pipe: a chatty stand-in must never block on a full pipe.
+    _process.setProcessChannelMode(QProcess::MergedChannels);
+    _process.setStandardOutputFile(_consoleDir.filePath(QStringLiteral("console.log")));
+    _process.start();
+    if (!_process.waitForStarted(startLimitMs)) {
+        qWarning() << "Cannot start the stand-in validator" << simulatedValidatorPath()
+                   << _process.errorString();
+        return;
+    }
+    // Ready once it says it listens: that line comes only after the port is bound, so a
+    // stray validator on the same port is never taken for this one.
+    const QDeadlineTimer deadline(startLimitMs);
+    while (!deadline.hasExpired() && _process.state() == QProcess::Running) {
+        if (output().toUtf8().contains(listeningLine)) {
+            _listening = true;
+            return;
+        }
+        QTest::qWait(20);
+    }
+    qWarning() << "The stand-in validator did not start listening:" << output();
+}
+
+SimulatedValidator::~SimulatedValidator() {
+    stop();
+}
+
+void SimulatedValidator::stop() {
+    if (_process.state() == QProcess::NotRunning)
+        return;
+    _process.kill();
+    _process.waitForFinished(startLimitMs);
+}
+
+bool SimulatedValidator::isReady() const {
+    return _listening && _process.state() == QProcess::Running;
+}
+
+QString SimulatedValidator::output() const {
+    QFile file(_consoleDir.filePath(QStringLiteral("console.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QUrl SimulatedValidator::url(const QString &pathAndQuery) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(_port).arg(pathAndQuery));
+}
+
+QByteArray SimulatedValidator::fetch(const QByteArray &method, const QString &pathAndQuery) const {
+    QNetworkAccessManager network;
+    QNetworkRequest request(url(pathAndQuery));
+    request.setTransferTimeout(requestLimitMs);
+    QNetworkReply *reply = network.sendCustomRequest(request, method);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QByteArray body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError)
+        qWarning() << "Stand-in request failed:" << method << pathAndQuery << reply->errorString();
+    delete reply;
+    return body;
+}
+
+QList<RecordedRequest> SimulatedValidator::requests() const {
+    const QByteArray body = fetch("GET", QStringLiteral("/sim/requests"));
+    QList<RecordedRequest> requests;
+    try {
+        for (const auto &entry : nlohmann::json::parse(body.begin(), body.end())) {
+            RecordedRequest request;
+            request.method = text(entry, "method");
+            request.path = text(entry, "path");
+            request.query = text(entry, "query");
+            request.status = entry.at("status").get<int>();
+            request.receivedAtMs = entry.at("receivedAtMs").get<qint64>();
+            request.contentType = text(entry, "contentType");
+            request.body = text(entry, "body");
+            for (const auto &part : entry.at("parts")) {
+                RecordedPart recorded;
+                recorded.name = text(part, "name");
+                recorded.filename = text(part, "filename");
+                recorded.contentType = text(part, "contentType");
+                recorded.size = part.at("size").get<qint64>();
+                recorded.hasText = part.contains("text");
+                recorded.text = text(part, "text");
+                request.parts.append(recorded);
+            }
+            requests.append(request);
+        }
+    } catch (const nlohmann::json::exception &error) {
+        qWarning() << "Stand-in answered an unexpected request log:" << error.what() << body;
+    }
+    return requests;
+}
+
+void SimulatedValidator::clearRequests() {
+    fetch("DELETE", QStringLiteral("/sim/requests"));
+}
+
+QList<User> SimulatedValidator::customers() const {
+    return usersOf(fetch("GET", QStringLiteral("/sim/customers")));
+}
+
+QList<User> SimulatedValidator::terminalCustomers(std::int64_t terminalId) const {
+    return usersOf(fetch("GET", QStringLiteral("/sim/devices/%1/customers").arg(terminalId)));
+}
+
+} // namespace zemtal::test

@@ -1,0 +1,86 @@
+#pragma once
+
+// The stand-in validator (tools/validator-sim) as a test fixture: started in the current
+// test home's work directory, read back through its /sim endpoints, killed at the end.
+
+#include "types/user.h"
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdint>
+
+namespace zemtal::test {
+
+// The built stand-in: $ZEMTAL_BUILD_DIR/tools/validator-sim/<validator executable name>.
+QString simulatedValidatorPath();
+
+// Copies the stand-in into the current home's work directory as the validator executable
+// (getServerExecutablePath()), replacing what is there. The arguments go to
+// "validator-sim/arguments.txt", which it reads when started without them, as the panel
+// starts it. False when it could not.
+bool installSimulatedValidator(const QStringList &arguments = {});
+
+struct RecordedPart {
+    QString name;
+    QString filename;
+    QString contentType;
+    qint64 size = 0;
+    bool hasText = false; // plain fields carry their text; files do not
+    QString text;
+};
+
+// One request as the stand-in logged it.
+struct RecordedRequest {
+    QString method;
+    QString path;   // as sent, percent-encoding kept
+    QString query;  // as sent, without "?"
+    int status = 0; // 0 while the answer is still being prepared
+    qint64 receivedAtMs = 0;
+    QString contentType;
+    QString body; // the body as text, for bodies that are not multipart forms
+    QList<RecordedPart> parts;
+};
+
+class SimulatedValidator {
+public:
+    // Starts the stand-in with these extra arguments (see tools/validator-sim/README.md),
+    // the work directory of the current home as its working directory, and waits (30 s at
+    // most) until it listens. Check isReady() before use.
+    explicit SimulatedValidator(const QStringList &arguments = {});
+    ~SimulatedValidator();
+    SimulatedValidator(const SimulatedValidator &) = delete;
+    SimulatedValidator &operator=(const SimulatedValidator &) = delete;
+
+    // It listens, and it is still running.
+    bool isReady() const;
+    // Everything it wrote to its console so far.
+    QString output() const;
+    quint16 port() const { return _port; }
+    QUrl url(const QString &pathAndQuery) const;
+
+    // Every validator request received since start or the last clearRequests().
+    QList<RecordedRequest> requests() const;
+    void clearRequests();
+    // The stand-in's customers, read without a logged request.
+    QList<User> customers() const;
+    // The customer set of one simulated terminal.
+    QList<User> terminalCustomers(std::int64_t terminalId) const;
+
+    // Kills it now (the destructor does the same).
+    void stop();
+
+private:
+    QByteArray fetch(const QByteArray &method, const QString &pathAndQuery) const;
+
+    QTemporaryDir _consoleDir;
+    QProcess _process;
+    quint16 _port = 5001;
+    bool _listening = false;
+};
+
+} // namespace zemtal::test

@@ -1,0 +1,366 @@
+// The journal file: what reads as a journal, the exact text written, the queue operations
+// against the configured terminals, and what happens to a journal that cannot be decoded.
+#include "services/sync_service.h"
+#include "test_home.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using namespace zemtal;
+
+namespace {
+
+const QString journalFile = QStringLiteral("hikvision/sync.json");
+
+QByteArray compact(const QList<SyncRegister> &registers) {
+    auto array = nlohmann::ordered_json::array();
+    for (const auto &syncRegister : registers)
+        array.push_back(syncRegister.toJson());
+    return QByteArray::fromStdString(array.dump());
+}
+
+QList<SyncRegister> readAll() {
+    return QCoro::waitFor(getSyncRegisters());
+}
+
+void expectReport(const char *message) {
+    QTest::ignoreMessage(QtWarningMsg, message);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+}
+
+void configureTerminals(const test::TestHome &home, const QList<int> &ids) {
+    QByteArray devices;
+    for (const int id : ids) {
+        if (!devices.isEmpty())
+            devices += ',';
+        devices +=
+            QStringLiteral(R"({"id":%1,"ip":"127.0.0.%1","name":"Terminal %1"})").arg(id).toUtf8();
+    }
+    home.writeWorkFile(QStringLiteral("config.json"),
+                       "{\"hikvisionDevices\":[" + devices + "],\"doors\":[]}");
+}
+
+Device terminal(int id) {
+    return Device{id, QStringLiteral("127.0.0.%1").arg(id), {}};
+}
+
+QStringList keptDamagedFiles(const test::TestHome &home) {
+    return QDir(home.workDirectory() + QStringLiteral("/hikvision"))
+        .entryList({QStringLiteral("sync.json.damaged-*")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestSyncJournal : public QObject {
+    Q_OBJECT
+private slots:
+    void readsOnlyWellFormedJournals_data();
+    void readsOnlyWellFormedJournals();
+    void missingJournalIsCreatedEmpty();
+    void writesCompactMembersInOrderUtf8AsIs_data();
+    void writesCompactMembersInOrderUtf8AsIs();
+    void missingSignaturesAreWrittenBackAsEmptyArray();
+
+    void addAppendsUnsignedRegisterAtTheEnd();
+    void signAlwaysSignsTheFirstRegisterEvenTwice();
+    void signOnEmptyJournalStoresNothing();
+    void signRefusesWhenTheFirstRegisterIsAnotherChange();
+    void deleteWithoutTerminalsRemovesUnsignedRegister();
+    void deleteRemovesRegisterSignedByEveryTerminal();
+    void deleteRefusesUnsignedRegisterAndLeavesFileUntouched();
+    void deleteRefusesWhenTerminalListIsUnreadable();
+    void deleteOnEmptyJournalGivesFalse();
+
+    void damagedJournalIsKeptBesideBeforeAnAddition();
+    void damagedJournalIsNeverTouchedBySignOrDelete();
+};
+
+void TestSyncJournal::readsOnlyWellFormedJournals_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("expected"); // the registers read, written back compactly
+    QTest::addColumn<bool>("readable");
+
+    const QByteArray two =
+        R"([{"action":"Add","syncedDevices":[1,3],"userId":"1234","userName":"cliente"},)"
+        R"({"action":"Delete","syncedDevices":[],"userId":"77","userName":"Otro"}])";
+    QTest::newRow("valid") << two << two << true;
+    QTest::newRow("empty array") << QByteArray("[]") << QByteArray("[]") << true;
+    QTest::newRow("spaces and line breaks")
+        << QByteArray("[\n  { \"action\" : \"Add\", \"syncedDevices\" : [ 2 ],\n"
+                      "    \"userId\" : \"9\", \"userName\" : \"N\" }\n]\n")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[2],"userId":"9","userName":"N"}])")
+        << true;
+    QTest::newRow("missing syncedDevices")
+        << QByteArray(R"([{"action":"Add","userId":"1","userName":"A"}])")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"A"}])")
+        << true;
+    QTest::newRow("null syncedDevices")
+        << QByteArray(R"([{"action":"Add","syncedDevices":null,"userId":"1","userName":"A"}])")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"A"}])")
+        << true;
+    QTest::newRow("other members and order ignored")
+        << QByteArray(R"([{"userName":"A","x":{"y":1},"userId":"1","syncedDevices":[-5,)"
+                      R"(9223372036854775807],"action":"Borrar"}])")
+        << QByteArray(R"([{"action":"Borrar","syncedDevices":[-5,9223372036854775807],)"
+                      R"("userId":"1","userName":"A"}])")
+        << true;
+    QTest::newRow("same id signed twice")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[4,4],"userId":"1","userName":"A"}])")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[4,4],"userId":"1","userName":"A"}])")
+        << true;
+
+    const QByteArray unreadable = "[]";
+    QTest::newRow("userId as number")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":1234,"userName":"A"}])")
+        << unreadable << false;
+    QTest::newRow("fraction in syncedDevices")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[1.0],"userId":"1","userName":"A"}])")
+        << unreadable << false;
+    QTest::newRow("exponent in syncedDevices")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[1e2],"userId":"1","userName":"A"}])")
+        << unreadable << false;
+    QTest::newRow("id beyond 64 bits")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[9223372036854775808],"userId":"1",)"
+                      R"("userName":"A"}])")
+        << unreadable << false;
+    QTest::newRow("syncedDevices not an array")
+        << QByteArray(R"([{"action":"Add","syncedDevices":3,"userId":"1","userName":"A"}])")
+        << unreadable << false;
+    QTest::newRow("missing userName")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"1"}])") << unreadable
+        << false;
+    QTest::newRow("null action")
+        << QByteArray(R"([{"action":null,"syncedDevices":[],"userId":"1","userName":"A"}])")
+        << unreadable << false;
+    QTest::newRow("element not an object")
+        << QByteArray(R"([["Add",[],"1","A"]])") << unreadable << false;
+    QTest::newRow("top level not an array")
+        << QByteArray(R"({"action":"Add","syncedDevices":[],"userId":"1","userName":"A"})")
+        << unreadable << false;
+    QTest::newRow("bad JSON") << QByteArray(R"([{"action":"Add",)") << unreadable << false;
+    QTest::newRow("trailing garbage") << QByteArray("[] x") << unreadable << false;
+    QTest::newRow("empty file") << QByteArray() << unreadable << false;
+    QTest::newRow("invalid UTF-8")
+        << QByteArray("[{\"action\":\"Add\",\"syncedDevices\":[],\"userId\":\"1\",\"userName\":"
+                      "\"\xC3\x28\"}]")
+        << unreadable << false;
+}
+
+void TestSyncJournal::readsOnlyWellFormedJournals() {
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, readable);
+    test::TestHome home;
+    home.writeWorkFile(journalFile, content);
+    if (!readable)
+        expectReport("Error getting sync registers");
+
+    QCOMPARE(compact(readAll()), expected);
+    QCOMPARE(home.readWorkFile(journalFile), content); // reading never rewrites
+}
+
+void TestSyncJournal::missingJournalIsCreatedEmpty() {
+    test::TestHome home;
+    QVERIFY(readAll().isEmpty());
+    QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
+}
+
+void TestSyncJournal::writesCompactMembersInOrderUtf8AsIs_data() {
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("plain") << QStringLiteral("1234") << QStringLiteral("cliente")
+                           << QByteArray(R"([{"action":"Add","syncedDevices":[1,3],)"
+                                         R"("userId":"1234","userName":"cliente"}])");
+    QTest::newRow("non-ASCII written as is")
+        << QStringLiteral("ñ-7") << QStringLiteral("José Núñez 😀")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[1,3],"userId":"ñ-7",)"
+                      R"("userName":"José Núñez 😀"}])");
+    QTest::newRow("quotes, backslash, control character")
+        << QStringLiteral("a\"b") << QStringLiteral("x\\y\nz")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[1,3],"userId":"a\"b",)"
+                      R"("userName":"x\\y\nz"}])");
+}
+
+void TestSyncJournal::writesCompactMembersInOrderUtf8AsIs() {
+    QFETCH(QString, userId);
+    QFETCH(QString, userName);
+    QFETCH(QByteArray, expected);
+    test::TestHome home;
+
+    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{userId, userName}));
+    QCoro::waitFor(signNextSyncRegister(terminal(1)));
+    QCoro::waitFor(signNextSyncRegister(terminal(3)));
+
+    QCOMPARE(home.readWorkFile(journalFile), expected);
+    QCOMPARE(compact(readAll()), expected);
+}
+
+void TestSyncJournal::missingSignaturesAreWrittenBackAsEmptyArray() {
+    test::TestHome home;
+    home.writeWorkFile(journalFile, R"([{"userId":"1","userName":"A","action":"Add"}])");
+    QCoro::waitFor(addSyncRegister(QStringLiteral("Delete"), User{"2", "B"}));
+    QCOMPARE(home.readWorkFile(journalFile),
+             QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"A"},)"
+                        R"({"action":"Delete","syncedDevices":[],"userId":"2","userName":"B"}])"));
+}
+
+void TestSyncJournal::addAppendsUnsignedRegisterAtTheEnd() {
+    test::TestHome home;
+    home.writeWorkFile(journalFile,
+                       R"([{"action":"Add","syncedDevices":[5],"userId":"1","userName":"A"}])");
+
+    QCoro::waitFor(addSyncRegister(QStringLiteral("Delete"), User{"2", "B"}));
+    QCoro::waitFor(addSyncRegister(QStringLiteral("whatever"), User{"3", "C"}));
+
+    QCOMPARE(
+        home.readWorkFile(journalFile),
+        QByteArray(R"([{"action":"Add","syncedDevices":[5],"userId":"1","userName":"A"},)"
+                   R"({"action":"Delete","syncedDevices":[],"userId":"2","userName":"B"},)"
+                   R"({"action":"whatever","syncedDevices":[],"userId":"3","userName":"C"}])"));
+}
+
+void TestSyncJournal::signAlwaysSignsTheFirstRegisterEvenTwice() {
+    test::TestHome home;
+    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"1", "A"}));
+    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"2", "B"}));
+
+    QCoro::waitFor(signNextSyncRegister(terminal(7)));
+    QCoro::waitFor(signNextSyncRegister(terminal(7)));
+    QCoro::waitFor(signNextSyncRegister(terminal(2)));
+
+    const auto registers = readAll();
+    QCOMPARE(registers.size(), 2);
+    QCOMPARE(registers[0].syncedDevices, (QList<std::int64_t>{7, 7, 2}));
+    QVERIFY(registers[1].syncedDevices.isEmpty());
+    QVERIFY(isSyncRegisterSignedByDevice(terminal(2), registers[0]));
+    QVERIFY(!isSyncRegisterSignedByDevice(terminal(3), registers[0]));
+}
+
+void TestSyncJournal::signOnEmptyJournalStoresNothing() {
+    test::TestHome home;
+    home.writeWorkFile(journalFile, "[ ]");
+    expectReport("Error signing sync register");
+    QCoro::waitFor(signNextSyncRegister(terminal(1)));
+    QCOMPARE(home.readWorkFile(journalFile), QByteArray("[ ]"));
+}
+
+void TestSyncJournal::signRefusesWhenTheFirstRegisterIsAnotherChange() {
+    test::TestHome home;
+    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"1", "A"}));
+    const QByteArray before = home.readWorkFile(journalFile);
+
+    expectReport("Error signing sync register");
+    QCoro::waitFor(signNextSyncRegister(terminal(1), SyncRegister{"Delete", {}, "1", "A"}));
+    QCOMPARE(home.readWorkFile(journalFile), before);
+
+    QCoro::waitFor(signNextSyncRegister(terminal(1), SyncRegister{"Add", {9}, "1", "A"}));
+    QCOMPARE(readAll().first().syncedDevices, QList<std::int64_t>{1});
+}
+
+void TestSyncJournal::deleteWithoutTerminalsRemovesUnsignedRegister() {
+    test::TestHome home;
+    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"1", "A"}));
+    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"2", "B"}));
+
+    QVERIFY(QCoro::waitFor(deleteNextSyncRegister())); // no config.json at all
+    configureTerminals(home, {});
+    QVERIFY(QCoro::waitFor(deleteNextSyncRegister())); // a config with no terminals
+    QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
+}
+
+void TestSyncJournal::deleteRemovesRegisterSignedByEveryTerminal() {
+    test::TestHome home;
+    configureTerminals(home, {1, 2});
+    home.writeWorkFile(journalFile,
+                       R"([{"action":"Add","syncedDevices":[2,9,1],"userId":"1","userName":"A"},)"
+                       R"({"action":"Add","syncedDevices":[],"userId":"2","userName":"B"}])");
+
+    QVERIFY(QCoro::waitFor(deleteNextSyncRegister()));
+    QCOMPARE(home.readWorkFile(journalFile),
+             QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"2","userName":"B"}])"));
+}
+
+void TestSyncJournal::deleteRefusesUnsignedRegisterAndLeavesFileUntouched() {
+    test::TestHome home;
+    configureTerminals(home, {1, 2});
+    const QByteArray journal =
+        R"([ {"action":"Add","syncedDevices":[1],"userId":"1","userName":"A"},)"
+        R"( {"action":"Add","syncedDevices":[1,2],"userId":"2","userName":"B"} ])";
+    home.writeWorkFile(journalFile, journal);
+
+    QTest::ignoreMessage(QtWarningMsg, "Error removing sync register");
+    QTest::ignoreMessage(QtWarningMsg, "Next sync register can't be deleted");
+    QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
+    QCOMPARE(home.readWorkFile(journalFile), journal);
+}
+
+void TestSyncJournal::deleteRefusesWhenTerminalListIsUnreadable() {
+    test::TestHome home;
+    home.writeWorkFile(QStringLiteral("config.json"), "{\"hikvisionDevices\":[{\"id\":\"1\"}]}");
+    const QByteArray journal =
+        R"([{"action":"Add","syncedDevices":[1],"userId":"1","userName":"A"}])";
+    home.writeWorkFile(journalFile, journal);
+
+    expectReport("Error verifying sync register can be deleted");
+    QTest::ignoreMessage(QtWarningMsg, "Error removing sync register");
+    QTest::ignoreMessage(QtWarningMsg, "Next sync register can't be deleted");
+    QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
+    QCOMPARE(home.readWorkFile(journalFile), journal);
+}
+
+void TestSyncJournal::deleteOnEmptyJournalGivesFalse() {
+    test::TestHome home;
+    expectReport("Error removing sync register");
+    QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
+    QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
+}
+
+void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition() {
+    test::TestHome home;
+    const QByteArray damaged = R"([{"action":"Add","syncedDevices":[],"userId":"1","userNa)";
+    home.writeWorkFile(journalFile, damaged);
+
+    expectReport("Error getting sync registers");
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("kept as .*sync\\.json\\.damaged-")));
+    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"2", "B"}));
+
+    QCOMPARE(home.readWorkFile(journalFile),
+             QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"2","userName":"B"}])"));
+    const auto kept = keptDamagedFiles(home);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(home.readWorkFile(QStringLiteral("hikvision/") + kept.first()), damaged);
+
+    // A second damage within the same instant is kept under a name of its own.
+    home.writeWorkFile(journalFile, "{");
+    expectReport("Error getting sync registers");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as")));
+    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"3", "C"}));
+    QCOMPARE(keptDamagedFiles(home).size(), 2);
+    QCOMPARE(readAll().size(), 1);
+}
+
+void TestSyncJournal::damagedJournalIsNeverTouchedBySignOrDelete() {
+    test::TestHome home;
+    const QByteArray damaged = "[{]";
+    home.writeWorkFile(journalFile, damaged);
+
+    expectReport("Error getting sync registers");
+    expectReport("Error signing sync register");
+    QCoro::waitFor(signNextSyncRegister(terminal(1)));
+    expectReport("Error getting sync registers");
+    expectReport("Error removing sync register");
+    QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
+
+    QCOMPARE(home.readWorkFile(journalFile), damaged);
+    QVERIFY(keptDamagedFiles(home).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSyncJournal)
+#include "tst_sync_journal.moc"

@@ -1,0 +1,184 @@
+// Starting, checking and stopping the validator, against the stand-in in a test home.
+
+#include "test_home.h"
+#include "toast_recorder.h"
+#include "validator_sim.h"
+
+#include "platform/platform.h"
+#include "states/app_state.h"
+#include "utils/http.h"
+#include "utils/server_utils.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace zemtal;
+using namespace zemtal::test;
+
+namespace {
+
+HttpResponse getConfig() {
+    QNetworkAccessManager network;
+    return QCoro::waitFor(awaitResponse(network.get(QNetworkRequest(validatorUrl("/config")))));
+}
+
+// A process that only sleeps, run from a copy of `sleep` under the given file name.
+std::unique_ptr<QProcess> startNamedSleeper(const QTemporaryDir &folder, const QString &name) {
+    const QString path = folder.filePath(name);
+    QFile::copy(QStandardPaths::findExecutable("sleep"), path);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    auto process = std::make_unique<QProcess>();
+    process->start(path, {"600"});
+    process->waitForStarted();
+    return process;
+}
+
+} // namespace
+
+class TestServerUtils : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void executablePathIsInTheWorkDirectory();
+    void startWithoutExecutableStopsFirstAndReports();
+    void startLaunchesAndChecks_data();
+    void startLaunchesAndChecks();
+    void startReplacesARunningInstanceAndStopEndsIt();
+    void stopWithNothingRunningClearsActive();
+    void terminationEndsOnlyTheExactImageName();
+};
+
+void TestServerUtils::init() {
+    appState().isLoading.set(false);
+    appState().isActive.set(false);
+}
+
+void TestServerUtils::cleanup() {
+    // No launched validator outlives its test.
+    QCoro::waitFor(platform::terminateByImageName(platform::validatorExecutableName()));
+}
+
+void TestServerUtils::executablePathIsInTheWorkDirectory() {
+    TestHome home;
+    QCOMPARE(getServerExecutablePath(),
+             home.workDirectory() + "/" + platform::validatorExecutableName());
+    QVERIFY(QDir(home.workDirectory()).exists());
+}
+
+void TestServerUtils::startWithoutExecutableStopsFirstAndReports() {
+    TestHome home;
+    QTemporaryDir folder;
+    const auto earlier = startNamedSleeper(folder, platform::validatorExecutableName());
+    appState().isActive.set(true);
+    ToastRecorder toasts;
+
+    QCOMPARE(QCoro::waitFor(startServer(nullptr)), false);
+
+    QCOMPARE(toasts.entries(),
+             (QList<ToastRecorder::Entry>{ordinary("Iniciando validador"),
+                                          error("El servicio no ha sido descargado")}));
+    QTRY_COMPARE(earlier->state(), QProcess::NotRunning); // the termination ran first
+    QVERIFY(!appState().isActive.value());
+    QVERIFY(!appState().isLoading.value());
+}
+
+void TestServerUtils::startLaunchesAndChecks_data() {
+    QTest::addColumn<bool>("asServer");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QByteArray>("consoleLine");
+
+    QTest::newRow("answers") << true << QStringList() << true << QByteArray();
+    QTest::newRow("answers slowly: waited for")
+        << true << QStringList{"--latency-ms", "3000"} << true << QByteArray();
+    QTest::newRow("answers 500") << true << QStringList{"--config-status", "500"} << false
+                                 << QByteArray("Server not working");
+    QTest::newRow("never listens")
+        << false << QStringList() << false << QByteArray("Validator did not answer its check");
+}
+
+void TestServerUtils::startLaunchesAndChecks() {
+    QFETCH(bool, asServer);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, started);
+    QFETCH(QByteArray, consoleLine);
+    TestHome home;
+    home.writeWorkFile("config.json", "{\"gymUrl\":\"https://home-gym.zemtal.com/\"}");
+    if (asServer)
+        QVERIFY(installSimulatedValidator(arguments));
+    else // a program that ends at once without opening any port
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable("true"), getServerExecutablePath()));
+    if (!consoleLine.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, consoleLine.constData());
+    ToastRecorder toasts;
+    QSignalSpy loading(&appState().isLoading, &ObservableFlag::changed);
+
+    QCOMPARE(QCoro::waitFor(startServer(nullptr)), started);
+
+    const auto last = started ? ordinary("Validador iniciado")
+                              : error("Error al iniciar el validador, intente actualizarlo");
+    QCOMPARE(toasts.entries(),
+             (QList<ToastRecorder::Entry>{ordinary("Iniciando validador"), last}));
+    QCOMPARE(appState().isActive.value(), started);
+    QCOMPARE(loading.size(), 2);
+    QCOMPARE(loading[0][0].toBool(), true);
+    QCOMPARE(loading[1][0].toBool(), false);
+    const HttpResponse config = getConfig();
+    if (started) // launched in the work directory: it serves that configuration
+        QVERIFY(config.body.contains("https://home-gym.zemtal.com/"));
+    else // a failed start leaves nothing running
+        QVERIFY(!config.answered());
+}
+
+void TestServerUtils::startReplacesARunningInstanceAndStopEndsIt() {
+    TestHome home;
+    SimulatedValidator earlier;
+    QVERIFY2(earlier.isReady(), qPrintable(earlier.output()));
+    QVERIFY(installSimulatedValidator());
+
+    QVERIFY(QCoro::waitFor(startServer(nullptr)));
+    QVERIFY(!earlier.isReady());
+    QCOMPARE(getConfig().status, 200);
+
+    QCoro::waitFor(stopServer());
+    QVERIFY(!appState().isActive.value());
+    QVERIFY(!getConfig().answered());
+}
+
+void TestServerUtils::stopWithNothingRunningClearsActive() {
+    appState().isActive.set(true);
+    QCoro::waitFor(stopServer());
+    QVERIFY(!appState().isActive.value());
+}
+
+void TestServerUtils::terminationEndsOnlyTheExactImageName() {
+    QTemporaryDir folder;
+    const QString name = platform::validatorExecutableName();
+    const auto exact = startNamedSleeper(folder, name);
+    const auto longer = startNamedSleeper(folder, name + "X");
+    const auto shorter = startNamedSleeper(folder, name.chopped(1));
+
+    QCOMPARE(QCoro::waitFor(platform::terminateByImageName(name)), std::optional<int>(0));
+
+    QTRY_COMPARE(exact->state(), QProcess::NotRunning);
+    QCOMPARE(longer->state(), QProcess::Running);
+    QCOMPARE(shorter->state(), QProcess::Running);
+    longer->kill();
+    shorter->kill();
+    longer->waitForFinished();
+    shorter->waitForFinished();
+}
+
+QTEST_GUILESS_MAIN(TestServerUtils)
+#include "tst_server_utils.moc"

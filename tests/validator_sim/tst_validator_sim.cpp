@@ -1,0 +1,360 @@
+// The stand-in validator answers as the panel (a real HTTP client) expects.
+
+#include "test_home.h"
+#include "validator_sim.h"
+
+#include "utils/http.h"
+
+#include <QBuffer>
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using namespace zemtal;
+using zemtal::test::SimulatedValidator;
+using zemtal::test::TestHome;
+
+namespace {
+
+const QByteArray threeTerminals =
+    "{\"gymUrl\":\"https://fitzone.zemtal.com/panel\","
+    "\"hikvisionDevices\":[{\"id\":1,\"ip\":\"127.0.0.2\",\"name\":\"Entrada\"},"
+    "{\"id\":2,\"ip\":\"127.0.0.3\",\"name\":\"Salida\"},"
+    "{\"id\":3,\"ip\":\"127.0.0.4\",\"name\":\"Piscina\"}],"
+    "\"doors\":[{\"id\":10,\"ip\":\"127.0.0.5\",\"name\":\"Puerta principal\"}]}";
+
+HttpResponse send(const QByteArray &method, const QString &path, const QByteArray &contentType = {},
+                  const QByteArray &body = {}) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(validatorUrl(path));
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    return QCoro::waitFor(awaitResponse(network.sendCustomRequest(request, method, body)));
+}
+
+// A customer creation as the add-customer form sends it: "data", then "image" named face.jpg.
+HttpResponse createCustomer(const QByteArray &data, const std::optional<QByteArray> &image) {
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart dataPart;
+    dataPart.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"data\"");
+    dataPart.setBody(data);
+    form->append(dataPart);
+    if (image) {
+        QHttpPart imagePart;
+        imagePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                            "form-data; name=\"image\"; filename=\"face.jpg\"");
+        imagePart.setHeader(QNetworkRequest::ContentTypeHeader, "image/jpeg");
+        imagePart.setBody(*image);
+        form->append(imagePart);
+    }
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.post(QNetworkRequest(validatorUrl("/hikvision/customer")), form);
+    form->setParent(reply);
+    return QCoro::waitFor(awaitResponse(reply));
+}
+
+QByteArray sampleJpeg(Qt::GlobalColor colour) {
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return jpeg;
+}
+
+nlohmann::json json(const HttpResponse &response) {
+    return nlohmann::json::parse(response.body.begin(), response.body.end());
+}
+
+QString messageOf(const HttpResponse &response) {
+    return QString::fromStdString(json(response).value("message", std::string()));
+}
+
+QStringList idsOf(const QList<User> &users) {
+    QStringList ids;
+    for (const User &user : users)
+        ids.append(user.id);
+    return ids;
+}
+
+QByteArray userJson(const QString &id, const QString &name) {
+    return QByteArray::fromStdString(
+        nlohmann::json{{"id", id.toStdString()}, {"name", name.toStdString()}}.dump());
+}
+
+} // namespace
+
+class TestValidatorSim : public QObject {
+    Q_OBJECT
+
+private slots:
+    void configAnswersTheGymAddress_data();
+    void configAnswersTheGymAddress();
+    void customersAreCreatedListedDeletedAndKept();
+    void badCustomerCreationsAreRefused_data();
+    void badCustomerCreationsAreRefused();
+    void faceCaptureDrawsANewFaceOnKnownTerminals();
+    void faceCaptureCanBeMadeToFail();
+    void terminalsKeepTheirOwnCustomerSets();
+    void requestsAreLoggedWithTheirFormParts();
+    void knobsChangeTheListAndGenerateCustomers();
+    void webViewsShowCustomersAndTerminalSets();
+};
+
+void TestValidatorSim::configAnswersTheGymAddress_data() {
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("gymUrl");
+
+    QTest::newRow("gymUrl of config.json")
+        << threeTerminals << QStringList() << 200 << "https://fitzone.zemtal.com/panel";
+    QTest::newRow("no config.json: a default gym")
+        << QByteArray() << QStringList() << 200 << "https://demo-gym.zemtal.com/";
+    QTest::newRow("damaged config.json: a default gym")
+        << QByteArray("{ not json") << QStringList() << 200 << "https://demo-gym.zemtal.com/";
+    QTest::newRow("status asked for")
+        << threeTerminals << QStringList{"--config-status", "503"} << 503 << "";
+}
+
+void TestValidatorSim::configAnswersTheGymAddress() {
+    QFETCH(QByteArray, config);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, gymUrl);
+    TestHome home;
+    if (!config.isEmpty())
+        home.writeWorkFile("config.json", config);
+    SimulatedValidator sim(arguments);
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+
+    const HttpResponse response = send("GET", "/config");
+    QCOMPARE(response.status, status);
+    QVERIFY(response.contentType.startsWith("application/json"));
+    if (!gymUrl.isEmpty())
+        QCOMPARE(QString::fromStdString(json(response).at("gymUrl").get<std::string>()), gymUrl);
+}
+
+void TestValidatorSim::customersAreCreatedListedDeletedAndKept() {
+    TestHome home;
+    const QByteArray photo = sampleJpeg(Qt::darkCyan);
+    {
+        SimulatedValidator sim;
+        QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+
+        QCOMPARE(createCustomer(userJson("4521", "Ana Ruiz"), photo).status, 201);
+        QCOMPARE(createCustomer(userJson("9000", "Luis Gil"), sampleJpeg(Qt::red)).status, 201);
+        QCOMPARE(home.readWorkFile("hikvision/images/4521.jpg"), photo);
+
+        const HttpResponse taken = createCustomer(userJson("4521", "Otra Persona"), photo);
+        QCOMPARE(taken.status, 400);
+        QCOMPARE(messageOf(taken), "Customer already exists");
+
+        const HttpResponse list = send("GET", "/hikvision/customer");
+        QCOMPARE(list.status, 200);
+        QVERIFY(list.contentType.startsWith("application/json"));
+        QCOMPARE(
+            list.body,
+            "[{\"id\":\"4521\",\"name\":\"Ana Ruiz\"},{\"id\":\"9000\",\"name\":\"Luis Gil\"}]");
+
+        QVERIFY(send("DELETE", "/hikvision/customer/9000").status < 400);
+        QVERIFY(!QFile::exists(home.workDirectory() + "/hikvision/images/9000.jpg"));
+        QCOMPARE(send("DELETE", "/hikvision/customer/9000").status, 404);
+        QCOMPARE(send("DELETE", "/hikvision/customer/nobody").status, 404);
+    }
+    // A new run of the stand-in finds the customers it had.
+    SimulatedValidator restarted;
+    QVERIFY2(restarted.isReady(), qPrintable(restarted.output()));
+    QCOMPARE(idsOf(restarted.customers()), QStringList{"4521"});
+}
+
+void TestValidatorSim::badCustomerCreationsAreRefused_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("withImage");
+    QTest::addColumn<QByteArray>("image");
+
+    const QByteArray photo = sampleJpeg(Qt::blue);
+    QTest::newRow("id climbing out of the folder") << userJson("../evil", "X") << true << photo;
+    QTest::newRow("id with a separator") << userJson("a/b", "X") << true << photo;
+    QTest::newRow("id with a backslash") << userJson("a\\b", "X") << true << photo;
+    QTest::newRow("id with a drive colon") << userJson("C:evil", "X") << true << photo;
+    QTest::newRow("empty id") << userJson("", "X") << true << photo;
+    QTest::newRow("empty name") << userJson("77", " ") << true << photo;
+    QTest::newRow("numeric id") << QByteArray("{\"id\":77,\"name\":\"X\"}") << true << photo;
+    QTest::newRow("data not JSON") << QByteArray("id=77") << true << photo;
+    QTest::newRow("no image") << userJson("77", "X") << false << QByteArray();
+    QTest::newRow("image not a picture") << userJson("77", "X") << true << QByteArray("text");
+}
+
+void TestValidatorSim::badCustomerCreationsAreRefused() {
+    QFETCH(QByteArray, data);
+    QFETCH(bool, withImage);
+    QFETCH(QByteArray, image);
+    TestHome home;
+    SimulatedValidator sim;
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+
+    const HttpResponse response =
+        createCustomer(data, withImage ? std::optional(image) : std::nullopt);
+    QCOMPARE(response.status, 400);
+    QVERIFY(!messageOf(response).isEmpty());
+    QVERIFY(messageOf(response) != "Customer already exists");
+    QVERIFY(sim.customers().isEmpty());
+    QVERIFY(!QFile::exists(home.workDirectory() + "/hikvision/evil.jpg"));
+
+    // A body that is no form at all.
+    QCOMPARE(send("POST", "/hikvision/customer", "application/json", data).status, 400);
+}
+
+void TestValidatorSim::faceCaptureDrawsANewFaceOnKnownTerminals() {
+    TestHome home;
+    home.writeWorkFile("config.json", threeTerminals);
+    SimulatedValidator sim({"--capture-delay-ms", "0"});
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+
+    QByteArrayList faces;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const HttpResponse response = send("POST", "/hikvision/devices/3/face-capture");
+        QCOMPARE(response.status, 200);
+        const QString path =
+            QString::fromStdString(json(response).at("imagePath").get<std::string>());
+        QVERIFY2(QFileInfo(path).isAbsolute(), qPrintable(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        faces.append(file.readAll());
+        QVERIFY(!QImage::fromData(faces.last(), "JPG").isNull());
+    }
+    QVERIFY(faces[0] != faces[1]);
+
+    QCOMPARE(send("POST", "/hikvision/devices/99/face-capture").status, 404);
+    QCOMPARE(send("POST", "/hikvision/devices/entrada/face-capture").status, 404);
+}
+
+void TestValidatorSim::faceCaptureCanBeMadeToFail() {
+    TestHome home;
+    home.writeWorkFile("config.json", threeTerminals);
+    SimulatedValidator sim({"--capture-delay-ms", "0", "--fail-capture"});
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+    QCOMPARE(send("POST", "/hikvision/devices/1/face-capture").status, 500);
+}
+
+void TestValidatorSim::terminalsKeepTheirOwnCustomerSets() {
+    TestHome home;
+    home.writeWorkFile("config.json", threeTerminals);
+    SimulatedValidator sim({"--failing-terminal", "3"});
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+    const QByteArray json = "application/json";
+
+    QCOMPARE(send("POST", "/hikvision/devices/1/customer", json, userJson("11", "Ana")).status,
+             200);
+    QCOMPARE(send("POST", "/hikvision/devices/1/customer", json, userJson("12", "Eva")).status,
+             200);
+    QCOMPARE(send("POST", "/hikvision/devices/2/customer", json, userJson("11", "Ana")).status,
+             200);
+    QCOMPARE(send("DELETE", "/hikvision/devices/1/customer/11").status, 200);
+    // Removing what a terminal does not hold leaves it as wanted.
+    QCOMPARE(send("DELETE", "/hikvision/devices/2/customer/12").status, 200);
+
+    QCOMPARE(idsOf(sim.terminalCustomers(1)), QStringList{"12"});
+    QCOMPARE(idsOf(sim.terminalCustomers(2)), QStringList{"11"});
+    QVERIFY(sim.customers().isEmpty()); // terminals are not the directory
+
+    QCOMPARE(send("POST", "/hikvision/devices/9/customer", json, userJson("11", "Ana")).status,
+             404);
+    QCOMPARE(send("DELETE", "/hikvision/devices/9/customer/11").status, 404);
+    QCOMPARE(send("POST", "/hikvision/devices/3/customer", json, userJson("11", "Ana")).status,
+             500);
+    QCOMPARE(send("DELETE", "/hikvision/devices/3/customer/11").status, 500);
+    QCOMPARE(
+        send("POST", "/hikvision/devices/1/customer", "text/plain", userJson("13", "Noa")).status,
+        415);
+    QCOMPARE(idsOf(sim.terminalCustomers(1)), QStringList{"12"});
+    QVERIFY(sim.terminalCustomers(3).isEmpty());
+}
+
+void TestValidatorSim::requestsAreLoggedWithTheirFormParts() {
+    TestHome home;
+    SimulatedValidator sim;
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+    const QByteArray photo = sampleJpeg(Qt::green);
+
+    QCOMPARE(createCustomer(userJson("31", "Noa Gil"), photo).status, 201);
+    QCOMPARE(send("DELETE", "/hikvision/customer/a%2Fb").status, 404);
+    sim.customers(); // the stand-in's own endpoints stay out of the log
+
+    const auto requests = sim.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].method, "POST");
+    QCOMPARE(requests[0].path, "/hikvision/customer");
+    QCOMPARE(requests[0].status, 201);
+    QVERIFY(requests[0].contentType.startsWith("multipart/form-data"));
+    QCOMPARE(requests[0].parts.size(), 2);
+    QCOMPARE(requests[0].parts[0].name, "data");
+    QVERIFY(requests[0].parts[0].hasText);
+    QCOMPARE(requests[0].parts[0].text, QString::fromUtf8(userJson("31", "Noa Gil")));
+    QCOMPARE(requests[0].parts[1].name, "image");
+    QCOMPARE(requests[0].parts[1].filename, "face.jpg");
+    QCOMPARE(requests[0].parts[1].contentType, "image/jpeg");
+    QCOMPARE(requests[0].parts[1].size, photo.size());
+    QVERIFY(!requests[0].parts[1].hasText);
+    QCOMPARE(requests[1].method, "DELETE");
+    QCOMPARE(requests[1].path, "/hikvision/customer/a%2Fb");
+    QCOMPARE(requests[1].status, 404);
+    QVERIFY(requests[1].receivedAtMs >= requests[0].receivedAtMs);
+
+    sim.clearRequests();
+    QVERIFY(sim.requests().isEmpty());
+    QVERIFY(sim.output().contains("POST /hikvision/customer -> 201"));
+}
+
+void TestValidatorSim::knobsChangeTheListAndGenerateCustomers() {
+    TestHome home;
+    SimulatedValidator sim({"--customers-as-text", "--generate-customers", "30"});
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+
+    const HttpResponse list = send("GET", "/hikvision/customer");
+    QCOMPARE(list.status, 200);
+    QVERIFY(list.contentType.startsWith("text/plain"));
+    const QList<User> customers = sim.customers();
+    QCOMPARE(customers.size(), 30);
+    for (const User &customer : customers) {
+        QVERIFY(!customer.name.isEmpty());
+        const QByteArray photo = home.readWorkFile("hikvision/images/" + customer.id + ".jpg");
+        QVERIFY2(!QImage::fromData(photo, "JPG").isNull(), qPrintable(customer.id));
+    }
+}
+
+void TestValidatorSim::webViewsShowCustomersAndTerminalSets() {
+    TestHome home;
+    home.writeWorkFile("config.json", threeTerminals);
+    SimulatedValidator sim;
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+    QCOMPARE(createCustomer(userJson("51", "<b>Ana</b>"), sampleJpeg(Qt::gray)).status, 201);
+    QCOMPARE(send("POST", "/hikvision/devices/2/customer", "application/json",
+                  userJson("51", "<b>Ana</b>"))
+                 .status,
+             200);
+
+    const HttpResponse clients = send("GET", "/clients?ip=localhost&gym=fitzone");
+    QCOMPARE(clients.status, 200);
+    QVERIFY(clients.contentType.startsWith("text/html"));
+    QVERIFY(clients.body.contains("&lt;b&gt;Ana&lt;/b&gt;"));
+    QVERIFY(!clients.body.contains("<b>Ana"));
+    QVERIFY(clients.body.contains("fitzone"));
+
+    const HttpResponse admin = send("GET", "/admin?ip=localhost&gym=fitzone");
+    QCOMPARE(admin.status, 200);
+    QVERIFY(admin.body.contains("Salida (1)"));
+    QVERIFY(admin.body.contains("Puerta principal"));
+}
+
+QTEST_GUILESS_MAIN(TestValidatorSim)
+#include "tst_validator_sim.moc"

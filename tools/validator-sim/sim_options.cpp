@@ -1,0 +1,89 @@
+#include "sim_options.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zemtal::sim {
+
+namespace {
+
+[[noreturn]] void failUsage(const QString &message) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    std::exit(2);
+}
+
+int readNumber(const QCommandLineParser &parser, const QString &name, int minimum, int maximum) {
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value < minimum || value > maximum)
+        failUsage(QStringLiteral("--%1 needs a whole number from %2 to %3")
+                      .arg(name)
+                      .arg(minimum)
+                      .arg(maximum));
+    return value;
+}
+
+} // namespace
+
+SimOptions parseOptions(const QStringList &arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Stand-in validator service: serves the validator's HTTP interface on "
+                       "127.0.0.1 with simulated terminals, from the work directory it is "
+                       "started in."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on."),
+                                  QStringLiteral("N"), QStringLiteral("5001"));
+    const QCommandLineOption latency(QStringLiteral("latency-ms"),
+                                     QStringLiteral("Delay added before every answer."),
+                                     QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption captureDelay(QStringLiteral("capture-delay-ms"),
+                                          QStringLiteral("How long a face capture takes."),
+                                          QStringLiteral("N"), QStringLiteral("1500"));
+    const QCommandLineOption failingTerminal(
+        QStringLiteral("failing-terminal"),
+        QStringLiteral("Terminal whose per-terminal add and delete answer 500 (repeatable)."),
+        QStringLiteral("ID"));
+    const QCommandLineOption failCapture(QStringLiteral("fail-capture"),
+                                         QStringLiteral("Every face capture answers 500."));
+    const QCommandLineOption configStatus(QStringLiteral("config-status"),
+                                          QStringLiteral("Status answered by GET /config."),
+                                          QStringLiteral("CODE"), QStringLiteral("200"));
+    const QCommandLineOption customersAsText(
+        QStringLiteral("customers-as-text"),
+        QStringLiteral("Serve the customer list as text/plain instead of JSON."));
+    const QCommandLineOption generate(
+        QStringLiteral("generate-customers"),
+        QStringLiteral("Make sure N generated customers with photos exist at start."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption prepareOnly(
+        QStringLiteral("prepare-only"),
+        QStringLiteral("Generate the customers asked for, then exit without serving."));
+    parser.addOptions({port, latency, captureDelay, failingTerminal, failCapture, configStatus,
+                       customersAsText, generate, prepareOnly});
+    parser.process(QStringList{QCoreApplication::applicationFilePath()} + arguments);
+
+    SimOptions options;
+    options.port = static_cast<quint16>(readNumber(parser, port.names().first(), 1, 65535));
+    options.latencyMs = readNumber(parser, latency.names().first(), 0, 600'000);
+    options.captureDelayMs = readNumber(parser, captureDelay.names().first(), 0, 600'000);
+    options.configStatus = readNumber(parser, configStatus.names().first(), 100, 599);
+    options.generateCustomers = readNumber(parser, generate.names().first(), 0, 10'000'000);
+    options.failCapture = parser.isSet(failCapture);
+    options.customersAsText = parser.isSet(customersAsText);
+    options.prepareOnly = parser.isSet(prepareOnly);
+    for (const QString &text : parser.values(failingTerminal)) {
+        bool ok = false;
+        const qlonglong id = text.toLongLong(&ok);
+        if (!ok)
+            failUsage(
+                QStringLiteral("--failing-terminal needs a terminal id, not \"%1\"").arg(text));
+        options.failingTerminals.insert(id);
+    }
+    return options;
+}
+
+} // namespace zemtal::sim

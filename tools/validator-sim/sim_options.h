@@ -1,0 +1,29 @@
+#pragma once
+
+// Command-line knobs of the stand-in validator. The panel starts it without arguments,
+// so every default is the friendly behaviour.
+
+#include <QSet>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace zemtal::sim {
+
+struct SimOptions {
+    quint16 port = 5001;
+    int latencyMs = 0;                   // added before every answer of the validator's interface
+    int captureDelayMs = 1500;           // how long a face capture takes
+    QSet<std::int64_t> failingTerminals; // their per-terminal add and delete answer 500
+    bool failCapture = false;            // every face capture answers 500
+    int configStatus = 200;              // status of GET /config
+    bool customersAsText = false;        // the customer list is served as text/plain
+    int generateCustomers = 0;           // customers with photos created at start
+    bool prepareOnly = false;            // apply --generate-customers, then exit without serving
+};
+
+// Parses the arguments (argv without the program). Prints help or an error and exits
+// the program on a bad argument, as command-line tools do.
+SimOptions parseOptions(const QStringList &arguments);
+
+} // namespace zemtal::sim
