@@ -60,7 +60,7 @@ QCoro::Task<Transfer> transfer(QUrl url, std::optional<QSslConfiguration> ssl, P
     bool refused = false;
     const auto drain = [&] {
         // The body of a failed answer (an error page) is not ours to keep.
-        if (refused || !isSuccessStatus(*reply))
+        if (refused || !reply->isReadable() || !isSuccessStatus(*reply))
             return;
         const QByteArray piece = reply->readAll();
         if (!piece.isEmpty() && !sink(piece, announcedLength(*reply))) {

@@ -2,6 +2,7 @@
 #include "test_home.h"
 #include "toast_recorder.h"
 #include "update_server.h"
+#include "validator_sim.h"
 
 #include "platform/platform.h"
 #include "screens/main_screen.h"
@@ -29,12 +30,6 @@ const QString executableName = platform::validatorExecutableName();
 QByteArray readFile(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The stand-in validator, built beside the tests: what a real build would be.
-QByteArray standInValidator() {
-    return readFile(qEnvironmentVariable("ZEMTAL_BUILD_DIR") +
-                    QStringLiteral("/tools/validator-sim/") + executableName);
 }
 
 bool validatorAnswers() {
@@ -68,6 +63,8 @@ class TestUpdateScreen : public QObject {
     std::unique_ptr<ToastRecorder> toasts;
     std::unique_ptr<UpdateServer> server;
     std::unique_ptr<SigningKey> maker;
+    std::unique_ptr<SimulatedValidator> running;
+    // The stand-in validator: what a real build would be.
     QByteArray build;
 
     QString workFile(const QString &name) const { return home->workDirectory() + '/' + name; }
@@ -77,10 +74,9 @@ class TestUpdateScreen : public QObject {
 
     // An installed validator, already running, as an update finds it.
     void installAndStartValidator() {
-        home->writeWorkFile(executableName, build);
-        QFile::setPermissions(executable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(platform::startDetached(executable(), home->workDirectory()));
-        QTRY_VERIFY_WITH_TIMEOUT(validatorAnswers(), 10'000);
+        QVERIFY(installSimulatedValidator());
+        running = std::make_unique<SimulatedValidator>();
+        QVERIFY(running->isReady());
     }
 
     static bool finished(const ToastRecorder &recorder) {
@@ -109,8 +105,12 @@ class TestUpdateScreen : public QObject {
 
 private slots:
     void initTestCase() {
-        build = standInValidator();
+        build = readFile(simulatedValidatorPath());
         QVERIFY2(!build.isEmpty(), "the stand-in validator is not built");
+        // A program's first start on a busy machine can take seconds; start the stand-in
+        // once, so that the validator start's two-second check meets a warm one.
+        const TestHome warmUpHome;
+        QVERIFY(SimulatedValidator().isReady());
     }
 
     void init() {
@@ -123,6 +123,7 @@ private slots:
     }
 
     void cleanup() {
+        running.reset();
         stopAnyValidator();
         server.reset();
         toasts.reset();
@@ -237,6 +238,7 @@ private slots:
         runUpdate(screen);
 
         QCOMPARE(toasts->entries(), QList({error(QStringLiteral("Error al actualizar"))}));
+        QVERIFY(running->isReady()); // the very instance that ran before
         QVERIFY(validatorAnswers());
         QVERIFY(appState().isActive.value());
         QCOMPARE(readFile(executable()), build);
