@@ -3,6 +3,7 @@
 #include "screens/blank_page.h"
 #include "screens/home_screen.h"
 #include "screens/sync_devices_screen.h"
+#include "screens/update_screen.h"
 
 namespace zemtal {
 
@@ -12,6 +13,8 @@ QWidget *createPage(int index) {
         return new HomeScreen;
     case 2:
         return new SyncDevicesScreen;
+    case 3:
+        return new UpdateScreen;
     default:
         return new BlankPage;
     }
