@@ -22,7 +22,9 @@ QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply) {
     if (reply->error() != QNetworkReply::NoError)
         response.errorText = reply->errorString();
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    response.body = reply->readAll();
+    // An aborted reply (time limit) is closed: nothing to read, and reading it would warn.
+    if (reply->isReadable())
+        response.body = reply->readAll();
     co_return response;
 }
 

@@ -17,6 +17,10 @@ void showToast(QWidget *context, const QString &message);
 // Red bar, white text: failures.
 void showErrorToast(QWidget *context, const QString &message);
 
+// A modal dialog with this property set to true covers the whole window: while it is open,
+// bars are shown over it.
+inline constexpr char coversWindowProperty[] = "zemtalCoversWindow";
+
 // The application window that owns every bar. Until one is set, a bar goes to the
 // window of the element that asked for it.
 void setToastHost(QWidget *window);

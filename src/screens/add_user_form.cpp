@@ -1,0 +1,392 @@
+#include "screens/add_user_form.h"
+
+#include "services/customer_requests.h"
+#include "services/devices_service.h"
+#include "services/sync_service.h"
+#include "ui/customer_icons.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "utils/toast.h"
+#include "widgets/busy_layer.h"
+#include "widgets/digits_field.h"
+#include "widgets/face_preview.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace zemtal {
+
+namespace {
+
+constexpr QSize panelSize{600, 500};
+constexpr int leftColumnWidth = 300;
+constexpr int rightColumnWidth = 220;
+constexpr int columnGap = 24;
+constexpr int previewHeight = 180;
+constexpr int addButtonWidth = 200;
+constexpr int maxIdDigits = 6;
+const QColor orange{0xFF, 0x98, 0x00};
+
+const QString fieldStyle =
+    QStringLiteral("QLineEdit { color: white; background: #2A2A2A; border: 1px solid #444444;"
+                   " border-radius: 8px; padding: 8px; }"
+                   "QLineEdit:focus { border-color: #FFC107; }");
+
+QLabel *caption(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setFont(theme::font(14, QFont::Medium));
+    label->setStyleSheet(QStringLiteral("color: white;"));
+    return label;
+}
+
+QPushButton *iconButton(const QString &text, const QString &objectName, const QString &icon,
+                        const QColor &iconColour, const QString &style, QWidget *parent) {
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(theme::font(15, QFont::Medium));
+    button->setIcon(QIcon(icons::tinted(icon, {20, 20}, iconColour, parent->devicePixelRatioF())));
+    button->setIconSize({20, 20});
+    button->setStyleSheet(style);
+    return button;
+}
+
+// What the capture answered: the picture's path, a string member of a JSON object.
+QString capturedImagePath(const HttpResponse &response) {
+    const auto answer = nlohmann::json::parse(response.body.begin(), response.body.end());
+    if (!answer.is_object())
+        throw std::runtime_error("the answer is not a JSON object");
+    const auto path = answer.find("imagePath");
+    if (path == answer.end() || !path->is_string())
+        throw std::runtime_error("the answer has no \"imagePath\" string");
+    return QString::fromStdString(path->get<std::string>());
+}
+
+QByteArray readWholeFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
+    return file.readAll();
+}
+
+} // namespace
+
+AddUserForm::AddUserForm(QWidget *over, OnAdded onAdded)
+    : BarrierDialog(over, new QWidget, OutsideClick::Ignored)
+    , _onAdded(std::move(onAdded)) {
+    setObjectName(QStringLiteral("addUserForm"));
+    setAccessibleName(QStringLiteral("Agregar Cliente"));
+    panel()->setObjectName(QStringLiteral("addUserPanel"));
+    panel()->setFixedSize(panelSize);
+
+    auto *scroll = new QScrollArea(panel());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    _content = buildContent();
+    scroll->setWidget(_content);
+    _content->setAutoFillBackground(false); // setWidget turned it on
+    auto *fill = new QVBoxLayout(panel());
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+
+    _closeButton = new QToolButton(panel());
+    _closeButton->setObjectName(QStringLiteral("closeButton"));
+    _closeButton->setToolTip(QStringLiteral("Cerrar"));
+    _closeButton->setAccessibleName(QStringLiteral("Cerrar"));
+    _closeButton->setCursor(Qt::PointingHandCursor);
+    _closeButton->setIcon(QIcon(icons::render(icons::close, {22, 22}, devicePixelRatioF())));
+    _closeButton->setIconSize({22, 22});
+    _closeButton->setStyleSheet(QStringLiteral(
+        "QToolButton { background: transparent; border: none; padding: 6px; border-radius: 16px; }"
+        "QToolButton:hover { background: #333333; }"));
+    _closeButton->adjustSize();
+    _closeButton->move(panelSize.width() - _closeButton->width() - 10, 10);
+    connect(_closeButton, &QToolButton::clicked, this, &QDialog::reject);
+
+    _captureLayer = new BusyLayer(QStringLiteral("Capturando rostro"), panel());
+    _captureLayer->setObjectName(QStringLiteral("captureLayer"));
+
+    loadDevices();
+}
+
+QWidget *AddUserForm::buildContent() {
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(28, 22, 28, 24);
+    column->setSpacing(20);
+
+    auto *title = new QLabel(QStringLiteral("Agregar Cliente"), content);
+    title->setFont(theme::font(22, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+
+    auto *left = new QVBoxLayout;
+    left->setSpacing(8);
+    left->addWidget(caption(QStringLiteral("ID"), content));
+    _idField = new DigitsField(maxIdDigits, content);
+    _idField->setObjectName(QStringLiteral("idField"));
+    _idField->setAccessibleName(QStringLiteral("ID"));
+    _idField->setPlaceholderText(QStringLiteral("ID registrado en Zemtal"));
+    _idField->setFont(theme::font(15));
+    _idField->setStyleSheet(fieldStyle);
+    left->addWidget(_idField);
+    _idCounter = new QLabel(QStringLiteral("0/%1").arg(maxIdDigits), content);
+    _idCounter->setObjectName(QStringLiteral("idCounter"));
+    _idCounter->setFont(theme::font(12));
+    _idCounter->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    left->addWidget(_idCounter, 0, Qt::AlignRight);
+    connect(_idField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _idCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(maxIdDigits));
+    });
+    left->addWidget(caption(QStringLiteral("Nombre"), content));
+    _nameField = new QLineEdit(content);
+    _nameField->setObjectName(QStringLiteral("nameField"));
+    _nameField->setAccessibleName(QStringLiteral("Nombre"));
+    _nameField->setPlaceholderText(QStringLiteral("Ingrese el Nombre"));
+    _nameField->setFont(theme::font(15));
+    _nameField->setStyleSheet(fieldStyle);
+    left->addWidget(_nameField);
+    left->addStretch();
+    auto *leftColumn = new QWidget(content);
+    leftColumn->setFixedWidth(leftColumnWidth);
+    leftColumn->setLayout(left);
+    left->setContentsMargins(0, 0, 0, 0);
+
+    auto *right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(8);
+    right->addWidget(caption(QStringLiteral("Rostro"), content));
+    _deviceChoice = new QComboBox(content);
+    _deviceChoice->setObjectName(QStringLiteral("deviceChoice"));
+    _deviceChoice->setAccessibleName(QStringLiteral("Dispositivo"));
+    _deviceChoice->setPlaceholderText(QStringLiteral("Seleccionar dispositivo"));
+    _deviceChoice->setFont(theme::font(14));
+    _deviceChoice->setStyleSheet(QStringLiteral(
+        "QComboBox { color: white; background: #2A2A2A; border: 1px solid #444444;"
+        " border-radius: 8px; padding: 7px 8px; }"
+        "QComboBox:disabled { color: #9E9E9E; }"
+        "QComboBox::drop-down { border: none; width: 26px; }"
+        "QComboBox::down-arrow { image: url(:/images/expand_more.svg); width: 16px; height: 16px; }"
+        "QComboBox QAbstractItemView { color: white; background: #2A2A2A;"
+        " selection-background-color: #444444; }"));
+    connect(_deviceChoice, &QComboBox::activated, this,
+            [this](int index) { selectDevice(_deviceChoice->itemText(index)); });
+    right->addWidget(_deviceChoice);
+    _preview = new FacePreview(content);
+    _preview->setFixedHeight(previewHeight);
+    right->addWidget(_preview);
+    auto *capture =
+        iconButton(QStringLiteral("Capturar Rostro"), QStringLiteral("captureButton"),
+                   icons::camera, theme::black,
+                   QStringLiteral("QPushButton { color: black; background: %1; border: none;"
+                                  " border-radius: 8px; padding: 9px; }"
+                                  "QPushButton:pressed { background: #E0A800; }")
+                       .arg(theme::amber.name()),
+                   content);
+    connect(capture, &QPushButton::clicked, this, [this] { takeRemoteFaceCapture(); });
+    right->addWidget(capture);
+    auto *rightColumn = new QWidget(content);
+    rightColumn->setFixedWidth(rightColumnWidth);
+    rightColumn->setLayout(right);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(columnGap);
+    columns->addStretch();
+    columns->addWidget(leftColumn, 0, Qt::AlignTop);
+    columns->addWidget(rightColumn, 0, Qt::AlignTop);
+    columns->addStretch();
+    column->addLayout(columns);
+
+    auto *add = iconButton(QStringLiteral("Agregar Cliente"), QStringLiteral("addCustomerButton"),
+                           icons::personAdd, theme::black,
+                           QStringLiteral("QPushButton { color: black; background: %1;"
+                                          " border: none; border-radius: 8px; padding: 11px; }"
+                                          "QPushButton:pressed { background: #E68900; }")
+                               .arg(orange.name()),
+                           content);
+    add->setFixedWidth(addButtonWidth);
+    connect(add, &QPushButton::clicked, this, [this] { addCustomer(); });
+    column->addWidget(add, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    showDevices();
+    return content;
+}
+
+QCoro::Task<> AddUserForm::loadDevices() {
+    QPointer guard(this);
+    QList<Device> devices;
+    try {
+        devices = co_await getAllHikvisions();
+    } catch (...) {
+        // Without a readable configuration the choice stays empty; nothing more to say.
+        co_return;
+    }
+    if (!guard)
+        co_return;
+    _devices = std::move(devices);
+    if (!_devices.isEmpty())
+        _selectedDevice = _devices.first();
+    showDevices();
+}
+
+void AddUserForm::selectDevice(const std::optional<QString> &name) {
+    _selectedDevice.reset();
+    if (name) {
+        for (const Device &device : _devices) {
+            if (device.name == *name) {
+                _selectedDevice = device;
+                break;
+            }
+        }
+    }
+    showDevices();
+}
+
+void AddUserForm::showDevices() {
+    QStringList names;
+    for (const Device &device : _devices)
+        names.append(device.name);
+    const QSignalBlocker quiet(_deviceChoice);
+    _deviceChoice->clear();
+    _deviceChoice->addItems(names);
+    // The entry of the chosen terminal: the first of its name.
+    _deviceChoice->setCurrentIndex(_selectedDevice ? int(names.indexOf(_selectedDevice->name))
+                                                   : -1);
+    _deviceChoice->setEnabled(!_devices.isEmpty());
+}
+
+QCoro::Task<> AddUserForm::takeRemoteFaceCapture() {
+    if (!_selectedDevice) {
+        showErrorToast(this, QStringLiteral("Seleccione un dispositivo"));
+        co_return;
+    }
+    const std::int64_t terminalId = _selectedDevice->id;
+    QPointer guard(this);
+    setCapturing(true);
+    std::optional<QByteArray> bytes;
+    std::optional<QString> failure;
+    try {
+        const std::chrono::milliseconds timeLimit = _captureTimeLimit;
+        const HttpResponse response = co_await sendFaceCapture(terminalId, timeLimit);
+        if (response.error == QNetworkReply::OperationCanceledError)
+            throw std::runtime_error("no answer within " + std::to_string(timeLimit.count()) +
+                                     " ms");
+        if (!response.isSuccess())
+            throw std::runtime_error(describeFailure(response).toStdString());
+        // From here on the answer decides the path: none unless it gives a usable one.
+        if (guard)
+            _imagePath.reset();
+        const QString path = capturedImagePath(response);
+        if (guard)
+            _imagePath = path;
+        bytes = readWholeFile(path);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure) {
+        showErrorToast(guard, QStringLiteral("Error al capturar el rostro"));
+        qWarning().noquote() << "Error in remote face capture";
+        qWarning().noquote() << *failure;
+    }
+    if (!guard)
+        co_return;
+    setImageBytes(std::move(bytes));
+    setCapturing(false);
+}
+
+QCoro::Task<> AddUserForm::addCustomer() {
+    static const QRegularExpression leadingZeros(QStringLiteral("^0+"));
+    static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]+$"));
+    const QString id = _idField->text().trimmed().remove(leadingZeros);
+    const QString name = _nameField->text().trimmed();
+    if (!wholeNumber.match(id).hasMatch()) {
+        showErrorToast(this, QStringLiteral("Ingrese un ID valido"));
+        co_return;
+    }
+    if (name.isEmpty()) {
+        showErrorToast(this, QStringLiteral("Ingrese un nombre"));
+        co_return;
+    }
+    if (!_imagePath || !_imageBytes) {
+        showErrorToast(this, QStringLiteral("Debe capturar un rostro"));
+        co_return;
+    }
+    // Everything the rest needs, for the form may be closed while the request runs.
+    const User user{id, name};
+    const QString imagePath = *_imagePath;
+    const OnAdded onAdded = _onAdded;
+    QPointer guard(this);
+    std::optional<QString> failure;
+    try {
+        const HttpResponse response = co_await sendNewCustomer(user, readWholeFile(imagePath));
+        if (!response.answered())
+            throw std::runtime_error(response.describe().toStdString());
+        if (response.status >= 400) {
+            const std::optional<QString> message = answerMessage(response);
+            if (!message)
+                throw std::runtime_error(describeFailure(response).toStdString() +
+                                         ", without a message");
+            if (response.status == 400 && *message == QStringLiteral("Customer already exists")) {
+                showErrorToast(guard, QStringLiteral("Ya existe un cliente con el ID #") + id);
+                co_return;
+            }
+            throw std::runtime_error(message->toStdString());
+        }
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure) {
+        showErrorToast(guard, QStringLiteral("Ocurrió un error al agregar el cliente"));
+        qWarning().noquote() << *failure;
+        co_return;
+    }
+    co_await addSyncRegister(QStringLiteral("Add"), user);
+    if (onAdded)
+        onAdded();
+    showToast(guard, QStringLiteral("Cliente agregado"));
+    if (guard)
+        guard->emptyForNextCustomer();
+}
+
+void AddUserForm::setCapturing(bool capturing) {
+    _capturing = capturing;
+    // The layer takes the clicks; the keyboard must not reach the buttons beneath either.
+    _content->setEnabled(!capturing);
+    _closeButton->setEnabled(!capturing);
+    _captureLayer->setVisible(capturing);
+    if (capturing)
+        _captureLayer->raise();
+}
+
+void AddUserForm::setImageBytes(std::optional<QByteArray> bytes) {
+    _imageBytes = std::move(bytes);
+    _preview->setImageBytes(_imageBytes);
+}
+
+void AddUserForm::emptyForNextCustomer() {
+    _idField->clear();
+    _nameField->clear();
+    _imagePath.reset();
+    setImageBytes(std::nullopt);
+}
+
+} // namespace zemtal

@@ -1,0 +1,93 @@
+#include "screens/delete_user_dialog.h"
+
+#include "ui/customer_icons.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zemtal {
+
+namespace {
+
+constexpr int panelWidth = 440;
+
+QLabel *whiteLabel(const QString &text, const QFont &font, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: white;"));
+    return label;
+}
+
+QPushButton *button(const QString &text, const QString &objectName, const QString &style,
+                    QWidget *parent) {
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(theme::font(15, QFont::Medium));
+    button->setStyleSheet(style);
+    return button;
+}
+
+QWidget *makePanel(const User &user) {
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("deleteUserPanel"));
+    panel->setFixedWidth(panelWidth);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(16);
+
+    auto *title = new QHBoxLayout;
+    title->setSpacing(10);
+    auto *warning = new QLabel(panel);
+    warning->setPixmap(
+        icons::tinted(icons::warning, {26, 26}, theme::offlineRed, panel->devicePixelRatioF()));
+    title->addWidget(warning);
+    title->addWidget(
+        whiteLabel(QStringLiteral("Confirmar eliminación"), theme::font(20, QFont::Bold), panel));
+    title->addStretch();
+    column->addLayout(title);
+
+    // The name as stored, not as the card shows it.
+    auto *question = whiteLabel(QStringLiteral("¿Estás seguro de que deseas eliminar al cliente ") +
+                                    user.name + QLatin1Char('?'),
+                                theme::font(15), panel);
+    question->setObjectName(QStringLiteral("deleteQuestion"));
+    question->setTextFormat(Qt::PlainText);
+    question->setWordWrap(true);
+    column->addWidget(question);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"),
+                              QStringLiteral("QPushButton { color: white; background: transparent;"
+                                             " border: none; padding: 8px 14px; }"
+                                             "QPushButton:hover { background: #333333; }"),
+                              panel));
+    buttons->addWidget(button(QStringLiteral("Si, eliminar"), QStringLiteral("confirmDeleteButton"),
+                              QStringLiteral("QPushButton { color: white; background: %1;"
+                                             " border: none; border-radius: 6px;"
+                                             " padding: 8px 16px; }")
+                                  .arg(theme::offlineRed.name()),
+                              panel));
+    column->addLayout(buttons);
+    return panel;
+}
+
+} // namespace
+
+DeleteUserDialog::DeleteUserDialog(const User &user, QWidget *over)
+    : BarrierDialog(over, makePanel(user), OutsideClick::Closes) {
+    setObjectName(QStringLiteral("deleteUserDialog"));
+    setAccessibleName(QStringLiteral("Confirmar eliminación"));
+    connect(panel()->findChild<QPushButton *>(QStringLiteral("cancelButton")),
+            &QPushButton::clicked, this, &QDialog::reject);
+    connect(panel()->findChild<QPushButton *>(QStringLiteral("confirmDeleteButton")),
+            &QPushButton::clicked, this, &QDialog::accept);
+}
+
+} // namespace zemtal

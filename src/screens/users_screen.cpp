@@ -1,0 +1,208 @@
+#include "screens/users_screen.h"
+
+#include "screens/add_user_form.h"
+#include "screens/delete_user_dialog.h"
+#include "services/customer_requests.h"
+#include "services/people_service.h"
+#include "services/sync_service.h"
+#include "states/app_state.h"
+#include "ui/customer_icons.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "utils/directory_utils.h"
+#include "utils/toast.h"
+#include "widgets/floating_add_button.h"
+#include "widgets/spinner.h"
+#include "widgets/users_grid.h"
+#include "widgets/users_list_model.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace zemtal {
+
+namespace {
+
+constexpr int columnWidth = 800;
+constexpr int searchWidth = 300;
+constexpr int addButtonMargin = 24;
+
+QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    return label;
+}
+
+// The photo folder, once per page. Without a work directory there are no photos to show.
+QString imagesFolder() {
+    try {
+        return getUsersImagesPath();
+    } catch (const FileSystemError &error) {
+        qWarning().noquote() << "Error finding the customers' photos";
+        qWarning().noquote() << error.what();
+        return {};
+    }
+}
+
+QLineEdit *searchField(QWidget *parent) {
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QStringLiteral("searchField"));
+    field->setAccessibleName(QStringLiteral("Buscar cliente por ID o Nombre"));
+    field->setPlaceholderText(QStringLiteral("Buscar cliente por ID o Nombre"));
+    field->setFixedWidth(searchWidth);
+    field->setFont(theme::font(15));
+    field->addAction(
+        QIcon(icons::tinted(icons::search, {18, 18}, theme::grey, parent->devicePixelRatioF())),
+        QLineEdit::LeadingPosition);
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { color: white; background: #1A1A1A; border: 1px solid #444444;"
+                       " border-radius: 8px; padding: 8px 8px; }"
+                       "QLineEdit:focus { border-color: %1; }")
+            .arg(theme::amber.name()));
+    return field;
+}
+
+} // namespace
+
+UsersScreen::UsersScreen(QWidget *parent)
+    : QWidget(parent)
+    , _model(new UsersListModel(imagesFolder(), this))
+    , _spinner(new Spinner(48, 4, theme::amber, this))
+    , _content(new QWidget(this))
+    , _search(searchField(_content))
+    , _registered(label(QString(), theme::font(15), theme::white, _content))
+    , _results(label(QString(), theme::font(15), theme::grey, _content))
+    , _inactiveNotice(label(QStringLiteral("Para mostrar los clientes debe activar el validador"),
+                            theme::font(16), theme::offlineRed, _content))
+    , _grid(new UsersGrid(_model, _content))
+    , _addButton(new FloatingAddButton(QStringLiteral("Agregar cliente"), this)) {
+    setObjectName(QStringLiteral("usersScreen"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme::black);
+    setPalette(palette);
+
+    _registered->setObjectName(QStringLiteral("registeredCount"));
+    _results->setObjectName(QStringLiteral("searchResults"));
+    _inactiveNotice->setObjectName(QStringLiteral("inactiveNotice"));
+    _inactiveNotice->setAlignment(Qt::AlignCenter);
+    _inactiveNotice->setWordWrap(true);
+    _inactiveNotice->setStyleSheet(
+        QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 12px;")
+            .arg(theme::offlineRed.name()));
+    _addButton->setObjectName(QStringLiteral("addUserButton"));
+
+    auto *title =
+        label(QStringLiteral("Clientes"), theme::font(28, QFont::Bold), theme::white, _content);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(title);
+    titleRow->addStretch();
+    titleRow->addWidget(_search);
+    auto *countsRow = new QHBoxLayout;
+    countsRow->addWidget(_registered);
+    countsRow->addStretch();
+    countsRow->addWidget(_results);
+
+    auto *column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 24, 0, 0);
+    column->setSpacing(16);
+    column->addLayout(titleRow);
+    column->addLayout(countsRow);
+    column->addWidget(_inactiveNotice);
+    column->addWidget(_grid, 1);
+    _content->setMaximumWidth(columnWidth);
+
+    // The column takes up to its width; what is left goes equally to both sides.
+    auto *page = new QHBoxLayout(this);
+    page->setContentsMargins(20, 0, 20, 0);
+    page->addStretch(1);
+    page->addWidget(_content, 1000);
+    page->addWidget(_spinner, 0, Qt::AlignCenter);
+    page->addStretch(1);
+
+    connect(_search, &QLineEdit::textChanged, this, &UsersScreen::_filterUsers);
+    connect(_grid, &UsersGrid::deleteRequested, this, &UsersScreen::_showDeleteDialog);
+    connect(_addButton, &QAbstractButton::clicked, this, &UsersScreen::showAddForm);
+    connect(&appState().isActive, &ObservableFlag::changed, this, &UsersScreen::refresh);
+
+    refresh();
+    _loadPeople();
+}
+
+QCoro::Task<> UsersScreen::_loadPeople() {
+    QPointer guard(this);
+    QList<User> people = co_await getAllPeople();
+    if (!guard)
+        co_return;
+    _model->setUsers(std::move(people));
+    _loadingUsers = false;
+    refresh();
+}
+
+void UsersScreen::_filterUsers(const QString &text) {
+    _model->setSearchQuery(text);
+    refresh();
+}
+
+void UsersScreen::_showDeleteDialog(const User &user) {
+    auto *dialog = new DeleteUserDialog(user, this);
+    connect(dialog, &QDialog::accepted, this, [this, user] { deleteUser(user); });
+    dialog->open();
+}
+
+QCoro::Task<> UsersScreen::deleteUser(User user) {
+    QPointer guard(this);
+    const HttpResponse response = co_await sendCustomerDeletion(user.id);
+    if (!response.answered() || response.status >= 400) {
+        qWarning().noquote() << "Error deleting customer: ";
+        qWarning().noquote() << describeFailure(response);
+        showErrorToast(guard, QStringLiteral("No se pudo eliminar el cliente"));
+        co_return;
+    }
+    co_await addSyncRegister(QStringLiteral("Delete"), user);
+    showToast(guard, QStringLiteral("Cliente eliminado"));
+    if (guard)
+        guard->_loadPeople();
+}
+
+void UsersScreen::showAddForm() {
+    // The page may be gone when an addition completes; the reload then has nothing to do.
+    QPointer guard(this);
+    auto *form = new AddUserForm(this, [guard] {
+        if (guard)
+            guard->_loadPeople();
+    });
+    form->open();
+}
+
+void UsersScreen::refresh() {
+    const bool active = appState().isActive.value();
+    _spinner->setVisible(_loadingUsers);
+    _content->setVisible(!_loadingUsers);
+    _registered->setText(QStringLiteral("%1 clientes registrados").arg(_model->users().size()));
+    const QString &query = _model->searchQuery();
+    _results->setText(
+        query.isEmpty()
+            ? QStringLiteral("Sin filtros")
+            : QStringLiteral("%1 resultados para \"%2\"").arg(_model->filteredCount()).arg(query));
+    _inactiveNotice->setVisible(!active);
+    _addButton->setEnabled(active);
+    _addButton->raise();
+}
+
+void UsersScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void UsersScreen::placeAddButton() {
+    _addButton->move(width() - _addButton->width() - addButtonMargin,
+                     height() - _addButton->height() - addButtonMargin);
+}
+
+} // namespace zemtal

@@ -1,0 +1,74 @@
+#include "services/customer_requests.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include <nlohmann/json.hpp>
+
+namespace zemtal {
+
+namespace {
+
+QHttpPart formPart(const QByteArray &disposition, const QByteArray &body) {
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; " + disposition);
+    part.setBody(body);
+    return part;
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> sendCustomerDeletion(QString id) {
+    QNetworkAccessManager client;
+    const QNetworkRequest request(
+        validatorUrl(QStringLiteral("/hikvision/customer/") + encodePathSegment(id)));
+    co_return co_await awaitResponse(client.deleteResource(request));
+}
+
+QCoro::Task<HttpResponse> sendFaceCapture(std::int64_t terminalId,
+                                          std::chrono::milliseconds timeLimit) {
+    QNetworkAccessManager client;
+    QNetworkRequest request(
+        validatorUrl(QStringLiteral("/hikvision/devices/%1/face-capture").arg(terminalId)));
+    request.setTransferTimeout(int(timeLimit.count()));
+    co_return co_await awaitResponse(client.sendCustomRequest(request, "POST"));
+}
+
+QCoro::Task<HttpResponse> sendNewCustomer(User user, QByteArray image) {
+    nlohmann::ordered_json data;
+    data["id"] = user.id.toStdString();
+    data["name"] = user.name.toStdString();
+    const std::string text = data.dump();
+
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    form->append(formPart(R"(name="data")", QByteArray::fromStdString(text)));
+    QHttpPart picture = formPart(R"(name="image"; filename="face.jpg")", image);
+    picture.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/octet-stream"));
+    form->append(picture);
+
+    QNetworkAccessManager client;
+    QNetworkReply *reply =
+        client.post(QNetworkRequest(validatorUrl(QStringLiteral("/hikvision/customer"))), form);
+    form->setParent(reply); // the form goes with the reply
+    co_return co_await awaitResponse(reply);
+}
+
+std::optional<QString> answerMessage(const HttpResponse &response) {
+    const auto body = nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr,
+                                            /*allow_exceptions=*/false);
+    if (!body.is_object())
+        return std::nullopt;
+    const auto message = body.find("message");
+    if (message == body.end() || !message->is_string())
+        return std::nullopt;
+    return QString::fromStdString(message->get<std::string>());
+}
+
+QString describeFailure(const HttpResponse &response) {
+    const std::optional<QString> message = answerMessage(response);
+    return message ? response.describe() + QStringLiteral(": ") + *message : response.describe();
+}
+
+} // namespace zemtal

@@ -1,0 +1,36 @@
+#pragma once
+
+// The validator's customer operations besides the list: creation with a face picture,
+// deletion, and face capture on a terminal. Each request has a client of its own; the
+// callers judge the statuses.
+
+#include "types/user.h"
+#include "utils/http.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace zemtal {
+
+// DELETE /hikvision/customer/{id}, the id percent-encoded as one path segment.
+QCoro::Task<HttpResponse> sendCustomerDeletion(QString id);
+
+// POST /hikvision/devices/{terminal id}/face-capture, no body. The validator answers once the
+// face is captured, so the wait is bounded by `timeLimit` without any byte arriving.
+QCoro::Task<HttpResponse> sendFaceCapture(std::int64_t terminalId,
+                                          std::chrono::milliseconds timeLimit);
+
+// POST /hikvision/customer as a multipart form: "data", the compact JSON {"id","name"}, then
+// "image", the picture named "face.jpg" as application/octet-stream.
+QCoro::Task<HttpResponse> sendNewCustomer(User user, QByteArray image);
+
+// The answer's "message" when the body is a JSON object holding it as a string.
+std::optional<QString> answerMessage(const HttpResponse &response);
+// One console line on a failed request: the status (or why no answer came) and the message.
+QString describeFailure(const HttpResponse &response);
+
+} // namespace zemtal

@@ -1,0 +1,63 @@
+#include "services/people_service.h"
+
+#include "utils/http.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace zemtal {
+
+namespace {
+
+// The one client of the customer list, made at the first call and kept while the program
+// runs (it goes with the application object).
+QNetworkAccessManager &peopleClient() {
+    static QPointer<QNetworkAccessManager> client;
+    if (!client)
+        client = new QNetworkAccessManager(QCoreApplication::instance());
+    return *client;
+}
+
+// "application/json", "text/json" or any "+json" type; parameters such as the charset aside.
+bool isJsonContentType(const QByteArray &contentType) {
+    const QByteArray type = contentType.split(';').first().trimmed().toLower();
+    return type == "application/json" || type == "text/json" || type.endsWith("+json");
+}
+
+QList<User> decodePeople(const HttpResponse &response) {
+    if (!response.isSuccess())
+        throw std::runtime_error(response.describe().toStdString());
+    if (!isJsonContentType(response.contentType))
+        throw std::runtime_error("the answer is not JSON but \"" +
+                                 response.contentType.toStdString() + "\"");
+    const auto list = nlohmann::json::parse(response.body.begin(), response.body.end());
+    if (!list.is_array())
+        throw std::runtime_error("the answer is not a JSON array");
+    QList<User> people;
+    people.reserve(static_cast<qsizetype>(list.size()));
+    for (const auto &element : list)
+        people.append(User::fromJson(element));
+    return people;
+}
+
+} // namespace
+
+QCoro::Task<QList<User>> getAllPeople() {
+    try {
+        QNetworkRequest request(validatorUrl(QStringLiteral("/hikvision/customer")));
+        const HttpResponse response = co_await awaitResponse(peopleClient().get(request));
+        co_return decodePeople(response);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Error getting all people";
+        qWarning().noquote() << error.what();
+    }
+    co_return QList<User>{};
+}
+
+} // namespace zemtal

@@ -1,0 +1,77 @@
+#include "widgets/barrier_dialog.h"
+
+#include "utils/toast.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace zemtal {
+
+namespace {
+const QColor barrier{0, 0, 0, 138};
+const QColor panelBackground{0x1E, 0x1E, 0x1E};
+constexpr int panelRadius = 14;
+} // namespace
+
+BarrierDialog::BarrierDialog(QWidget *over, QWidget *panel, OutsideClick outsideClick)
+    : QDialog(over->window(), Qt::Dialog | Qt::FramelessWindowHint)
+    , _panel(panel)
+    , _outsideClick(outsideClick) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setProperty(coversWindowProperty, true); // notification bars go over it
+    _panel->setParent(this);
+    parentWidget()->installEventFilter(this);
+    coverWindow();
+}
+
+void BarrierDialog::coverWindow() {
+    QWidget *window = parentWidget();
+    setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+}
+
+void BarrierDialog::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), barrier);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(panelBackground);
+    painter.drawRoundedRect(_panel->geometry(), panelRadius, panelRadius);
+}
+
+void BarrierDialog::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    if (_outsideClick == OutsideClick::Closes &&
+        !_panel->geometry().contains(event->position().toPoint()))
+        reject();
+}
+
+void BarrierDialog::keyPressEvent(QKeyEvent *event) {
+    // A dialog that a click outside doesn't close isn't closed by Escape either.
+    if (event->key() == Qt::Key_Escape && _outsideClick == OutsideClick::Ignored) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void BarrierDialog::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    const QSize size = _panel->sizeHint()
+                           .expandedTo(_panel->minimumSize())
+                           .boundedTo(_panel->maximumSize())
+                           .boundedTo(this->size());
+    _panel->setGeometry(
+        QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+}
+
+bool BarrierDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        coverWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace zemtal

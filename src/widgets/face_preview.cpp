@@ -1,0 +1,57 @@
+#include "widgets/face_preview.h"
+
+#include "ui/customer_icons.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zemtal {
+
+namespace {
+constexpr int signSize = 50;
+constexpr int cornerRadius = 8;
+const QColor boxBackground{0x2A, 0x2A, 0x2A};
+} // namespace
+
+FacePreview::FacePreview(QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("facePreview"));
+    setAccessibleName(QStringLiteral("Rostro"));
+}
+
+void FacePreview::setImageBytes(const std::optional<QByteArray> &bytes) {
+    _hasBytes = bytes.has_value();
+    _picture = bytes ? QImage::fromData(*bytes) : QImage();
+    update();
+}
+
+void FacePreview::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(box, boxBackground);
+    if (!_hasBytes) {
+        paintSign(painter, icons::photo);
+        return;
+    }
+    if (_picture.isNull()) {
+        paintSign(painter, icons::personOff);
+        return;
+    }
+    // As high as the box; centred across it, its sides cut off when it is wider.
+    const qreal shownWidth = qreal(_picture.width()) * height() / _picture.height();
+    const QRectF target((width() - shownWidth) / 2, 0, shownWidth, height());
+    painter.setClipPath(box);
+    painter.drawImage(target, _picture);
+}
+
+void FacePreview::paintSign(QPainter &painter, const QString &icon) {
+    painter.drawPixmap((width() - signSize) / 2, (height() - signSize) / 2,
+                       icons::render(icon, {signSize, signSize}, devicePixelRatioF()));
+}
+
+} // namespace zemtal

@@ -1,0 +1,37 @@
+#include "widgets/floating_add_button.h"
+
+#include "ui/customer_icons.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QPainter>
+
+namespace zemtal {
+
+namespace {
+constexpr int plusSize = 26;
+} // namespace
+
+FloatingAddButton::FloatingAddButton(const QString &toolTip, QWidget *parent)
+    : QAbstractButton(parent) {
+    setToolTip(toolTip);
+    setAccessibleName(toolTip);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(diameter, diameter);
+}
+
+void FloatingAddButton::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor fill = isEnabled() ? theme::amber : theme::darkGrey;
+    if (isEnabled() && isDown())
+        fill = fill.darker(115);
+    painter.setBrush(fill);
+    painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
+    const QColor mark = isEnabled() ? theme::black : theme::grey;
+    const QPixmap plus = icons::tinted(icons::add, {plusSize, plusSize}, mark, devicePixelRatioF());
+    painter.drawPixmap((width() - plusSize) / 2, (height() - plusSize) / 2, plus);
+}
+
+} // namespace zemtal

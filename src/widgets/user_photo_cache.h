@@ -1,0 +1,65 @@
+#pragma once
+
+// Customer photos prepared for the cards, decoded on demand off the UI thread and kept in
+// memory up to a byte budget. Only the cards being painted ask, so only visible photos are
+// decoded; when the grid scrolls fast, the most recent requests go first and stale ones are
+// dropped.
+
+#include <QCache>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+
+namespace zemtal {
+
+class UserPhotoCache : public QObject {
+    Q_OBJECT
+public:
+    // Decodes one photo at the drawn size; a null image means there is no photo. Called on
+    // worker threads.
+    using Prepare = QImage (*)(const QString &path, QSize box, qreal devicePixelRatio);
+
+    static constexpr qint64 defaultBudgetBytes = 96LL * 1024 * 1024;
+
+    explicit UserPhotoCache(Prepare prepare, qint64 budgetBytes = defaultBudgetBytes,
+                            QObject *parent = nullptr);
+    ~UserPhotoCache() override;
+
+    struct Lookup {
+        bool ready = false;            // false: decoding is on its way; ask again on `photoReady`
+        const QImage *image = nullptr; // when ready: the photo, or a null image for none
+    };
+    // The prepared photo, or a request to prepare it.
+    Lookup lookup(const QString &path, QSize box, qreal devicePixelRatio);
+
+    qint64 budgetBytes() const { return _cache.maxCost(); }
+    qint64 usedBytes() const { return _cache.totalCost(); }
+
+signals:
+    void photoReady();
+
+private:
+    struct Job {
+        QString key;
+        QString path;
+        QSize box;
+        qreal devicePixelRatio;
+    };
+    void request(Job job);
+    void startWaitingJobs();
+    void finish(QFutureWatcher<QImage> *watcher, const QString &key);
+
+    Prepare _prepare;
+    QCache<QString, QImage> _cache;
+    QList<Job> _waiting;      // most recent last
+    QSet<QString> _requested; // waiting or running
+    int _running = 0;
+    QThreadPool _pool;
+};
+
+} // namespace zemtal

@@ -1,0 +1,65 @@
+#include "widgets/users_grid.h"
+
+#include "widgets/user_card_delegate.h"
+#include "widgets/users_list_model.h"
+
+#include <QScrollBar>
+#include <QStyle>
+
+namespace zemtal {
+
+UsersGrid::UsersGrid(UsersListModel *model, QWidget *parent, UserPhotoCache::Prepare preparePhoto)
+    : QListView(parent)
+    , _model(model)
+    , _photos(new UserPhotoCache(preparePhoto, UserPhotoCache::defaultBudgetBytes, this))
+    , _delegate(new UserCardDelegate(_photos, this)) {
+    setObjectName(QStringLiteral("usersGrid"));
+    setAccessibleName(QStringLiteral("Clientes"));
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setResizeMode(QListView::Adjust);
+    setSpacing(0);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(40);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral(
+        "QListView { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #555555; border-radius: 4px; min-height: 30px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    setItemDelegate(_delegate);
+    setModel(_model);
+    connect(_photos, &UserPhotoCache::photoReady, viewport(), qOverload<>(&QWidget::update));
+    connect(_delegate, &UserCardDelegate::deleteRequested, this, [this](const QModelIndex &index) {
+        if (index.isValid() && index.row() < _model->filteredCount())
+            emit deleteRequested(_model->filteredUser(index.row()));
+    });
+    updateItemSize();
+}
+
+QRect UsersGrid::deleteButtonRect(int row) const {
+    const QModelIndex index = _model->index(row);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return user_card::deleteButtonRect(_delegate->cardRect(option, index));
+}
+
+void UsersGrid::resizeEvent(QResizeEvent *event) {
+    updateItemSize();
+    QListView::resizeEvent(event);
+}
+
+void UsersGrid::updateItemSize() {
+    // The scroll bar's room is always kept, so that its coming and going never reflows the grid.
+    const int scrollBar = verticalScrollBar()->sizeHint().width();
+    _delegate->setGridWidth(width() - 2 * frameWidth() - scrollBar);
+}
+
+} // namespace zemtal

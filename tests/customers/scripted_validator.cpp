@@ -1,0 +1,67 @@
+#include "scripted_validator.h"
+
+#include <QHttpServerRequest>
+#include <QTest>
+
+namespace zemtal::test {
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    default:
+        return "OTHER";
+    }
+}
+
+} // namespace
+
+ScriptedValidator::ScriptedValidator() {
+    // Other programs on this machine may hold the port for a while (or leave it in TIME-WAIT).
+    const bool listening =
+        QTest::qWaitFor([this] { return listen(QHostAddress::LocalHost, 5001) != 0; }, 120'000);
+    if (!listening)
+        qFatal("the scripted validator cannot listen on 127.0.0.1:5001");
+}
+
+void ScriptedValidator::answer(const QByteArray &methodAndPath, const Answer &answer) {
+    _answers.insert(methodAndPath, answer);
+}
+
+QList<ScriptedValidator::Request> ScriptedValidator::requests(const QByteArray &method) const {
+    QList<Request> matching;
+    for (const Request &request : _requests) {
+        if (request.method == method)
+            matching.append(request);
+    }
+    return matching;
+}
+
+bool ScriptedValidator::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+    const QString path = request.url().path(QUrl::FullyEncoded);
+    const QByteArray method = methodName(request.method());
+    _requests.append({method, path, request.value("Content-Type"), request.body()});
+    const Answer answer =
+        _answers.value(method + ' ' + path.toUtf8(),
+                       Answer{404, "application/json", R"({"message":"Not found"})"});
+    QHttpServerResponder responder = makeResponder(request, socket);
+    if (answer.never) {
+        _unanswered.push_back(std::move(responder));
+        return true;
+    }
+    responder.write(answer.body, answer.contentType,
+                    static_cast<QHttpServerResponder::StatusCode>(answer.status));
+    return true;
+}
+
+void ScriptedValidator::missingHandler(const QHttpServerRequest &, QTcpSocket *) {}
+
+} // namespace zemtal::test

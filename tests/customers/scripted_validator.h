@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHttpServerResponder>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <vector>
+
+namespace zemtal::test {
+
+// A validator on 127.0.0.1:5001 whose every answer the test chooses, for answers the
+// stand-in validator never gives (a number as an id, a 404 on deletion, a capture without
+// "imagePath"). It records every request.
+class ScriptedValidator : public QAbstractHttpServer {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray contentType = "application/json";
+        QByteArray body;
+        bool never = false; // keep the connection open without answering
+    };
+    struct Request {
+        QByteArray method; // "GET", "POST", "DELETE"
+        QString path;      // as sent, percent-encoding kept
+        QByteArray contentType;
+        QByteArray body;
+    };
+
+    ScriptedValidator();
+
+    // The answer to "<METHOD> <path>", e.g. "DELETE /hikvision/customer/7". Requests without
+    // an answer of their own get a 404.
+    void answer(const QByteArray &methodAndPath, const Answer &answer);
+    static Answer json(const QByteArray &body, int status = 200) {
+        return {status, "application/json", body};
+    }
+
+    const QList<Request> &requests() const { return _requests; }
+    QList<Request> requests(const QByteArray &method) const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    QMap<QByteArray, Answer> _answers;
+    QList<Request> _requests;
+    std::vector<QHttpServerResponder> _unanswered;
+};
+
+} // namespace zemtal::test

@@ -1,0 +1,152 @@
+// One customer's road against the stand-in validator: the list it serves, the form's
+// request as it receives it, and deletion.
+#include "test_home.h"
+#include "toast_recorder.h"
+#include "validator_sim.h"
+
+#include "screens/add_user_form.h"
+#include "screens/users_screen.h"
+#include "services/people_service.h"
+#include "services/sync_service.h"
+#include "widgets/users_list_model.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+using namespace zemtal;
+
+namespace {
+
+const QByteArray twoTerminals =
+    R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.1","name":"Entrada"},)"
+    R"({"id":2,"ip":"127.0.0.1","name":"Salida"}]})";
+
+QStringList journal() {
+    QStringList entries;
+    for (const SyncRegister &entry : QCoro::waitFor(getSyncRegisters()))
+        entries.append(entry.action + ':' + entry.userId + ':' + entry.userName);
+    return entries;
+}
+
+} // namespace
+
+class TestCustomerRoad : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void listServedAsTextIsNoList();
+    void theStandInReceivesTheFormAsSent();
+    void deletionRemovesTheCustomerAndPhoto();
+
+private:
+    std::unique_ptr<test::TestHome> _home;
+    std::unique_ptr<test::ToastRecorder> _toasts;
+};
+
+void TestCustomerRoad::init() {
+    _home = std::make_unique<test::TestHome>();
+    _toasts = std::make_unique<test::ToastRecorder>();
+    _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
+}
+
+void TestCustomerRoad::cleanup() {
+    _toasts.reset();
+    _home.reset();
+}
+
+void TestCustomerRoad::listServedAsTextIsNoList() {
+    {
+        test::SimulatedValidator validator(
+            {QStringLiteral("--generate-customers"), QStringLiteral("3")});
+        QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+        QCOMPARE(QCoro::waitFor(getAllPeople()).size(), 3);
+    }
+    test::SimulatedValidator validator({QStringLiteral("--customers-as-text")});
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    QTest::ignoreMessage(QtWarningMsg, "Error getting all people");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("text/plain"));
+    QVERIFY(QCoro::waitFor(getAllPeople()).isEmpty());
+}
+
+void TestCustomerRoad::theStandInReceivesTheFormAsSent() {
+    test::SimulatedValidator validator({QStringLiteral("--capture-delay-ms"), QStringLiteral("0")});
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    QWidget page;
+    page.resize(1000, 760);
+    page.show();
+    int added = 0;
+    QPointer form = new AddUserForm(&page, [&added] { ++added; });
+    form->open();
+    QTRY_VERIFY(form->selectedDevice());
+
+    QCoro::waitFor(form->takeRemoteFaceCapture());
+    QVERIFY(form->imagePath());
+    const qint64 faceSize = QFileInfo(*form->imagePath()).size();
+    QVERIFY(faceSize > 0);
+    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("idField")),
+                     QStringLiteral("007"));
+    form->findChild<QLineEdit *>(QStringLiteral("nameField"))
+        ->insert(QStringLiteral("Jo \"el\" \\ Núñez"));
+    validator.clearRequests();
+    QCoro::waitFor(form->addCustomer());
+
+    const QList<test::RecordedRequest> requests = validator.requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].method, QStringLiteral("POST"));
+    QCOMPARE(requests[0].path, QStringLiteral("/hikvision/customer"));
+    QCOMPARE(requests[0].status, 201);
+    const QList<test::RecordedPart> &parts = requests[0].parts;
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0].name, QStringLiteral("data"));
+    QCOMPARE(parts[0].filename, QString());
+    QCOMPARE(parts[0].contentType, QString());
+    QCOMPARE(parts[0].text, QStringLiteral(R"({"id":"7","name":"Jo \"el\" \\ Núñez"})"));
+    QCOMPARE(parts[1].name, QStringLiteral("image"));
+    QCOMPARE(parts[1].filename, QStringLiteral("face.jpg"));
+    QCOMPARE(parts[1].contentType, QStringLiteral("application/octet-stream"));
+    QCOMPARE(parts[1].size, faceSize);
+
+    const QList<User> customers = validator.customers();
+    QCOMPARE(customers.size(), 1);
+    QCOMPARE(customers[0].id, QStringLiteral("7"));
+    QCOMPARE(customers[0].name, QStringLiteral("Jo \"el\" \\ Núñez"));
+    QCOMPARE(::journal(), QStringList{QStringLiteral("Add:7:Jo \"el\" \\ Núñez")});
+    QCOMPARE(added, 1);
+
+    // The same id again: the stand-in refuses it, and the form says so.
+    QCoro::waitFor(form->takeRemoteFaceCapture());
+    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("idField")), QStringLiteral("7"));
+    form->findChild<QLineEdit *>(QStringLiteral("nameField"))->insert(QStringLiteral("Otra"));
+    QCoro::waitFor(form->addCustomer());
+    QCOMPARE(_toasts->entries().last(),
+             test::error(QStringLiteral("Ya existe un cliente con el ID #7")));
+    QCOMPARE(validator.customers().size(), 1);
+    QCOMPARE(::journal().size(), 1);
+    delete form;
+}
+
+void TestCustomerRoad::deletionRemovesTheCustomerAndPhoto() {
+    test::SimulatedValidator validator(
+        {QStringLiteral("--generate-customers"), QStringLiteral("2")});
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    const QString photo = _home->workDirectory() + QStringLiteral("/hikvision/images/10000001.jpg");
+    QVERIFY(QFileInfo::exists(photo));
+    UsersScreen page;
+    QTRY_VERIFY(!page.loadingUsers());
+    QCOMPARE(page.model()->rowCount(), 2);
+
+    QCoro::waitFor(page.deleteUser(page.model()->filteredUser(0)));
+    QTRY_COMPARE(page.model()->rowCount(), 1);
+    QCOMPARE(validator.customers().size(), 1);
+    QVERIFY(!QFileInfo::exists(photo));
+    QCOMPARE(::journal().size(), 1);
+    QVERIFY(::journal().first().startsWith(QStringLiteral("Delete:10000001:")));
+}
+
+QTEST_MAIN(TestCustomerRoad)
+#include "tst_customer_road.moc"

@@ -1,0 +1,129 @@
+// Showing and searching customers: name formatting, accent folding and the search filter.
+#include "utils/string_utils.h"
+#include "utils/user_search.h"
+
+#include <QTest>
+
+using namespace zemtal;
+
+class TestCustomerText : public QObject {
+    Q_OBJECT
+private slots:
+    void removeDiacritics_data();
+    void removeDiacritics();
+    void capitalizeEachWord_data();
+    void capitalizeEachWord();
+    void filter_data();
+    void filter();
+    void narrowingGivesTheSameResultAsAFullPass_data();
+    void narrowingGivesTheSameResultAsAFullPass();
+};
+
+void TestCustomerText::removeDiacritics_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("every replaced letter")
+        << QStringLiteral("áéíóúüñÁÉÍÓÚÜÑ") << QStringLiteral("aeiouunAEIOUUN");
+    QTest::newRow("inside words") << QStringLiteral("José Núñez Güell")
+                                  << QStringLiteral("Jose Nunez Guell");
+    QTest::newRow("other accents stay") << QStringLiteral("àçâõ") << QStringLiteral("àçâõ");
+    QTest::newRow("plain text") << QStringLiteral("ana 123 -'") << QStringLiteral("ana 123 -'");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestCustomerText::removeDiacritics() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(zemtal::removeDiacritics(text), expected);
+}
+
+void TestCustomerText::capitalizeEachWord_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("upper case") << QStringLiteral("ANA MARÍA") << QStringLiteral("Ana María");
+    QTest::newRow("lower case") << QStringLiteral("ana maría") << QStringLiteral("Ana María");
+    QTest::newRow("inverted case") << QStringLiteral("aNA mARÍA") << QStringLiteral("Ana María");
+    QTest::newRow("hyphen and apostrophe join words")
+        << QStringLiteral("maría-josé o'neil") << QStringLiteral("María-josé O'neil");
+    QTest::newRow("two spaces kept")
+        << QStringLiteral("JUAN  pérez") << QStringLiteral("Juan  Pérez");
+    QTest::newRow("leading space kept") << QStringLiteral(" ana") << QStringLiteral(" Ana");
+    QTest::newRow("trailing space kept") << QStringLiteral("ana ") << QStringLiteral("Ana ");
+    QTest::newRow("tab is no separator")
+        << QStringLiteral("ana\tmaría") << QStringLiteral("Ana\tmaría");
+    QTest::newRow("letter outside the basic plane")
+        << QStringLiteral("\U00010428\U00010428") << QStringLiteral("\U00010400\U00010428");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestCustomerText::capitalizeEachWord() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(zemtal::capitalizeEachWord(text), expected);
+}
+
+namespace {
+
+const QList<User> customers{
+    {QStringLiteral("3124"), QStringLiteral("José Pérez")},
+    {QStringLiteral("12"), QStringLiteral("ANA MARÍA")},
+    {QStringLiteral("77"), QStringLiteral("Ñoño Díaz")},
+    {QStringLiteral("ab9"), QStringLiteral("Luis")},
+    {QStringLiteral("500"), QStringLiteral("anabel")},
+};
+
+QStringList idsOf(const QList<qsizetype> &positions) {
+    QStringList ids;
+    for (const qsizetype position : positions)
+        ids.append(customers.at(position).id);
+    return ids;
+}
+
+} // namespace
+
+void TestCustomerText::filter_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("upper case without accent") << QStringLiteral("JOSE") << QStringList{"3124"};
+    QTest::newRow("lower case with accent") << QStringLiteral("josé") << QStringList{"3124"};
+    QTest::newRow("accent in the name, none typed") << QStringLiteral("maria") << QStringList{"12"};
+    QTest::newRow("ñ found by n") << QStringLiteral("nono") << QStringList{"77"};
+    QTest::newRow("digits inside ids") << QStringLiteral("12") << QStringList{"3124", "12"};
+    QTest::newRow("letters in an id") << QStringLiteral("AB9") << QStringList{"ab9"};
+    QTest::newRow("several matches keep list order")
+        << QStringLiteral("ana") << QStringList{"12", "500"};
+    QTest::newRow("a lone space is not trimmed")
+        << QStringLiteral(" ") << QStringList{"3124", "12", "77"};
+    QTest::newRow("cleared") << QString() << QStringList{"3124", "12", "77", "ab9", "500"};
+    QTest::newRow("no match") << QStringLiteral("zzz") << QStringList{};
+}
+
+void TestCustomerText::filter() {
+    QFETCH(QString, query);
+    QFETCH(QStringList, ids);
+    QCOMPARE(idsOf(UserSearchIndex(customers).filter(query)), ids);
+}
+
+void TestCustomerText::narrowingGivesTheSameResultAsAFullPass_data() {
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("narrows");
+    QTest::newRow("typed one more letter") << QStringLiteral("an") << QStringLiteral("ana") << true;
+    QTest::newRow("case changed") << QStringLiteral("an") << QStringLiteral("AN") << true;
+    QTest::newRow("from empty") << QString() << QStringLiteral("j") << true;
+    QTest::newRow("deleted a letter") << QStringLiteral("ana") << QStringLiteral("an") << false;
+    QTest::newRow("replaced") << QStringLiteral("ana") << QStringLiteral("luis") << false;
+}
+
+void TestCustomerText::narrowingGivesTheSameResultAsAFullPass() {
+    QFETCH(QString, earlier);
+    QFETCH(QString, query);
+    QFETCH(bool, narrows);
+    QCOMPARE(narrowsSearch(earlier, query), narrows);
+    const UserSearchIndex index(customers);
+    if (narrows)
+        QCOMPARE(index.filter(query, index.filter(earlier)), index.filter(query));
+}
+
+QTEST_GUILESS_MAIN(TestCustomerText)
+#include "tst_customer_text.moc"

@@ -1,0 +1,101 @@
+// Reading the customer list from the validator: what counts as a list, and what empties it.
+#include "scripted_validator.h"
+#include "services/people_service.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+#include <memory>
+
+using namespace zemtal;
+using zemtal::test::ScriptedValidator;
+
+class TestPeopleService : public QObject {
+    Q_OBJECT
+private slots:
+    void getAllPeople_data();
+    void getAllPeople();
+};
+
+void TestPeopleService::getAllPeople_data() {
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("expected"); // "id:name" of each record, in order
+    QTest::addColumn<bool>("reported");
+
+    const QByteArray two = R"([{"id":"1","name":"Ana"},{"id":"0042","name":"José Pérez"}])";
+    QTest::newRow("validator stopped")
+        << false << 200 << QByteArray() << QByteArray() << QStringList{} << true;
+    QTest::newRow("two customers in answer order")
+        << true << 200 << QByteArray("application/json") << two
+        << QStringList{"1:Ana", "0042:José Pérez"} << false;
+    QTest::newRow("empty array") << true << 200 << QByteArray("application/json")
+                                 << QByteArray("[]") << QStringList{} << false;
+    QTest::newRow("a number as the second id")
+        << true << 200 << QByteArray("application/json")
+        << QByteArray(R"([{"id":"1","name":"Ana"},{"id":2,"name":"Luis"}])") << QStringList{}
+        << true;
+    QTest::newRow("a null name") << true << 200 << QByteArray("application/json")
+                                 << QByteArray(R"([{"id":"1","name":null}])") << QStringList{}
+                                 << true;
+    QTest::newRow("an element that is no object")
+        << true << 200 << QByteArray("application/json") << QByteArray(R"(["1"])") << QStringList{}
+        << true;
+    QTest::newRow("extra members are left out")
+        << true << 200 << QByteArray("application/json")
+        << QByteArray(R"([{"plan":"gold","id":"1","name":"Ana","active":true}])")
+        << QStringList{"1:Ana"} << false;
+    QTest::newRow("duplicates are kept")
+        << true << 200 << QByteArray("application/json")
+        << QByteArray(R"([{"id":"1","name":"Ana"},{"id":"1","name":"Ana"}])")
+        << QStringList{"1:Ana", "1:Ana"} << false;
+    QTest::newRow("text/json with a charset")
+        << true << 200 << QByteArray("text/json; charset=utf-8") << two
+        << QStringList{"1:Ana", "0042:José Pérez"} << false;
+    QTest::newRow("a +json type") << true << 200 << QByteArray("application/vnd.zemtal+json") << two
+                                  << QStringList{"1:Ana", "0042:José Pérez"} << false;
+    QTest::newRow("an array served as text/plain")
+        << true << 200 << QByteArray("text/plain") << two << QStringList{} << true;
+    QTest::newRow("an object instead of an array")
+        << true << 200 << QByteArray("application/json") << QByteArray(R"({"id":"1"})")
+        << QStringList{} << true;
+    QTest::newRow("malformed JSON") << true << 200 << QByteArray("application/json")
+                                    << QByteArray("[{") << QStringList{} << true;
+    QTest::newRow("status 500 with a list")
+        << true << 500 << QByteArray("application/json") << two << QStringList{} << true;
+}
+
+void TestPeopleService::getAllPeople() {
+    QFETCH(bool, running);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, reported);
+
+    std::unique_ptr<ScriptedValidator> validator;
+    if (running) {
+        validator = std::make_unique<ScriptedValidator>();
+        validator->answer("GET /hikvision/customer", {status, contentType, body});
+    }
+    if (reported) {
+        QTest::ignoreMessage(QtWarningMsg, "Error getting all people");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".+"));
+    } else {
+        QTest::failOnWarning(QRegularExpression(".*"));
+    }
+
+    const QList<User> people = QCoro::waitFor(zemtal::getAllPeople());
+
+    QStringList records;
+    for (const User &user : people)
+        records.append(user.id + ':' + user.name);
+    QCOMPARE(records, expected);
+    if (running)
+        QCOMPARE(validator->requests("GET").size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestPeopleService)
+#include "tst_people_service.moc"

@@ -1,0 +1,272 @@
+// The customers page: loading, counts and search, the inactive notice and the add button,
+// and deleting a customer after the confirmation.
+#include "scripted_validator.h"
+#include "test_home.h"
+#include "toast_recorder.h"
+
+#include "screens/add_user_form.h"
+#include "screens/delete_user_dialog.h"
+#include "screens/users_screen.h"
+#include "services/sync_service.h"
+#include "states/app_state.h"
+#include "widgets/floating_add_button.h"
+#include "widgets/users_grid.h"
+#include "widgets/users_list_model.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace zemtal;
+using zemtal::test::ScriptedValidator;
+
+namespace {
+
+const QByteArray fourCustomers = R"([{"id":"7","name":"José Pérez"},{"id":"12","name":"Ana"},)"
+                                 R"({"id":"3124","name":"anabel"},{"id":"40","name":"Luis"}])";
+
+QString textOf(const QWidget &page, const char *name) {
+    return page.findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+QStringList shownIds(const UsersScreen &page) {
+    QStringList ids;
+    for (int row = 0; row < page.model()->rowCount(); ++row)
+        ids.append(page.model()->filteredUser(row).id);
+    return ids;
+}
+
+QStringList journal() {
+    QStringList entries;
+    for (const SyncRegister &entry : QCoro::waitFor(getSyncRegisters()))
+        entries.append(entry.action + ':' + entry.userId + ':' + entry.userName);
+    return entries;
+}
+
+template <typename Dialog> Dialog *openDialog() {
+    Dialog *dialog = nullptr;
+    const bool opened = QTest::qWaitFor([&dialog] {
+        dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        return dialog != nullptr;
+    });
+    return opened ? dialog : nullptr;
+}
+
+} // namespace
+
+class TestUsersScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void stoppedValidatorShowsAnEmptyListAndTheNotice();
+    void activeValidatorHidesTheNoticeAndOpensTheForm();
+    void searchCountsTheMatches();
+    void deletion_data();
+    void deletion();
+    void deletionSendsTheIdAsOnePathSegment();
+    void deletionFinishesAfterThePageIsLeft();
+
+private:
+    std::unique_ptr<UsersScreen> openPage();
+
+    std::unique_ptr<test::TestHome> _home;
+    std::unique_ptr<test::ToastRecorder> _toasts;
+};
+
+void TestUsersScreen::init() {
+    _home = std::make_unique<test::TestHome>();
+    _toasts = std::make_unique<test::ToastRecorder>();
+    appState().isActive.set(false);
+}
+
+void TestUsersScreen::cleanup() {
+    _toasts.reset();
+    _home.reset();
+}
+
+std::unique_ptr<UsersScreen> TestUsersScreen::openPage() {
+    auto page = std::make_unique<UsersScreen>();
+    page->resize(1000, 760);
+    page->show();
+    return page;
+}
+
+void TestUsersScreen::stoppedValidatorShowsAnEmptyListAndTheNotice() {
+    QTest::ignoreMessage(QtWarningMsg, "Error getting all people");
+    QTest::ignoreMessage(QtWarningMsg, "Connection refused");
+    const auto page = openPage();
+    QVERIFY(page->loadingUsers());
+    QVERIFY(!page->findChild<QWidget *>(QStringLiteral("usersGrid"))->isVisible());
+
+    QTRY_VERIFY(!page->loadingUsers());
+    QCOMPARE(textOf(*page, "registeredCount"), QStringLiteral("0 clientes registrados"));
+    QCOMPARE(textOf(*page, "searchResults"), QStringLiteral("Sin filtros"));
+    QVERIFY(page->findChild<QLabel *>(QStringLiteral("inactiveNotice"))->isVisible());
+    QCOMPARE(page->model()->rowCount(), 0);
+    auto *add = page->findChild<FloatingAddButton *>(QStringLiteral("addUserButton"));
+    QVERIFY(add->isVisible());
+    QVERIFY(!add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestUsersScreen::activeValidatorHidesTheNoticeAndOpensTheForm() {
+    ScriptedValidator validator;
+    validator.answer("GET /hikvision/customer", ScriptedValidator::json(fourCustomers));
+    appState().isActive.set(true);
+    const auto page = openPage();
+    QTRY_VERIFY(!page->loadingUsers());
+    auto *notice = page->findChild<QLabel *>(QStringLiteral("inactiveNotice"));
+    auto *add = page->findChild<FloatingAddButton *>(QStringLiteral("addUserButton"));
+    QVERIFY(!notice->isVisible());
+    QVERIFY(add->isEnabled());
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto *form = openDialog<AddUserForm>();
+    QVERIFY(form);
+    // The form's close button is the only way out; the page stays as it was.
+    QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(QApplication::activeModalWidget(), form);
+    QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    appState().isActive.set(false);
+    QVERIFY(notice->isVisible());
+    QVERIFY(!add->isEnabled());
+}
+
+void TestUsersScreen::searchCountsTheMatches() {
+    ScriptedValidator validator;
+    validator.answer("GET /hikvision/customer", ScriptedValidator::json(fourCustomers));
+    const auto page = openPage();
+    QTRY_VERIFY(!page->loadingUsers());
+    QCOMPARE(textOf(*page, "registeredCount"), QStringLiteral("4 clientes registrados"));
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("searchField"));
+
+    QTest::keyClicks(search, QStringLiteral("JOSE"));
+    QCOMPARE(shownIds(*page), QStringList{"7"});
+    QCOMPARE(textOf(*page, "searchResults"), QStringLiteral("1 resultados para \"jose\""));
+
+    search->clear();
+    search->insert(QStringLiteral("josé"));
+    QCOMPARE(shownIds(*page), QStringList{"7"});
+    QCOMPARE(textOf(*page, "searchResults"), QStringLiteral("1 resultados para \"josé\""));
+
+    search->setText(QStringLiteral("ANA"));
+    QCOMPARE(shownIds(*page), (QStringList{"12", "3124"}));
+    QCOMPARE(textOf(*page, "searchResults"), QStringLiteral("2 resultados para \"ana\""));
+    QCOMPARE(textOf(*page, "registeredCount"), QStringLiteral("4 clientes registrados"));
+
+    search->clear();
+    QCOMPARE(shownIds(*page), (QStringList{"7", "12", "3124", "40"}));
+    QCOMPARE(textOf(*page, "searchResults"), QStringLiteral("Sin filtros"));
+}
+
+void TestUsersScreen::deletion_data() {
+    QTest::addColumn<QString>("answer"); // how the confirmation is answered
+    QTest::addColumn<int>("status");     // the validator's answer to DELETE
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QStringList>("journal");
+    QTest::addColumn<QStringList>("shownAfter"); // with "an" in the search field
+    const QStringList before{"12", "3124"};
+    QTest::newRow("confirmed") << "confirm" << 200 << true << QStringList{"Delete:12:Ana"}
+                               << QStringList{"3124"};
+    QTest::newRow("confirmed, 204")
+        << "confirm" << 204 << true << QStringList{"Delete:12:Ana"} << QStringList{"3124"};
+    QTest::newRow("confirmed, 404") << "confirm" << 404 << true << QStringList{} << before;
+    QTest::newRow("confirmed, 500") << "confirm" << 500 << true << QStringList{} << before;
+    QTest::newRow("cancelled") << "cancel" << 200 << false << QStringList{} << before;
+    QTest::newRow("click outside") << "outside" << 200 << false << QStringList{} << before;
+    QTest::newRow("escape") << "escape" << 200 << false << QStringList{} << before;
+}
+
+void TestUsersScreen::deletion() {
+    QFETCH(QString, answer);
+    QFETCH(int, status);
+    QFETCH(bool, sent);
+    QFETCH(QStringList, journal);
+    QFETCH(QStringList, shownAfter);
+    ScriptedValidator validator;
+    validator.answer("GET /hikvision/customer", ScriptedValidator::json(fourCustomers));
+    validator.answer("DELETE /hikvision/customer/12",
+                     ScriptedValidator::json(R"({"message":"done"})", status));
+    const auto page = openPage();
+    QTRY_VERIFY(!page->loadingUsers());
+    page->findChild<QLineEdit *>(QStringLiteral("searchField"))->setText(QStringLiteral("an"));
+    auto *grid = page->findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(0).center());
+    auto *dialog = openDialog<DeleteUserDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("deleteQuestion"))->text(),
+             QStringLiteral("¿Estás seguro de que deseas eliminar al cliente Ana?"));
+    // After the deletion the validator no longer lists the customer.
+    validator.answer(
+        "GET /hikvision/customer",
+        ScriptedValidator::json(R"([{"id":"3124","name":"anabel"},{"id":"40","name":"Luis"}])"));
+    if (answer == "confirm" && status >= 400) {
+        QTest::ignoreMessage(QtWarningMsg, "Error deleting customer: ");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("HTTP status %1.*").arg(status)));
+    }
+    if (answer == "confirm")
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirmDeleteButton")),
+                          Qt::LeftButton);
+    else if (answer == "cancel")
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")),
+                          Qt::LeftButton);
+    else if (answer == "outside")
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    else
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    if (sent) {
+        const auto toast = status < 400
+                               ? test::ordinary(QStringLiteral("Cliente eliminado"))
+                               : test::error(QStringLiteral("No se pudo eliminar el cliente"));
+        QTRY_COMPARE(_toasts->entries(), QList<test::ToastRecorder::Entry>{toast});
+    }
+    QTRY_COMPARE(shownIds(*page), shownAfter);
+    QCOMPARE(validator.requests("DELETE").size(), sent ? 1 : 0);
+    QCOMPARE(validator.requests("GET").size(), sent && status < 400 ? 2 : 1);
+    QCOMPARE(::journal(), journal);
+    if (!sent)
+        QVERIFY(_toasts->entries().isEmpty());
+    QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("searchField"))->text(),
+             QStringLiteral("an"));
+}
+
+void TestUsersScreen::deletionSendsTheIdAsOnePathSegment() {
+    ScriptedValidator validator;
+    validator.answer("GET /hikvision/customer", ScriptedValidator::json("[]"));
+    validator.answer("DELETE /hikvision/customer/a%2Fb%20c%3F", ScriptedValidator::json("{}"));
+    const auto page = openPage();
+    QTRY_VERIFY(!page->loadingUsers());
+    QCoro::waitFor(page->deleteUser({QStringLiteral("a/b c?"), QStringLiteral("Ana")}));
+    QCOMPARE(validator.requests("DELETE").size(), 1);
+    QCOMPARE(::journal(), QStringList{"Delete:a/b c?:Ana"});
+    QTRY_COMPARE(validator.requests("GET").size(), 2); // the reload
+}
+
+void TestUsersScreen::deletionFinishesAfterThePageIsLeft() {
+    ScriptedValidator validator;
+    validator.answer("GET /hikvision/customer", ScriptedValidator::json("[]"));
+    validator.answer("DELETE /hikvision/customer/12", ScriptedValidator::json("{}"));
+    auto page = openPage();
+    QTRY_VERIFY(!page->loadingUsers());
+    auto deletion = page->deleteUser({QStringLiteral("12"), QStringLiteral("Ana")});
+    page.reset();
+    QCoro::waitFor(std::move(deletion));
+    QCOMPARE(::journal(), QStringList{"Delete:12:Ana"});
+    QCOMPARE(_toasts->messages(), QStringList{"Cliente eliminado"});
+}
+
+QTEST_MAIN(TestUsersScreen)
+#include "tst_users_screen.moc"

@@ -1,0 +1,159 @@
+// The customers page (validator stopped, loaded, searched, inactive), the cards with a
+// photo, without one and with a file that is no picture, the delete confirmation, and the
+// add-customer form (empty, capturing, with a captured face).
+#include "tour.h"
+
+#include "test_home.h"
+#include "validator_sim.h"
+
+#include "screens/add_user_form.h"
+#include "screens/main_screen.h"
+#include "screens/my_app.h"
+#include "screens/users_screen.h"
+#include "states/app_state.h"
+#include "utils/directory_utils.h"
+#include "widgets/users_grid.h"
+#include "widgets/users_list_model.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+#include <stdexcept>
+
+namespace zemtal::tour {
+namespace {
+
+const QByteArray terminals =
+    R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.1","name":"Entrada principal"},)"
+    R"({"id":2,"ip":"127.0.0.1","name":"Torniquete 2"}]})";
+
+QCoro::Task<> until(std::function<bool()> done, const char *what) {
+    for (int waited = 0; !done(); waited += 50) {
+        if (waited > 20'000)
+            throw std::runtime_error(std::string("timed out waiting for ") + what);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    }
+}
+
+// The window with the modal dialog over it, as the user sees them.
+QCoro::Task<> snapDialog(Camera &camera, QWidget *window, QWidget *dialog, const QString &name) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(350));
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)),
+                       dialog->grab());
+    painter.end();
+    const QString path = camera.folder().filePath(name + QStringLiteral(".png"));
+    if (!picture.save(path))
+        throw std::runtime_error("cannot save " + path.toStdString());
+    std::printf("  %s\n", qPrintable(path));
+}
+
+UsersScreen *customersPage(MyApp &window) {
+    window.mainScreen()->onItemSelected(1);
+    return qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
+}
+
+QCoro::Task<> customers(Camera &camera) {
+    appState().isActive.set(false);
+    MyApp window;
+    window.resize(1000, 815);
+    window.show();
+    UsersScreen *page = customersPage(window);
+    co_await until([&] { return !page->loadingUsers(); }, "the empty list");
+    co_await camera.snap(&window, QStringLiteral("30-customers-validator-stopped"));
+
+    // Twenty-four customers with photos; one whose photo is gone, one whose file is no picture.
+    test::SimulatedValidator validator(
+        {QStringLiteral("--generate-customers"), QStringLiteral("24")});
+    if (!validator.isReady())
+        throw std::runtime_error("the stand-in validator did not start");
+    const QString images = getUsersImagesPath();
+    QFile::remove(images + QStringLiteral("/10000002.jpg"));
+    QFile garbage(images + QStringLiteral("/10000003.jpg"));
+    if (garbage.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        garbage.write("no picture here");
+    garbage.close();
+    appState().isActive.set(true);
+    window.mainScreen()->onItemSelected(0);
+    page = customersPage(window);
+    co_await until([&] { return !page->loadingUsers(); }, "the customers");
+    co_await camera.snap(&window, QStringLiteral("31-customers-loaded"));
+
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("searchField"));
+    search->setText(QStringLiteral("MAR"));
+    co_await camera.snap(&window, QStringLiteral("32-customers-searched"));
+    search->clear();
+
+    appState().isActive.set(false);
+    co_await camera.snap(&window, QStringLiteral("33-customers-validator-inactive"));
+    appState().isActive.set(true);
+
+    // A close look at the three card states: photo, no photo file, a file that is no picture.
+    auto *grid = page->findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    co_await camera.snap(grid, QStringLiteral("34-customer-cards"));
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(1).center());
+    co_await until([] { return QApplication::activeModalWidget() != nullptr; }, "the confirmation");
+    QPointer<QWidget> confirmation = QApplication::activeModalWidget();
+    co_await snapDialog(camera, &window, confirmation, QStringLiteral("35-delete-confirmation"));
+    confirmation->close();
+    appState().isActive.set(false);
+}
+
+void writeWorkFile(const QString &name, const QByteArray &content) {
+    QFile file(joinPath(getWorkDirectoryPath(), name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
+        throw std::runtime_error("cannot write " + name.toStdString());
+}
+
+QCoro::Task<> addForm(Camera &camera) {
+    // The window first: with no window open, waiting for the stand-in would end the tour.
+    MyApp window;
+    window.resize(1000, 815);
+    window.show();
+    writeWorkFile(QStringLiteral("config.json"), terminals);
+    test::SimulatedValidator validator({QStringLiteral("--generate-customers"), QStringLiteral("6"),
+                                        QStringLiteral("--capture-delay-ms"),
+                                        QStringLiteral("3000")});
+    if (!validator.isReady())
+        throw std::runtime_error("the stand-in validator did not start");
+    appState().isActive.set(true);
+    UsersScreen *page = customersPage(window);
+    co_await until([&] { return !page->loadingUsers(); }, "the customers");
+
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("addUserButton")), Qt::LeftButton);
+    co_await until([] { return qobject_cast<AddUserForm *>(QApplication::activeModalWidget()); },
+                   "the form");
+    QPointer<AddUserForm> form = qobject_cast<AddUserForm *>(QApplication::activeModalWidget());
+    co_await until([&] { return form->selectedDevice().has_value(); }, "the terminals");
+    co_await snapDialog(camera, &window, form, QStringLiteral("36-add-form-empty"));
+
+    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("idField")),
+                     QStringLiteral("4521"));
+    form->findChild<QLineEdit *>(QStringLiteral("nameField"))
+        ->insert(QStringLiteral("María José Núñez"));
+    auto capture = form->takeRemoteFaceCapture();
+    co_await snapDialog(camera, &window, form, QStringLiteral("37-add-form-capturing"));
+    co_await std::move(capture);
+    co_await snapDialog(camera, &window, form, QStringLiteral("38-add-form-with-face"));
+
+    co_await form->addCustomer();
+    co_await until([&] { return page->model()->users().size() == 7; }, "the reload");
+    co_await snapDialog(camera, &window, form, QStringLiteral("39-add-form-after-adding"));
+    form->close();
+    appState().isActive.set(false);
+}
+
+const Registration customersRegistration{"30-customers", &customers};
+const Registration addFormRegistration{"31-add-customer", &addForm};
+
+} // namespace
+} // namespace zemtal::tour
