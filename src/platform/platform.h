@@ -4,9 +4,9 @@
 // Arguments always travel as lists, never through a shell.
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <QCoroTask>
 
 #include <chrono>
 #include <optional>
@@ -26,10 +26,12 @@ QString validatorExecutableName();
 QString updateDownloadPath();
 
 struct ProgramResult {
-    bool started = false;  // false: the program could not be run at all
-    bool finished = false; // false: it was still running when the time limit ran out (and was killed)
+    bool started = false; // false: the program could not be run at all
+    bool finished =
+        false; // false: it was still running when the time limit ran out (and was killed)
     int exitCode = -1;
-    QByteArray output; // standard output followed by standard error
+    QByteArray output;         // standard output followed by standard error
+    QByteArray standardOutput; // standard output alone
 };
 
 // Runs a program with an argument list and collects its output and exit status.

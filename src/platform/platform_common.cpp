@@ -1,27 +1,32 @@
 #include "platform/platform.h"
 
+#include <QCoroProcess>
+#include <QCoroSignal>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QCoroProcess>
 
 namespace zemtal::platform {
 
 QCoro::Task<ProgramResult> runProgram(QString program, QStringList arguments,
                                       std::chrono::milliseconds timeout) {
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     ProgramResult result;
-    auto coProcess = qCoro(process);
-    result.started = co_await coProcess.start(program, arguments);
+    // Waits for the start to succeed or fail (qCoro's start() would wait 30 s for a program
+    // that cannot be found, which reports a failure and never a start).
+    process.start(program, arguments);
+    while (process.state() == QProcess::Starting)
+        co_await qCoro(&process, &QProcess::stateChanged);
+    result.started = process.state() == QProcess::Running;
     if (!result.started)
         co_return result;
-    result.finished = co_await coProcess.waitForFinished(timeout);
+    result.finished = co_await qCoro(process).waitForFinished(timeout);
     if (!result.finished) {
         process.kill();
         process.waitForFinished(1000);
     }
-    result.output = process.readAll();
+    result.standardOutput = process.readAllStandardOutput();
+    result.output = result.standardOutput + process.readAllStandardError();
     result.exitCode =
         process.exitStatus() == QProcess::NormalExit && result.finished ? process.exitCode() : -1;
     co_return result;

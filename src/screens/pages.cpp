@@ -1,6 +1,8 @@
 #include "screens/pages.h"
 
-#include "screens/blank_page.h"
+#include "screens/home_screen.h"
+#include "screens/sync_devices_screen.h"
+#include "screens/update_screen.h"
 #include "screens/users_screen.h"
 
 namespace zemtal {
@@ -9,8 +11,12 @@ QWidget *createPage(int index) {
     switch (index) {
     case 1:
         return new UsersScreen;
-    default:
-        return new BlankPage;
+    case 2:
+        return new SyncDevicesScreen;
+    case 3:
+        return new UpdateScreen;
+    default: // 0: the header asks for nothing else
+        return new HomeScreen;
     }
 }
 

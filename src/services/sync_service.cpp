@@ -1,6 +1,7 @@
 #include "services/sync_service.h"
 
 #include "services/devices_service.h"
+#include "services/sync_journal_text.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/fifo_gate.h"
@@ -8,8 +9,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
-
-#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 
@@ -28,6 +27,11 @@ struct Journal {
     bool damaged = false;
 };
 
+SyncJournalText &journalText() {
+    static SyncJournalText text;
+    return text;
+}
+
 Journal readJournal() {
     try {
         const QString path = getSyncFilePath();
@@ -40,15 +44,7 @@ Journal readJournal() {
         if (file.error() != QFileDevice::NoError)
             throw FileSystemError("Cannot read " + path.toStdString() + ": " +
                                   file.errorString().toStdString());
-        // The parser rejects bad UTF-8, an empty file and trailing garbage.
-        const auto decoded = nlohmann::json::parse(text.cbegin(), text.cend());
-        if (!decoded.is_array())
-            throw std::runtime_error("The sync journal is not a JSON array");
-        Journal journal;
-        journal.registers.reserve(static_cast<qsizetype>(decoded.size()));
-        for (const auto &element : decoded)
-            journal.registers.append(SyncRegister::fromJson(element));
-        return journal;
+        return {journalText().decode(text), false};
     } catch (...) {
         reportFailure(QStringLiteral("Error getting sync registers"), {currentExceptionText()});
         return {{}, true};
@@ -84,17 +80,13 @@ bool _storeSyncRegisters(const QList<SyncRegister> &registers, bool replacesDama
         if (replacesDamaged)
             keepDamagedJournal(path);
         createFileIfNotExists(path);
-        auto array = nlohmann::ordered_json::array();
-        for (const auto &syncRegister : registers)
-            array.push_back(syncRegister.toJson());
-        const std::string text = array.dump();
+        const QByteArray text = journalText().encode(registers);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw FileSystemError("Cannot write " + path.toStdString() + ": " +
                                   file.errorString().toStdString());
-        const auto size = static_cast<qint64>(text.size());
         // commit() flushes to disk before it renames over the old file.
-        if (file.write(text.data(), size) != size || !file.commit())
+        if (file.write(text) != text.size() || !file.commit())
             throw FileSystemError("Cannot write " + path.toStdString() + ": " +
                                   file.errorString().toStdString());
         return true;

@@ -20,6 +20,8 @@ struct SyncRegister {
     static SyncRegister fromJson(const nlohmann::json &object);
     // The four members in the order above.
     nlohmann::ordered_json toJson() const;
+
+    bool operator==(const SyncRegister &) const = default;
 };
 
 } // namespace zemtal

@@ -13,6 +13,9 @@ inline const QString chip = QStringLiteral(":/images/chip.svg");
 inline const QString terminal = QStringLiteral(":/images/hikvision.svg");
 inline const QString gear = QStringLiteral(":/images/gear.svg");
 inline const QString update = QStringLiteral(":/images/update.svg");
+inline const QString power = QStringLiteral(":/images/power.svg");
+inline const QString shield = QStringLiteral(":/images/shield.svg");
+inline const QString people = QStringLiteral(":/images/people.svg");
 
 // The picture rendered at a logical size for the given device pixel ratio.
 QPixmap render(const QString &resource, QSize size, qreal devicePixelRatio = 1.0);

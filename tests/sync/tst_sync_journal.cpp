@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -25,6 +26,14 @@ QByteArray compact(const QList<SyncRegister> &registers) {
 
 QList<SyncRegister> readAll() {
     return QCoro::waitFor(getSyncRegisters());
+}
+
+// The registers of a journal text, decoded in full without the service.
+QList<SyncRegister> decodeInFull(const QByteArray &text) {
+    QList<SyncRegister> registers;
+    for (const auto &element : nlohmann::json::parse(text.cbegin(), text.cend()))
+        registers.append(SyncRegister::fromJson(element));
+    return registers;
 }
 
 void expectReport(const char *message) {
@@ -74,6 +83,8 @@ private slots:
     void deleteRefusesUnsignedRegisterAndLeavesFileUntouched();
     void deleteRefusesWhenTerminalListIsUnreadable();
     void deleteOnEmptyJournalGivesFalse();
+
+    void fileAlwaysHoldsTheWholeJournalThroughAnySequence();
 
     void damagedJournalIsKeptBesideBeforeAnAddition();
     void damagedJournalIsNeverTouchedBySignOrDelete();
@@ -319,6 +330,54 @@ void TestSyncJournal::deleteOnEmptyJournalGivesFalse() {
     expectReport("Error removing sync register");
     QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
     QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
+}
+
+// Operations change only the first or the last register, and the file is rewritten whole
+// each time; edits made to the file by others in between are honoured.
+void TestSyncJournal::fileAlwaysHoldsTheWholeJournalThroughAnySequence() {
+    test::TestHome home;
+    configureTerminals(home, {1, 2, 3});
+    QRandomGenerator random(20240611);
+    const QStringList names = {QStringLiteral("Ana"), QStringLiteral("José Núñez"),
+                               QStringLiteral("a\"b\\c"), QStringLiteral("李小龙"),
+                               QStringLiteral("bad ") + QChar(0xD800)};
+    QList<SyncRegister> model;
+    for (int step = 0; step < 400; ++step) {
+        const int choice = random.bounded(10);
+        if (choice < 4) {
+            const QString action = random.bounded(2) ? "Add" : "Delete";
+            const User user{QString::number(random.bounded(1000)), names[random.bounded(5)]};
+            QCoro::waitFor(addSyncRegister(action, user));
+            model.append({action, {}, user.id, user.name});
+        } else if (choice < 7 && !model.isEmpty()) {
+            const int terminal = 1 + random.bounded(3);
+            QCoro::waitFor(signNextSyncRegister(Device{terminal, {}, {}}));
+            model.first().syncedDevices.append(terminal);
+        } else if (choice < 9 && !model.isEmpty()) {
+            const auto &signers = model.first().syncedDevices;
+            const bool removable =
+                signers.contains(1) && signers.contains(2) && signers.contains(3);
+            if (!removable)
+                expectReport("Error removing sync register");
+            QCOMPARE(QCoro::waitFor(deleteNextSyncRegister()), removable);
+            if (removable)
+                model.removeFirst();
+        } else {
+            // Someone else rewrote the journal, spaced out, without the last register.
+            if (!model.isEmpty())
+                model.removeLast();
+            auto array = nlohmann::ordered_json::array();
+            for (const auto &syncRegister : model)
+                array.push_back(syncRegister.toJson());
+            home.writeWorkFile(journalFile, QByteArray::fromStdString(array.dump(2)));
+            QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"new", "Nuevo"}));
+            model.append({"Add", {}, "new", "Nuevo"});
+        }
+        const QByteArray text = home.readWorkFile(journalFile);
+        QCOMPARE(text, compact(model));
+        QCOMPARE(readAll(), decodeInFull(text));
+        model = decodeInFull(text);
+    }
 }
 
 void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition() {

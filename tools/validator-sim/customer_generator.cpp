@@ -27,13 +27,13 @@ const std::array<const char *, 20> surnames{
     "Pérez",  "Gómez",     "Martín",   "Jiménez",   "Ruiz",   "Hernández", "Díaz",
     "Moreno", "Muñoz",     "Álvarez",  "Romero",    "Alonso", "Navarro"};
 
+// Spread over the lists so that neighbouring customers share neither surname.
 QString generatedName(int index) {
     const auto n = static_cast<std::size_t>(index);
+    const std::size_t count = surnames.size();
     return QString::fromUtf8(firstNames[n % firstNames.size()]) + QLatin1Char(' ') +
-           QString::fromUtf8(surnames[(n / firstNames.size()) % surnames.size()]) +
-           QLatin1Char(' ') +
-           QString::fromUtf8(
-               surnames[(n / (firstNames.size() * surnames.size())) % surnames.size()]);
+           QString::fromUtf8(surnames[(n * 7 + n / count) % count]) + QLatin1Char(' ') +
+           QString::fromUtf8(surnames[(n * 13 + 5 + n / (count * count)) % count]);
 }
 
 void writePhoto(const QString &path, const QByteArray &jpeg) {

@@ -1,0 +1,114 @@
+// Signing and removing the journal's first register, durable stores included, with
+// journals of 1,000 and 10,000 registers and three configured terminals; beside them the
+// floor (the journal's text written durably by itself) and a read. The first operation on
+// a journal written by someone else decodes it in full (the "worst" of "read"). Runs in a
+// temporary home, never the real Documents folder.
+//
+//   bench_sync_journal [operations per size]
+#include "services/sync_service.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace zemtal;
+
+namespace {
+
+const QList<Device> terminals = {
+    {1, "127.0.0.11", "Entrada"}, {2, "127.0.0.12", "Salida"}, {3, "127.0.0.13", "Piscina"}};
+
+void writeFile(const QString &path, const std::string &text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// A journal of `length` registers; the first `signedByAll` are signed by every terminal.
+std::string journal(int length, int signedByAll) {
+    auto array = nlohmann::ordered_json::array();
+    for (int index = 0; index < length; ++index) {
+        const auto id = std::to_string(100000 + index);
+        array.push_back({{"action", index % 4 == 0 ? "Delete" : "Add"},
+                         {"syncedDevices", index < signedByAll ? nlohmann::ordered_json{3, 1, 2}
+                                                               : nlohmann::ordered_json::array()},
+                         {"userId", id},
+                         {"userName", "Cliente Núñez de Prueba " + id}});
+    }
+    return array.dump();
+}
+
+struct Figures {
+    double median, p95, worst;
+};
+
+Figures summarise(QList<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], ms.last()};
+}
+
+template <typename Operation> Figures time(int operations, Operation operation) {
+    QList<double> ms;
+    for (int index = 0; index < operations; ++index) {
+        QElapsedTimer timer;
+        timer.start();
+        operation(index);
+        ms.append(timer.nsecsElapsed() / 1e6);
+    }
+    return summarise(ms);
+}
+
+void print(const char *what, int length, const Figures &figures) {
+    std::printf("%-7s %6d registers   median %6.2f ms   p95 %6.2f ms   worst %6.2f ms\n", what,
+                length, figures.median, figures.p95, figures.worst);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication application(argc, argv);
+    const int operations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("USERPROFILE", home.path().toLocal8Bit());
+    const QString work = home.path() + QStringLiteral("/Documents/ZemtalAccessControl/");
+    writeFile(work + QStringLiteral("config.json"),
+              R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.11","name":"Entrada"},)"
+              R"({"id":2,"ip":"127.0.0.12","name":"Salida"},)"
+              R"({"id":3,"ip":"127.0.0.13","name":"Piscina"}],"doors":[]})");
+
+    std::printf("goal: at most 20 ms per operation at 10,000 registers\n");
+    for (const int length : {1000, 10000}) {
+        const std::string text = journal(length, operations);
+        writeFile(work + QStringLiteral("hikvision/sync.json"), text);
+        // The floor: the same text written durably by itself, next to the journal.
+        print("write", length, time(operations, [&](int) {
+                  QSaveFile file(work + QStringLiteral("hikvision/floor.json"));
+                  if (!file.open(QIODevice::WriteOnly) ||
+                      file.write(text.data(), static_cast<qint64>(text.size())) !=
+                          static_cast<qint64>(text.size()) ||
+                      !file.commit())
+                      qFatal("cannot write the floor file");
+              }));
+        print("read", length, time(operations, [](int) { QCoro::waitFor(getSyncRegisters()); }));
+        print("sign", length, time(operations, [](int index) {
+                  QCoro::waitFor(signNextSyncRegister(terminals[index % terminals.size()]));
+              }));
+        print("delete", length, time(operations, [](int) {
+                  if (!QCoro::waitFor(deleteNextSyncRegister()))
+                      qFatal("a register signed by every terminal was not removed");
+              }));
+    }
+    return 0;
+}

@@ -1,0 +1,172 @@
+#include "screens/sync_devices_screen.h"
+
+#include "screens/sync_run.h"
+#include "services/sync_service.h"
+#include "ui/theme.h"
+#include "widgets/spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zemtal {
+
+namespace {
+
+constexpr int pageMargin = 32;
+constexpr int columnWidth = 800;
+constexpr int gap = 20;
+
+QLabel *textLabel(const QString &objectName, const QFont &font, const QColor &colour,
+                  QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+void paintBlack(QWidget *widget) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, theme::black);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("syncDevicesScreen"));
+    paintBlack(this);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget(scroll);
+    paintBlack(content);
+    scroll->setWidget(content);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto *centring = new QHBoxLayout(content);
+    centring->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
+    auto *column = new QWidget(content);
+    column->setMaximumWidth(columnWidth);
+    centring->addWidget(column);
+    auto *rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(gap);
+    rows->setAlignment(Qt::AlignTop);
+
+    auto *title =
+        textLabel(QStringLiteral("syncTitle"), theme::font(28, QFont::Light), theme::white, column);
+    title->setText(QStringLiteral("Sincronización de dispositivos"));
+    rows->addWidget(title);
+
+    _status = new QWidget(column);
+    auto *statusRow = new QHBoxLayout(_status);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(12);
+    statusRow->addStretch();
+    statusRow->addWidget(new Spinner(22, 3, theme::amber, _status));
+    _statusText = textLabel(QStringLiteral("syncStatus"), theme::font(18), theme::white, _status);
+    _statusText->setWordWrap(false);
+    statusRow->addWidget(_statusText);
+    statusRow->addStretch();
+    rows->addWidget(_status);
+
+    _progress = textLabel(QStringLiteral("syncProgress"), theme::font(16), theme::amber, column);
+    rows->addWidget(_progress);
+
+    _nothingPending =
+        textLabel(QStringLiteral("syncNothingPending"), theme::font(18), theme::white, column);
+    _nothingPending->setText(QStringLiteral("No hay sincronizaciones pendientes"));
+    rows->addWidget(_nothingPending);
+
+    _syncButton = new QPushButton(QStringLiteral("Sincronizar datos pendientes"), column);
+    _syncButton->setObjectName(QStringLiteral("syncButton"));
+    _syncButton->setAccessibleName(_syncButton->text());
+    _syncButton->setCursor(Qt::PointingHandCursor);
+    _syncButton->setFont(theme::font(16));
+    _syncButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2;"
+                                              " border: none; border-radius: 6px; padding: 20px; }")
+                                   .arg(theme::amber.name(), theme::black.name()));
+    connect(_syncButton, &QPushButton::clicked, this, &SyncDevicesScreen::syncAllDevices);
+    rows->addWidget(_syncButton, 0, Qt::AlignHCenter);
+
+    _failure = textLabel(QStringLiteral("syncFailure"), theme::font(16), theme::offlineRed, column);
+    rows->addWidget(_failure);
+
+    auto &run = SyncRun::instance();
+    connect(&run, &SyncRun::runningChanged, this, &SyncDevicesScreen::onRunningChanged);
+    connect(&run, &SyncRun::progressChanged, this, &SyncDevicesScreen::showProgress);
+    _state.syncing = run.running();
+    render();
+    // The first read waits until the page is on screen with its spinner.
+    QTimer::singleShot(0, this, [this] { loadSyncRegisters(); });
+}
+
+QCoro::Task<> SyncDevicesScreen::loadSyncRegisters() {
+    const int load = ++_loadsStarted;
+    _state.loading = true;
+    render();
+    QPointer guard(this);
+    auto registers = co_await getSyncRegisters();
+    if (!guard || load != _loadsStarted)
+        co_return;
+    _state.syncRegisters = std::move(registers);
+    _state.loading = _state.syncing;
+    render();
+}
+
+void SyncDevicesScreen::syncAllDevices() {
+    SyncRun::instance().start(_state.syncRegisters, this);
+}
+
+void SyncDevicesScreen::onRunningChanged(bool running) {
+    _state.syncing = running;
+    _state.loading = running;
+    render();
+    if (!running)
+        loadSyncRegisters();
+}
+
+void SyncDevicesScreen::render() {
+    const bool loaded = !_state.loading;
+    const bool pending = !_state.syncRegisters.isEmpty();
+    _status->setVisible(_state.loading);
+    _statusText->setText(_state.syncing ? QStringLiteral("Sincronizando dispositivos")
+                                        : QStringLiteral("Cargando registros"));
+    _nothingPending->setVisible(loaded && !pending);
+    _syncButton->setVisible(loaded && pending);
+    const QString &failure = SyncRun::instance().failure();
+    _failure->setText(failure);
+    _failure->setVisible(!_state.syncing && !failure.isEmpty());
+    showProgress();
+}
+
+void SyncDevicesScreen::showProgress() {
+    const SyncProgress &progress = SyncRun::instance().progress();
+    const bool shown = _state.syncing && progress.registerCount > 0;
+    _progress->setVisible(shown);
+    if (!shown)
+        return;
+    QString text = QStringLiteral("Registro %1 de %2")
+                       .arg(progress.registerNumber)
+                       .arg(progress.registerCount);
+    if (!progress.terminal.isEmpty())
+        text += QStringLiteral("\nDispositivo: ") + progress.terminal;
+    _progress->setText(text);
+}
+
+} // namespace zemtal

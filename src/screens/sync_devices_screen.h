@@ -1,0 +1,48 @@
+#pragma once
+
+#include "types/sync_register.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace zemtal {
+
+// Page 2: the customer changes waiting in the journal, how many each terminal still
+// lacks, and the button that replays them on every terminal.
+class SyncDevicesScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SyncDevicesScreen(QWidget *parent = nullptr);
+
+    struct State {
+        QList<SyncRegister> syncRegisters; // the journal as last loaded
+        bool loading = true;               // reading the journal, or a run goes on
+        bool syncing = false;              // a run goes on
+    };
+    const State &state() const { return _state; }
+
+    // Reloads the journal into the page.
+    QCoro::Task<> loadSyncRegisters();
+    // Starts the run over the registers shown, unless one goes on already.
+    void syncAllDevices();
+
+private:
+    void onRunningChanged(bool running);
+    void render();
+    void showProgress();
+
+    State _state;
+    int _loadsStarted = 0; // only the latest load's result is shown
+    QWidget *_status;
+    QLabel *_statusText;
+    QLabel *_progress;
+    QLabel *_nothingPending;
+    QPushButton *_syncButton;
+    QLabel *_failure;
+};
+
+} // namespace zemtal

@@ -1,0 +1,80 @@
+#include "screens/update_screen.h"
+
+#include "screens/validator_update.h"
+#include "states/update_progress.h"
+#include "ui/theme.h"
+#include "widgets/progress_ring.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zemtal {
+
+UpdateScreen::UpdateScreen(QWidget *parent)
+    : UpdateScreen(UpdateSource::fromBuildSettings(), parent) {}
+
+UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
+    : QWidget(parent)
+    , _source(std::move(source))
+    , _ring(new ProgressRing(150, 10, this))
+    , _label(new QLabel(QStringLiteral("Descargando actualización"), this))
+    , _button(new QPushButton(QStringLiteral("Actualizar validador"), this)) {
+    setObjectName(QStringLiteral("updateScreen"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme::black);
+    setPalette(palette);
+
+    _label->setObjectName(QStringLiteral("downloadingLabel"));
+    _label->setFont(theme::font(20));
+    _button->setObjectName(QStringLiteral("updateButton"));
+    _button->setAccessibleName(_button->text());
+    _button->setFont(theme::font(16));
+    _button->setCursor(Qt::PointingHandCursor);
+    _button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black;"
+                                          " border: none; border-radius: 4px; padding: 20px; }"
+                                          "QPushButton:disabled { background: %2; }")
+                               .arg(theme::amber.name(), theme::darkGrey.name()));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(0);
+    column->addStretch();
+    column->addWidget(_ring, 0, Qt::AlignHCenter);
+    column->addSpacing(30);
+    column->addWidget(_label, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(_button, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    connect(_button, &QPushButton::clicked, this, [this] { downloadFile(); });
+    // An update started from an earlier page may still be running: follow it.
+    UpdateProgress &update = updateProgress();
+    connect(&update, &UpdateProgress::shareChanged, this, &UpdateScreen::setProgress);
+    connect(&update.running, &ObservableFlag::changed, this, &UpdateScreen::setDownloading);
+    if (update.running.value())
+        setProgress(update.share());
+    setDownloading(update.running.value());
+}
+
+QCoro::Task<> UpdateScreen::downloadFile() {
+    // The update runs on without the page; nothing here touches the page afterwards.
+    return updateValidator(this, _source);
+}
+
+void UpdateScreen::setProgress(double progress) {
+    _progress = progress;
+    _ring->setValue(progress);
+}
+
+void UpdateScreen::setDownloading(bool downloading) {
+    _isDownloading = downloading;
+    // Hidden by colour, not by visibility, so that the layout keeps its place.
+    QPalette palette = _label->palette();
+    palette.setColor(QPalette::WindowText, downloading ? theme::white : theme::black);
+    _label->setPalette(palette);
+    _button->setEnabled(!downloading);
+}
+
+} // namespace zemtal

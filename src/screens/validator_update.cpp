@@ -1,0 +1,93 @@
+#include "screens/validator_update.h"
+
+#include "states/app_state.h"
+#include "states/update_progress.h"
+#include "utils/directory_utils.h"
+#include "utils/fifo_gate.h"
+#include "utils/file_replace.h"
+#include "utils/server_utils.h"
+#include "utils/toast.h"
+#include "utils/update_download.h"
+#include "utils/update_signature.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <algorithm>
+#include <exception>
+
+namespace zemtal {
+
+namespace {
+
+// A hex signature with a line end; anything much larger is not one.
+constexpr qint64 maxSignatureBytes = 1024;
+
+FifoGate &updateGate() {
+    static FifoGate gate;
+    return gate;
+}
+
+void showDownloadProgress(qint64 received, qint64 total) {
+    // Without a usable length the ring stays where it is.
+    if (total > 0)
+        updateProgress().setShare(std::min(1.0, double(received) / double(total)));
+}
+
+// The steps of one update; false sends it to the failure path.
+QCoro::Task<bool> downloadAndInstall(QPointer<QWidget> context, UpdateSource source) {
+    const QString workDirectory = getWorkDirectoryPath();
+    const QString downloaded = joinPath(workDirectory, QStringLiteral("tmp"));
+
+    // The signature first: without one there is no point in fetching the build.
+    const auto signature =
+        co_await downloadSmall(source.signatureUrl(), source.ssl, maxSignatureBytes);
+    if (!signature)
+        co_return false;
+    if (!co_await downloadToFile(source.buildUrl, downloaded, source.ssl, showDownloadProgress))
+        co_return false;
+    if (!co_await verifyFileSignature(downloaded, *signature, source.publicKeyHex)) {
+        QFile::remove(downloaded);
+        co_return false;
+    }
+
+    showToast(context, QStringLiteral("Descarga completada, actualizando..."));
+    appState().isLoading.set(true);
+    co_await stopServer();
+    const QString executable = getServerExecutablePath();
+    if (QFile::exists(executable) &&
+        !co_await copyFileReplacing(executable,
+                                    joinPath(workDirectory, QStringLiteral("serverBackup"))))
+        co_return false;
+    // The verified download sits beside the executable: one rename puts it in place.
+    if (!moveFileReplacing(downloaded, executable))
+        co_return false;
+    if (!co_await startServer(context))
+        co_return false;
+    showToast(context, QStringLiteral("Actualización completada"));
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<> updateValidator(QPointer<QWidget> context, UpdateSource source) {
+    const auto pass = co_await updateGate().enter();
+    UpdateProgress &progress = updateProgress();
+    progress.setShare(0.0);
+    progress.running.set(true);
+    bool updated = false;
+    try {
+        updated = co_await downloadAndInstall(context, std::move(source));
+    } catch (const std::exception &error) {
+        qWarning() << "Error updating the validator";
+        qWarning() << error.what();
+    } catch (...) {
+        qWarning() << "Error updating the validator";
+    }
+    if (!updated)
+        showErrorToast(context, QStringLiteral("Error al actualizar"));
+    appState().isLoading.set(false);
+    progress.running.set(false);
+}
+
+} // namespace zemtal

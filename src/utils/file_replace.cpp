@@ -1,0 +1,48 @@
+#include "utils/file_replace.h"
+
+#include "utils/file_pieces.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace zemtal {
+
+namespace {
+
+std::filesystem::path nativePath(const QString &path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+} // namespace
+
+QCoro::Task<bool> copyFileReplacing(QString from, QString to) {
+    QSaveFile copy(to);
+    bool written = copy.open(QIODevice::WriteOnly);
+    if (written)
+        written = co_await readFileInPieces(
+            from, [&](const QByteArray &piece) { return copy.write(piece) == piece.size(); });
+    // Unless committed, the half-written copy is discarded and `to` stays as it was.
+    if (!written || !copy.commit()) {
+        qWarning().noquote() << "Error copying" << from << "to" << to;
+        qWarning().noquote() << copy.errorString();
+        co_return false;
+    }
+    co_return true;
+}
+
+bool moveFileReplacing(const QString &from, const QString &to) {
+    std::error_code error;
+    std::filesystem::rename(nativePath(from), nativePath(to), error);
+    if (error) {
+        qWarning().noquote() << "Error moving" << from << "to" << to;
+        qWarning().noquote() << QString::fromStdString(error.message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace zemtal

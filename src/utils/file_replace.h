@@ -1,0 +1,19 @@
+#pragma once
+
+// Replacing files so that a crash part-way never leaves one half written: the new
+// content is complete on disk before it takes the old one's name.
+
+#include <QCoroTask>
+#include <QString>
+
+namespace zemtal {
+
+// Copies `from` to `to`, replacing `to`. The copy is written beside `to` and renamed
+// into place. False (with a console line) on any failure; `to` is then unchanged.
+QCoro::Task<bool> copyFileReplacing(QString from, QString to);
+
+// Gives the file `from` the name `to`, replacing `to`, in one rename; both must be on the
+// same volume. False (with a console line) on failure; both files are then unchanged.
+bool moveFileReplacing(const QString &from, const QString &to);
+
+} // namespace zemtal

@@ -1,0 +1,103 @@
+#include "widgets/device_panel.h"
+
+#include "ui/theme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/spinner.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace zemtal {
+
+namespace {
+
+constexpr int sideMargin = 40;
+constexpr int endMargin = 20;
+constexpr int gapBelowTitle = 20;
+constexpr qreal cornerRadius = 12;
+constexpr int borderAlpha = 60;
+
+QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent) {
+    auto *result = new QLabel(text, parent);
+    result->setFont(font);
+    result->setWordWrap(true);
+    QPalette palette = result->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    result->setPalette(palette);
+    return result;
+}
+
+} // namespace
+
+DevicePanel::DevicePanel(const QString &title, DeviceReader readDevices, QWidget *parent)
+    : QFrame(parent)
+    , _readDevices(readDevices)
+    , _column(new QVBoxLayout(this)) {
+    _column->setContentsMargins(sideMargin, endMargin, sideMargin, endMargin);
+    _column->setSpacing(0);
+    if (!title.isEmpty()) {
+        auto *titleLabel = label(title, theme::font(20, QFont::Thin), theme::white, this);
+        titleLabel->setObjectName(QStringLiteral("panelTitle"));
+        _column->addWidget(titleLabel);
+        _column->addSpacing(gapBelowTitle);
+    }
+}
+
+void DevicePanel::reload() {
+    readAndShow();
+}
+
+QCoro::Task<> DevicePanel::readAndShow() {
+    QPointer<DevicePanel> guard(this);
+    const quint64 read = ++_readCount;
+    auto *spinnerRow = new QWidget;
+    auto *spinnerLayout = new QVBoxLayout(spinnerRow);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    spinnerLayout->addWidget(new Spinner(36, 4, theme::amber), 0, Qt::AlignHCenter);
+    replaceContent(spinnerRow, Content::Reading);
+    try {
+        const QList<Device> devices = co_await _readDevices();
+        if (!guard || read != _readCount)
+            co_return;
+        showTiles(devices);
+    } catch (const std::exception &error) {
+        qWarning() << "Error reading device configuration";
+        qWarning().noquote() << error.what();
+        if (!guard || read != _readCount)
+            co_return;
+        auto *message = label(readFailedText, theme::font(14), theme::grey, nullptr);
+        message->setObjectName(QStringLiteral("readFailed"));
+        replaceContent(message, Content::ReadFailed);
+    }
+}
+
+void DevicePanel::showTiles(const QList<Device> &devices) {
+    auto *tiles = new QWidget;
+    auto *flow = new CentredFlowLayout(tileSpacing, rowSpacing, tiles);
+    for (const Device &device : devices)
+        flow->addWidget(makeTile(device));
+    replaceContent(tiles, Content::Tiles);
+}
+
+void DevicePanel::replaceContent(QWidget *content, Content kind) {
+    // The old tiles go now, and with them their timers; their running checks end unseen.
+    delete _shown;
+    _shown = content;
+    _content = kind;
+    _column->addWidget(content);
+}
+
+void DevicePanel::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor border = theme::grey;
+    border.setAlpha(borderAlpha);
+    painter.setPen(QPen(border, 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius,
+                            cornerRadius);
+}
+
+} // namespace zemtal

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QFont>
+#include <QList>
+
+#include <chrono>
+
+class QTimer;
+
+namespace zemtal {
+
+class Fade;
+
+// What the door controller and terminal tiles share: a column 100 wide holding a picture and
+// lines of text, the device's reachability checked by ping every 10 seconds while the tile
+// lives, a faint background under the pointer, and the device's own web page on click.
+class DeviceTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds checkPeriod{10};
+    static constexpr int columnWidth = 100;
+
+    const QString &address() const { return _address; }
+    const QString &name() const { return _name; }
+    // False until the first check has answered.
+    bool isOnline() const { return _online; }
+
+    QSize sizeHint() const override;
+
+protected:
+    struct Line {
+        QString text;
+        QFont font;
+        QColor colour;
+    };
+
+    // pageLabel names the device's page in the notification shown when it cannot be opened.
+    DeviceTile(QString address, QString name, QString pageLabel, QWidget *parent);
+
+    virtual QSize pictureSize() const = 0;
+    virtual int gapBelowPicture() const = 0;
+    virtual void paintPicture(QPainter &painter, const QRect &area) const = 0;
+    // The name and the address; a tile may append its own.
+    virtual QList<Line> lines() const;
+
+    static QFont nameFont();
+    static QFont detailFont();
+    // A picture of ours rendered once per size and colour for the whole program.
+    static QPixmap cachedPicture(const QString &resource, QSize size, const QColor &tint,
+                                 qreal devicePixelRatio);
+
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<> verifyIsOnline();
+    void openDevicePage();
+
+    QString _address;
+    QString _name;
+    QString _pageLabel;
+    bool _online = false;
+    QTimer *_timer = nullptr; // absent until first shown
+    Fade *_hover;
+};
+
+} // namespace zemtal

@@ -1,0 +1,28 @@
+#include "widgets/esp_widget.h"
+
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QPainter>
+
+namespace zemtal {
+
+EspWidget::EspWidget(const QString &name, const QString &address, QWidget *parent)
+    : DeviceTile(address, name, QStringLiteral("la vista de clientes"), parent) {
+    setObjectName(QStringLiteral("espWidget:") + address);
+}
+
+QSize EspWidget::pictureSize() const {
+    return {70, 70};
+}
+
+int EspWidget::gapBelowPicture() const {
+    return 8;
+}
+
+void EspWidget::paintPicture(QPainter &painter, const QRect &area) const {
+    const QColor tint = isOnline() ? theme::white : theme::darkGrey;
+    painter.drawPixmap(area, cachedPicture(icons::chip, area.size(), tint, devicePixelRatioF()));
+}
+
+} // namespace zemtal

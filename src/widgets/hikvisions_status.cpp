@@ -1,0 +1,34 @@
+#include "widgets/hikvisions_status.h"
+
+#include "services/devices_service.h"
+#include "services/pending_sync_count.h"
+#include "widgets/hikvision_widget.h"
+
+namespace zemtal {
+
+HikvisionsStatus::HikvisionsStatus(QWidget *parent)
+    : DevicePanel(title, &getAllHikvisions, parent) {
+    setObjectName(QStringLiteral("hikvisionsStatus"));
+    reload();
+}
+
+HikvisionsStatus::HikvisionsStatus(QList<SyncRegister> registers, QWidget *parent)
+    : DevicePanel(QString(), &getAllHikvisions, parent)
+    , _registers(std::move(registers)) {
+    setObjectName(QStringLiteral("hikvisionsStatus"));
+    reload();
+}
+
+void HikvisionsStatus::setRegisters(QList<SyncRegister> registers) {
+    _registers = std::move(registers);
+    reload();
+}
+
+QWidget *HikvisionsStatus::makeTile(const Device &device) {
+    std::optional<qsizetype> pending;
+    if (_registers)
+        pending = countPendingSyncRegisters(*_registers, device.id);
+    return new HikvisionWidget(device.ip, device.name, pending);
+}
+
+} // namespace zemtal

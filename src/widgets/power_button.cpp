@@ -1,0 +1,105 @@
+#include "widgets/power_button.h"
+
+#include "states/app_state.h"
+#include "ui/fade.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "utils/server_utils.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace zemtal {
+
+namespace {
+
+constexpr QSize boxSize{250, 161};
+constexpr qreal boxRadius = 16;
+constexpr int circleDiameter = 80;
+constexpr qreal circleBorder = 2;
+constexpr int symbolSize = 40;
+constexpr int gapBelowCircle = 16;
+const QColor hoverBackground{12, 12, 12};
+
+QString labelFor(bool active) {
+    return active ? QStringLiteral("VALIDADOR ACTIVO") : QStringLiteral("VALIDADOR INACTIVO");
+}
+
+QFont labelFont() {
+    return theme::font(16, QFont::Medium);
+}
+
+} // namespace
+
+PowerButton::PowerButton(QWidget *parent)
+    : QAbstractButton(parent)
+    , _hover(new Fade(this)) {
+    setObjectName(QStringLiteral("powerButton"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&appState().isActive, &ObservableFlag::changed, this, &PowerButton::showActive);
+    connect(this, &QAbstractButton::clicked, this, &PowerButton::changeState);
+    showActive(appState().isActive.value());
+}
+
+QSize PowerButton::sizeHint() const {
+    return boxSize;
+}
+
+void PowerButton::showActive(bool active) {
+    setAccessibleName(labelFor(active));
+    update();
+}
+
+QCoro::Task<> PowerButton::changeState() {
+    QPointer<PowerButton> guard(this);
+    if (appState().isActive.value())
+        co_await stopServer();
+    else
+        co_await startServer(this);
+    if (guard)
+        update();
+}
+
+void PowerButton::paintEvent(QPaintEvent *) {
+    const bool active = appState().isActive.value();
+    const QColor colour = active ? theme::onlineGreen : theme::offlineRed;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), boxRadius, boxRadius);
+    painter.fillPath(box, mix(Qt::transparent, hoverBackground, _hover->level()));
+    painter.setPen(QPen(colour, 1));
+    painter.drawPath(box);
+
+    const QFont font = labelFont();
+    const QFontMetrics metrics(font);
+    const int contentHeight = circleDiameter + gapBelowCircle + metrics.height();
+    const int top = (height() - contentHeight) / 2;
+    const QRectF circle((width() - circleDiameter) / 2.0, top, circleDiameter, circleDiameter);
+    painter.setPen(QPen(colour, circleBorder));
+    painter.drawEllipse(
+        circle.adjusted(circleBorder / 2, circleBorder / 2, -circleBorder / 2, -circleBorder / 2));
+    const QRect symbol((width() - symbolSize) / 2, top + (circleDiameter - symbolSize) / 2,
+                       symbolSize, symbolSize);
+    painter.drawPixmap(symbol,
+                       icons::tinted(icons::power, symbol.size(), colour, devicePixelRatioF()));
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QRect(0, top + circleDiameter + gapBelowCircle, width(), metrics.height()),
+                     Qt::AlignCenter, labelFor(active));
+}
+
+void PowerButton::enterEvent(QEnterEvent *event) {
+    QAbstractButton::enterEvent(event);
+    _hover->setOn(true);
+}
+
+void PowerButton::leaveEvent(QEvent *event) {
+    QAbstractButton::leaveEvent(event);
+    _hover->setOn(false);
+}
+
+} // namespace zemtal

@@ -1,0 +1,104 @@
+#include "widgets/view_button.h"
+
+#include "ui/fade.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zemtal {
+
+namespace {
+
+constexpr QSize boxSize{320, 68};
+constexpr qreal boxRadius = 10;
+constexpr int iconSide = 40;
+constexpr int sidePadding = 20;
+constexpr int gapAfterIcon = 20;
+const QColor deepAmber{0xFF, 0xA0, 0x00};
+const QColor lightAmber{0xFF, 0xE0, 0x82};
+
+} // namespace
+
+ViewButton::ViewButton(const QString &icon, const QString &label, Action action, QWidget *parent)
+    : QAbstractButton(parent)
+    , _icon(icon)
+    , _action(std::move(action))
+    , _hover(new Fade(this))
+    , _pressed(new Fade(this)) {
+    setText(label);
+    setObjectName(QStringLiteral("viewButton:") + label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] { _action(); });
+}
+
+QSize ViewButton::sizeHint() const {
+    return boxSize;
+}
+
+void ViewButton::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), boxRadius, boxRadius);
+    const QColor background =
+        mix(mix(theme::black, deepAmber, _hover->level()), lightAmber, _pressed->level());
+    painter.fillPath(box, background);
+    painter.setPen(QPen(theme::amber, 1));
+    painter.drawPath(box);
+
+    const QColor foreground = mix(theme::white, theme::black, _hover->level());
+    const QRect icon(sidePadding, (height() - iconSide) / 2, iconSide, iconSide);
+    painter.drawPixmap(icon, icons::tinted(_icon, icon.size(), foreground, devicePixelRatioF()));
+    painter.setFont(theme::font(16, _hover->isOn() ? QFont::Normal : QFont::Light));
+    painter.setPen(foreground);
+    const int textLeft = icon.right() + 1 + gapAfterIcon;
+    painter.drawText(QRect(textLeft, 0, width() - textLeft - sidePadding, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+void ViewButton::enterEvent(QEnterEvent *event) {
+    QAbstractButton::enterEvent(event);
+    _hover->setOn(true);
+}
+
+void ViewButton::leaveEvent(QEvent *event) {
+    QAbstractButton::leaveEvent(event);
+    _hover->setOn(false);
+}
+
+// The pressed look lasts from press-down to release, and ends too when the press is dragged away.
+void ViewButton::followPressed() {
+    if (_pressed->isOn() != isDown())
+        _pressed->setOn(isDown());
+}
+
+void ViewButton::mousePressEvent(QMouseEvent *event) {
+    QAbstractButton::mousePressEvent(event);
+    followPressed();
+}
+
+void ViewButton::mouseMoveEvent(QMouseEvent *event) {
+    QAbstractButton::mouseMoveEvent(event);
+    followPressed();
+}
+
+void ViewButton::mouseReleaseEvent(QMouseEvent *event) {
+    QAbstractButton::mouseReleaseEvent(event);
+    followPressed();
+}
+
+void ViewButton::keyPressEvent(QKeyEvent *event) {
+    QAbstractButton::keyPressEvent(event);
+    followPressed();
+}
+
+void ViewButton::keyReleaseEvent(QKeyEvent *event) {
+    QAbstractButton::keyReleaseEvent(event);
+    followPressed();
+}
+
+} // namespace zemtal

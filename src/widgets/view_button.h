@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QCoroTask>
+
+#include <functional>
+
+namespace zemtal {
+
+class Fade;
+
+// A wide amber-framed button with an icon and a label that starts an action on click.
+class ViewButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    using Action = std::function<QCoro::Task<>()>;
+
+    // icon: a picture of ours drawn in white (it is tinted black under the pointer).
+    ViewButton(const QString &icon, const QString &label, Action action, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void followPressed();
+
+    QString _icon;
+    Action _action;
+    Fade *_hover;
+    Fade *_pressed;
+};
+
+} // namespace zemtal

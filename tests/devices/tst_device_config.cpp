@@ -1,0 +1,135 @@
+// Reading the terminals and door controllers from the validator's config.json.
+#include "services/devices_service.h"
+#include "test_home.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+using namespace zemtal;
+
+namespace {
+
+const QString failed = QStringLiteral("failed");
+
+// "id/ip/name" per device, "|" between them; `failed` when the read throws.
+// (QCoro::waitFor never returns from a task that throws, so the failure is caught inside.)
+QCoro::Task<QString> describe(QCoro::Task<QList<Device>> (*readDevices)()) {
+    try {
+        QStringList devices;
+        for (const Device &device : co_await readDevices())
+            devices.append(QStringLiteral("%1/%2/%3").arg(device.id).arg(device.ip, device.name));
+        co_return devices.join(QLatin1Char('|'));
+    } catch (const std::exception &) {
+        co_return failed;
+    }
+}
+
+QString read(QCoro::Task<QList<Device>> (*readDevices)()) {
+    return QCoro::waitFor(describe(readDevices));
+}
+
+} // namespace
+
+class TestDeviceConfig : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsBothLists_data();
+    void readsBothLists();
+    void missingFileGivesEmptyLists();
+};
+
+void TestDeviceConfig::readsBothLists_data() {
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QString>("terminals");
+    QTest::addColumn<QString>("doors");
+
+    QTest::newRow("empty object") << QByteArray("{}") << ""
+                                  << "";
+    QTest::newRow("both lists") << QByteArray(R"({
+        "hikvisionDevices": [{"id": 1, "ip": "127.0.0.2", "name": "Entrada"}],
+        "doors": [{"id": 7, "ip": "127.0.0.3", "name": "Torno"}]})")
+                                << "1/127.0.0.2/Entrada"
+                                << "7/127.0.0.3/Torno";
+    QTest::newRow("doors null") << QByteArray(R"({"hikvisionDevices":
+        [{"id": 1, "ip": "a", "name": "A"}, {"id": 2, "ip": "b", "name": "B"}], "doors": null})")
+                                << "1/a/A|2/b/B"
+                                << "";
+    QTest::newRow("doors missing")
+        << QByteArray(R"({"hikvisionDevices": [{"id": 1, "ip": "a", "name": "A"}]})") << "1/a/A"
+        << "";
+    QTest::newRow("empty arrays") << QByteArray(R"({"hikvisionDevices": [], "doors": []})") << ""
+                                  << "";
+    QTest::newRow("order and duplicates kept") << QByteArray(R"({"doors": [
+        {"id": 9, "ip": "c", "name": "Z"}, {"id": 2, "ip": "a", "name": "Z"},
+        {"id": 9, "ip": "c", "name": "Z"}]})") << ""
+                                               << "9/c/Z|2/a/Z|9/c/Z";
+    QTest::newRow("extra members ignored") << QByteArray(R"({"gymUrl": "x", "port": 5001,
+        "doors": [{"id": 3, "ip": "a", "name": "A", "model": "esp32", "extra": {"x": [1]}}]})")
+                                           << ""
+                                           << "3/a/A";
+    QTest::newRow("blanks kept in ip")
+        << QByteArray(R"({"doors": [{"id": 3, "ip": "  10.0.0.1 ", "name": " A "}]})") << ""
+        << "3/  10.0.0.1 / A ";
+    QTest::newRow("ids at the ends of the range") << QByteArray(R"({"doors": [
+        {"id": -9223372036854775808, "ip": "a", "name": "A"},
+        {"id": 9223372036854775807, "ip": "b", "name": "B"}]})")
+                                                  << ""
+                                                  << "-9223372036854775808/a/A|"
+                                                     "9223372036854775807/b/B";
+    QTest::newRow("names in any script")
+        << QByteArray(R"({"doors": [{"id": 3, "ip": "a", "name": "Puerta Ñandú \u00e9"}]})") << ""
+        << QStringLiteral("3/a/Puerta Ñandú é");
+
+    // One bad element fails its whole list; the other list is read on its own.
+    QTest::newRow("id as string") << QByteArray(
+                                         R"({"hikvisionDevices": [{"id": 1, "ip": "a", "name": "A"},
+                                               {"id": "3", "ip": "b", "name": "B"}]})")
+                                  << failed << "";
+    QTest::newRow("id with a fraction")
+        << QByteArray(R"({"hikvisionDevices": [{"id": 3.0, "ip": "b", "name": "B"}]})") << failed
+        << "";
+    QTest::newRow("id with an exponent")
+        << QByteArray(R"({"hikvisionDevices": [{"id": 3e0, "ip": "b", "name": "B"}]})") << failed
+        << "";
+    QTest::newRow("id beyond the range")
+        << QByteArray(R"({"doors": [{"id": 9223372036854775808, "ip": "b", "name": "B"}]})") << ""
+        << failed;
+    QTest::newRow("ip null") << QByteArray(R"({"doors": [{"id": 3, "ip": null, "name": "B"}]})")
+                             << "" << failed;
+    QTest::newRow("name missing") << QByteArray(R"({"doors": [{"id": 3, "ip": "b"}]})") << ""
+                                  << failed;
+    QTest::newRow("ip a number") << QByteArray(R"({"doors": [{"id": 3, "ip": 10, "name": "B"}]})")
+                                 << "" << failed;
+    QTest::newRow("element not an object") << QByteArray(R"({"doors": [5]})") << "" << failed;
+    QTest::newRow("list not an array")
+        << QByteArray(R"({"doors": {"id": 3, "ip": "b", "name": "B"}})") << "" << failed;
+
+    // A file that is not a JSON object fails both lists.
+    QTest::newRow("empty file") << QByteArray() << failed << failed;
+    QTest::newRow("top-level array") << QByteArray("[]") << failed << failed;
+    QTest::newRow("not json") << QByteArray("{\"doors\": [") << failed << failed;
+    QTest::newRow("bad utf-8")
+        << QByteArray("{\"doors\": [{\"id\": 3, \"ip\": \"a\", \"name\": \"\xff\xfe\"}]}") << failed
+        << failed;
+}
+
+void TestDeviceConfig::readsBothLists() {
+    QFETCH(QByteArray, config);
+    QFETCH(QString, terminals);
+    QFETCH(QString, doors);
+    test::TestHome home;
+    home.writeWorkFile(QStringLiteral("config.json"), config);
+
+    QCOMPARE(read(&getAllHikvisions), terminals);
+    QCOMPARE(read(&getAllDoors), doors);
+}
+
+void TestDeviceConfig::missingFileGivesEmptyLists() {
+    test::TestHome home;
+    QCOMPARE(read(&getAllHikvisions), QString());
+    QCOMPARE(read(&getAllDoors), QString());
+}
+
+QTEST_GUILESS_MAIN(TestDeviceConfig)
+#include "tst_device_config.moc"

@@ -1,0 +1,155 @@
+// Whether a device answers: the decision over recorded ping outputs, how the address reaches
+// ping, and one real ping of the loopback address.
+#include "stand_in_ping.h"
+#include "utils/network_utils.h"
+
+#include <QCoroTask>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zemtal;
+
+namespace {
+
+// The answer, or nothing when the check failed. (QCoro::waitFor never returns from a task
+// that throws, so the failure is caught inside.)
+QCoro::Task<std::optional<bool>> answer(QString address) {
+    try {
+        co_return co_await isDeviceOnline(address);
+    } catch (const PingError &) {
+        co_return std::nullopt;
+    }
+}
+
+std::optional<bool> online(const QString &address) {
+    return QCoro::waitFor(answer(address));
+}
+
+// Windows in Spanish prints in the console's code page: "í" is the byte 0xA1 there.
+const QByteArray spanishHeader = "\r\nHaciendo ping a 10.1.1.1 con 32 bytes de datos:\r\n";
+const QByteArray spanishReply = "Respuesta desde 10.1.1.1: bytes=32 tiempo<1m TTL=128\r\n";
+const QByteArray spanishTimeout = "Tiempo de espera agotado para esta solicitud.\r\n";
+const QByteArray spanishStatistics = "\r\nEstad\xa1sticas de ping para 10.1.1.1:\r\n"
+                                     "    Paquetes: enviados = 5, recibidos = 0, perdidos = 5\r\n"
+                                     "    (100% perdidos),\r\n";
+
+} // namespace
+
+class TestNetworkUtils : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decidesFromWhatPingPrints_data();
+    void decidesFromWhatPingPrints();
+    void addressReachesPingAsOneArgument_data();
+    void addressReachesPingAsOneArgument();
+    void addressThatReadsAsAnOptionIsNeverPinged_data();
+    void addressThatReadsAsAnOptionIsNeverPinged();
+    void pingThatCannotStartFails();
+    void loopbackAnswersARealPing();
+};
+
+void TestNetworkUtils::decidesFromWhatPingPrints_data() {
+    QTest::addColumn<QByteArray>("standardOutput");
+    QTest::addColumn<QByteArray>("standardError");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("windows spanish replies")
+        << spanishHeader + spanishReply.repeated(5) + spanishStatistics << QByteArray() << true;
+    QTest::newRow("windows english replies")
+        << QByteArray("\r\nPinging 10.1.1.1 with 32 bytes of data:\r\n" +
+                      QByteArray("Reply from 10.1.1.1: bytes=32 time<1ms TTL=128\r\n").repeated(5))
+        << QByteArray() << true;
+    QTest::newRow("windows spanish, all timed out")
+        << spanishHeader + spanishTimeout.repeated(5) + spanishStatistics << QByteArray() << false;
+    QTest::newRow("windows english, all timed out")
+        << QByteArray("\r\nPinging 10.1.1.9 with 32 bytes of data:\r\n" +
+                      QByteArray("Request timed out.\r\n").repeated(5))
+        << QByteArray() << false;
+    QTest::newRow("one reply among four timeouts")
+        << spanishHeader + spanishTimeout.repeated(2) + spanishReply + spanishTimeout.repeated(2) +
+               spanishStatistics
+        << QByteArray() << true;
+    QTest::newRow("spanish destination unreachable still holds respuesta")
+        << spanishHeader +
+               QByteArray("Respuesta desde 10.1.1.1: Host de destino inaccesible.\r\n").repeated(5)
+        << QByteArray() << true;
+    QTest::newRow("linux replies") << test::linuxReplies() << QByteArray() << true;
+    QTest::newRow("linux destination host unreachable")
+        << QByteArray("PING 10.0.0.9 (10.0.0.9) 56(84) bytes of data.\n"
+                      "From 10.0.0.5 icmp_seq=1 Destination Host Unreachable\n"
+                      "From 10.0.0.5 icmp_seq=2 Destination Host Unreachable\n\n"
+                      "--- 10.0.0.9 ping statistics ---\n"
+                      "5 packets transmitted, 0 received, +5 errors, 100% packet loss\n")
+        << QByteArray() << false;
+    QTest::newRow("empty output") << QByteArray() << QByteArray() << false;
+    // Complaints on standard error may echo the address, whatever it holds.
+    QTest::newRow("a mark on standard error only")
+        << QByteArray() << QByteArray("ping: x ttl=1: Name or service not known\n") << false;
+}
+
+void TestNetworkUtils::decidesFromWhatPingPrints() {
+    QFETCH(QByteArray, standardOutput);
+    QFETCH(QByteArray, standardError);
+    QFETCH(bool, expected);
+    test::StandInPing ping;
+    ping.setOutput(standardOutput, standardError);
+
+    QCOMPARE(online(QStringLiteral("10.1.1.1")), expected);
+    QCOMPARE(ping.runs().size(), 1);
+}
+
+void TestNetworkUtils::addressReachesPingAsOneArgument_data() {
+    QTest::addColumn<QString>("address");
+    QTest::newRow("blanks around") << QStringLiteral(" 10.0.0.1 ");
+    QTest::newRow("blanks inside") << QStringLiteral("10.0.0.1 -c 1000");
+    QTest::newRow("shell characters") << QStringLiteral("10.0.0.1; touch x $(id) `id` \"'|&>");
+    QTest::newRow("not latin") << QStringLiteral("puerta-ñandú");
+}
+
+void TestNetworkUtils::addressReachesPingAsOneArgument() {
+    QFETCH(QString, address);
+    test::StandInPing ping;
+    ping.setOutput("ping: unknown host\n");
+
+    QCOMPARE(online(address), false);
+    const auto runs = ping.runs();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].size(), 3);
+    QCOMPARE(runs[0].last(), address);
+}
+
+void TestNetworkUtils::addressThatReadsAsAnOptionIsNeverPinged_data() {
+    QTest::addColumn<QString>("address");
+    QTest::newRow("flood option") << QStringLiteral("-f");
+    QTest::newRow("option with a target") << QStringLiteral("-c 1000 127.0.0.1");
+    QTest::newRow("windows option") << QStringLiteral("/t");
+}
+
+void TestNetworkUtils::addressThatReadsAsAnOptionIsNeverPinged() {
+    QFETCH(QString, address);
+    test::StandInPing ping;
+    ping.setOutput(test::linuxReplies());
+
+    QCOMPARE(online(address), false);
+    QCOMPARE(ping.runs().size(), 0);
+}
+
+void TestNetworkUtils::pingThatCannotStartFails() {
+    QTemporaryDir emptyFolder;
+    const QByteArray oldPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    qputenv("PATH", emptyFolder.path().toLocal8Bit());
+    QCOMPARE(online(QStringLiteral("127.0.0.1")), std::nullopt);
+}
+
+void TestNetworkUtils::loopbackAnswersARealPing() {
+    if (QStandardPaths::findExecutable(QStringLiteral("ping")).isEmpty())
+        QSKIP("no ping program on this machine");
+    QCOMPARE(online(QStringLiteral("127.0.0.1")), true);
+}
+
+QTEST_GUILESS_MAIN(TestNetworkUtils)
+#include "tst_network_utils.moc"

@@ -1,0 +1,73 @@
+// The wide buttons of the home page: their pressed look and when they run their action.
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "widgets/view_button.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+using namespace zemtal;
+
+namespace {
+
+const QColor pressedAmber{0xFF, 0xE0, 0x82};
+
+QCoro::Task<> count(int *runs) {
+    ++*runs;
+    co_return;
+}
+
+QColor background(QWidget *button) {
+    return button->grab().toImage().pixelColor(6, button->height() / 2);
+}
+
+void dragTo(QWidget *button, QPoint point) {
+    QMouseEvent move(QEvent::MouseMove, point, button->mapToGlobal(QPointF(point)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &move);
+}
+
+} // namespace
+
+class TestViewButton : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pressedLookLastsFromPressToRelease();
+    void pressDraggedAwayIsCancelled();
+};
+
+void TestViewButton::pressedLookLastsFromPressToRelease() {
+    int runs = 0;
+    ViewButton button(icons::people, QStringLiteral("Vista de Clientes"),
+                      [&runs] { return count(&runs); });
+    button.show();
+    QCOMPARE(background(&button), theme::black);
+
+    QTest::mousePress(&button, Qt::LeftButton, {}, button.rect().center());
+    QTRY_COMPARE(background(&button), pressedAmber);
+    QCOMPARE(runs, 0);
+
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, button.rect().center());
+    QCOMPARE(runs, 1);
+    QTRY_VERIFY(background(&button) != pressedAmber);
+}
+
+void TestViewButton::pressDraggedAwayIsCancelled() {
+    int runs = 0;
+    ViewButton button(icons::shield, QStringLiteral("Vista de Administradores"),
+                      [&runs] { return count(&runs); });
+    button.show();
+    QTest::mousePress(&button, Qt::LeftButton, {}, button.rect().center());
+    QTRY_COMPARE(background(&button), pressedAmber);
+
+    const QPoint away(button.width() + 50, button.height() / 2);
+    dragTo(&button, away);
+    QTRY_VERIFY(background(&button) != pressedAmber);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, away);
+    QCOMPARE(runs, 0);
+}
+
+QTEST_MAIN(TestViewButton)
+#include "tst_view_button.moc"

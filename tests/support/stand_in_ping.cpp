@@ -1,0 +1,112 @@
+#include "stand_in_ping.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace zemtal::test {
+
+namespace {
+
+const char *const script = R"(#!/bin/sh
+here=$(dirname "$0")
+printf '%s\0' "$@" > "$here/runs/.$$"
+mv "$here/runs/.$$" "$here/runs/$$"
+for address; do :; done
+i=0
+while { [ -e "$here/hold" ] || [ -e "$here/hold-$address" ]; } && [ $i -lt 600 ]; do
+  sleep 0.05
+  i=$((i + 1))
+done
+if [ -e "$here/stdout-$address" ]; then cat "$here/stdout-$address"; else cat "$here/stdout"; fi
+cat "$here/stderr" >&2
+touch "$here/finished/$$"
+)";
+
+void write(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+StandInPing::StandInPing()
+    : _oldPath(qgetenv("PATH")) {
+    QDir(_dir.path()).mkpath(QStringLiteral("runs"));
+    QDir(_dir.path()).mkpath(QStringLiteral("finished"));
+    write(file(QStringLiteral("ping")), script);
+    QFile::setPermissions(file(QStringLiteral("ping")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setOutput({});
+    qputenv("PATH", _dir.path().toLocal8Bit() + ':' + _oldPath);
+}
+
+StandInPing::~StandInPing() {
+    for (const QString &name : QDir(_dir.path()).entryList({QStringLiteral("hold*")}))
+        QFile::remove(file(name));
+    qputenv("PATH", _oldPath);
+}
+
+QString StandInPing::file(const QString &name) const {
+    return _dir.filePath(name);
+}
+
+void StandInPing::setOutput(const QByteArray &standardOutput, const QByteArray &standardError) {
+    write(file(QStringLiteral("stdout")), standardOutput);
+    write(file(QStringLiteral("stderr")), standardError);
+}
+
+QString StandInPing::holdFile(const QString &address) const {
+    return file(address.isEmpty() ? QStringLiteral("hold") : QStringLiteral("hold-") + address);
+}
+
+void StandInPing::setOutputFor(const QString &address, const QByteArray &standardOutput) {
+    write(file(QStringLiteral("stdout-") + address), standardOutput);
+}
+
+void StandInPing::hold(const QString &address) {
+    write(holdFile(address), {});
+}
+
+void StandInPing::release(const QString &address) {
+    QFile::remove(holdFile(address));
+}
+
+QList<QStringList> StandInPing::runs() const {
+    QList<QStringList> result;
+    const QDir runs(file(QStringLiteral("runs")));
+    for (const QString &name : runs.entryList(QDir::Files)) {
+        QFile run(runs.filePath(name));
+        if (!run.open(QIODevice::ReadOnly))
+            continue;
+        QStringList arguments;
+        for (const QByteArray &argument : run.readAll().split('\0'))
+            arguments.append(QString::fromUtf8(argument));
+        arguments.removeLast(); // after the last terminator
+        result.append(arguments);
+    }
+    return result;
+}
+
+int StandInPing::runsFor(const QString &address) const {
+    int count = 0;
+    for (const QStringList &arguments : runs())
+        if (!arguments.isEmpty() && arguments.last() == address)
+            ++count;
+    return count;
+}
+
+int StandInPing::finishedRuns() const {
+    return int(QDir(file(QStringLiteral("finished"))).entryList(QDir::Files).size());
+}
+
+QByteArray linuxReplies() {
+    return "PING 127.0.0.1 (127.0.0.1) 56(84) bytes of data.\n"
+           "64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.045 ms\n"
+           "64 bytes from 127.0.0.1: icmp_seq=2 ttl=64 time=0.061 ms\n"
+           "\n--- 127.0.0.1 ping statistics ---\n"
+           "5 packets transmitted, 5 received, 0% packet loss, time 4099ms\n";
+}
+
+} // namespace zemtal::test

@@ -1,0 +1,149 @@
+// One register handed to one terminal: the exact request, and what counts as done.
+#include "recording_validator.h"
+#include "services/sync_service.h"
+
+#include <QCoroTask>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace zemtal;
+using test::RecordingValidator;
+
+namespace {
+const Device terminal3{3, QStringLiteral("127.0.0.3"), QStringLiteral("Entrada")};
+}
+
+class TestSyncApply : public QObject {
+    Q_OBJECT
+private slots:
+    void sendsExactlyOneRequestForTheRegister_data();
+    void sendsExactlyOneRequestForTheRegister();
+    void failsUnlessTheValidatorAnswers2xx_data();
+    void failsUnlessTheValidatorAnswers2xx();
+    void failsWhenNoValidatorListens();
+};
+
+void TestSyncApply::sendsExactlyOneRequestForTheRegister_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("add") << "Add"
+                         << "1234"
+                         << "cliente" << QByteArray("POST")
+                         << QByteArray("/hikvision/devices/3/customer")
+                         << QByteArray("application/json")
+                         << QByteArray(R"({"id":"1234","name":"cliente"})");
+    QTest::newRow("add escapes by the encoder")
+        << "Add"
+        << R"(a"b)"
+        << "José \\ \"Pepe\"" << QByteArray("POST") << QByteArray("/hikvision/devices/3/customer")
+        << QByteArray("application/json")
+        << QByteArray(R"({"id":"a\"b","name":"José \\ \"Pepe\""})");
+    QTest::newRow("delete") << "Delete"
+                            << "1234"
+                            << "cliente" << QByteArray("DELETE")
+                            << QByteArray("/hikvision/devices/3/customer/1234") << QByteArray()
+                            << QByteArray();
+    QTest::newRow("delete id as one path segment")
+        << "Delete"
+        << "a/b c%é?#"
+        << "x" << QByteArray("DELETE")
+        << QByteArray("/hikvision/devices/3/customer/a%2Fb%20c%25%C3%A9%3F%23") << QByteArray()
+        << QByteArray();
+    QTest::newRow("lower-case add is a deletion")
+        << "add"
+        << "1234"
+        << "cliente" << QByteArray("DELETE") << QByteArray("/hikvision/devices/3/customer/1234")
+        << QByteArray() << QByteArray();
+    QTest::newRow("unknown action is a deletion")
+        << "Alta"
+        << "7"
+        << "y" << QByteArray("DELETE") << QByteArray("/hikvision/devices/3/customer/7")
+        << QByteArray() << QByteArray();
+}
+
+void TestSyncApply::sendsExactlyOneRequestForTheRegister() {
+    QFETCH(QString, action);
+    QFETCH(QString, userId);
+    QFETCH(QString, userName);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    RecordingValidator validator;
+    QVERIFY(validator.listening());
+
+    const SyncRegister syncRegister{action, {1}, userId, userName};
+    const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
+
+    QVERIFY(result.applied);
+    QCOMPARE(result.status, 200);
+    QCOMPARE(validator.requests.size(), 1);
+    const auto &request = validator.requests.first();
+    QCOMPARE(request.method, method);
+    QCOMPARE(request.path, path);
+    QCOMPARE(request.contentType, contentType);
+    QCOMPARE(request.body, body);
+}
+
+void TestSyncApply::failsUnlessTheValidatorAnswers2xx_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("add 201") << "Add" << 201 << true << QString();
+    QTest::newRow("delete 204") << "Delete" << 204 << true << QString();
+    QTest::newRow("add 404") << "Add" << 404 << false << "Error applying Add Sync Register: ";
+    QTest::newRow("add 500") << "Add" << 500 << false << "Error applying Add Sync Register: ";
+    QTest::newRow("delete 404") << "Delete" << 404 << false
+                                << "Error applying Delete Sync Register: ";
+    QTest::newRow("delete 500") << "Delete" << 500 << false
+                                << "Error applying Delete Sync Register: ";
+    QTest::newRow("redirect not followed")
+        << "Add" << 307 << false << "Error applying Add Sync Register: ";
+}
+
+void TestSyncApply::failsUnlessTheValidatorAnswers2xx() {
+    QFETCH(QString, action);
+    QFETCH(int, status);
+    QFETCH(bool, applied);
+    QFETCH(QString, report);
+    RecordingValidator validator(status);
+    QVERIFY(validator.listening());
+    if (!report.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(report));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral(R"(^\{"action":.*"userId":"1234".* )"
+                                                            R"(for device 3 \(127\.0\.0\.3\)$)")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("HTTP status %1").arg(status)));
+    }
+
+    const SyncRegister syncRegister{action, {}, "1234", "cliente"};
+    const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
+
+    QCOMPARE(result.applied, applied);
+    QCOMPARE(result.status, status);
+    QCOMPARE(validator.requests.size(), 1);
+}
+
+void TestSyncApply::failsWhenNoValidatorListens() {
+    QTest::ignoreMessage(QtWarningMsg, "Error applying Delete Sync Register: ");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 3")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
+
+    const SyncRegister syncRegister{"Delete", {}, "1234", "cliente"};
+    const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
+
+    QVERIFY(!result.applied);
+    QCOMPARE(result.status, 0);
+}
+
+QTEST_GUILESS_MAIN(TestSyncApply)
+#include "tst_sync_apply.moc"

@@ -1,0 +1,179 @@
+// The synchronisation page: its states, and runs that need no validator to answer.
+#include "screens/sync_devices_screen.h"
+#include "screens/sync_run.h"
+#include "test_home.h"
+#include "toast_recorder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace zemtal;
+using test::ToastRecorder;
+
+namespace {
+
+constexpr int runTimeoutMs = 15000; // a run waits 2 s before its first request
+const QString journalFile = QStringLiteral("hikvision/sync.json");
+const QByteArray twoRegisters =
+    R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"Ana"},)"
+    R"({"action":"Delete","syncedDevices":[],"userId":"2","userName":"Luis"}])";
+
+QLabel *label(QWidget &page, const char *name) {
+    return page.findChild<QLabel *>(QString::fromLatin1(name));
+}
+QPushButton *syncButton(QWidget &page) {
+    return page.findChild<QPushButton *>(QStringLiteral("syncButton"));
+}
+bool shows(QWidget &page, const char *name) {
+    return label(page, name)->isVisible();
+}
+QString statusText(QWidget &page) {
+    return shows(page, "syncStatus") ? label(page, "syncStatus")->text() : QString();
+}
+
+void ignoreAnyWarnings() {
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+}
+
+} // namespace
+
+class TestSyncDevicesScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void loadingThenNothingPendingOrTheButton_data();
+    void loadingThenNothingPendingOrTheButton();
+    void runWithoutTerminalsRemovesEveryRegister();
+    void unreadableTerminalListStopsTheRunBeforeTheJournal();
+    void pageShownAnewShowsTheRunGoingOn();
+    void unansweredRequestLeavesTheChangePendingAndSaysWhy();
+};
+
+void TestSyncDevicesScreen::loadingThenNothingPendingOrTheButton_data() {
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<bool>("pending");
+    QTest::newRow("empty journal") << QByteArray("[]") << false;
+    QTest::newRow("two registers") << twoRegisters << true;
+    QTest::newRow("unreadable journal") << QByteArray("[{") << false;
+}
+
+void TestSyncDevicesScreen::loadingThenNothingPendingOrTheButton() {
+    QFETCH(QByteArray, journal);
+    QFETCH(bool, pending);
+    test::TestHome home;
+    home.writeWorkFile(journalFile, journal);
+    ignoreAnyWarnings();
+
+    SyncDevicesScreen page;
+    page.show();
+    QCOMPARE(label(page, "syncTitle")->text(), QStringLiteral("Sincronización de dispositivos"));
+    QCOMPARE(statusText(page), QStringLiteral("Cargando registros"));
+    QVERIFY(!syncButton(page)->isVisible());
+    QVERIFY(!shows(page, "syncNothingPending"));
+
+    QTRY_VERIFY(!page.state().loading);
+    QCOMPARE(statusText(page), QString());
+    QCOMPARE(syncButton(page)->isVisible(), pending);
+    QCOMPARE(shows(page, "syncNothingPending"), !pending);
+    QCOMPARE(label(page, "syncNothingPending")->text(),
+             QStringLiteral("No hay sincronizaciones pendientes"));
+    QCOMPARE(syncButton(page)->text(), QStringLiteral("Sincronizar datos pendientes"));
+}
+
+void TestSyncDevicesScreen::runWithoutTerminalsRemovesEveryRegister() {
+    test::TestHome home;
+    home.writeWorkFile(journalFile, twoRegisters);
+    ToastRecorder toasts;
+    SyncDevicesScreen page;
+    page.show();
+    QTRY_VERIFY(syncButton(page)->isVisible());
+
+    QTest::mouseClick(syncButton(page), Qt::LeftButton);
+    QVERIFY(page.state().syncing);
+    QCOMPARE(statusText(page), QStringLiteral("Sincronizando dispositivos"));
+    QVERIFY(!syncButton(page)->isVisible());
+    QVERIFY(!shows(page, "syncNothingPending"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.entries(),
+                              QList{test::ordinary(QStringLiteral("Sincronización completada"))},
+                              runTimeoutMs);
+    QTRY_VERIFY(shows(page, "syncNothingPending"));
+    QVERIFY(!page.state().syncing);
+    QVERIFY(!shows(page, "syncFailure"));
+    QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
+}
+
+void TestSyncDevicesScreen::unreadableTerminalListStopsTheRunBeforeTheJournal() {
+    test::TestHome home;
+    home.writeWorkFile(journalFile, twoRegisters);
+    home.writeWorkFile(QStringLiteral("config.json"), "{\"hikvisionDevices\":[{\"id\":1}]}");
+    ToastRecorder toasts;
+    SyncDevicesScreen page;
+    page.show();
+    QTRY_VERIFY(syncButton(page)->isVisible());
+
+    QTest::ignoreMessage(QtWarningMsg, "Error getting the terminals to synchronise");
+    ignoreAnyWarnings();
+    QTest::mouseClick(syncButton(page), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.entries(),
+                              QList{test::error(QStringLiteral("Ocurrió un error al sincronizar"))},
+                              runTimeoutMs);
+    QTRY_VERIFY(syncButton(page)->isVisible());
+    QVERIFY(!page.state().syncing);
+    QVERIFY(shows(page, "syncFailure"));
+    QVERIFY(label(page, "syncFailure")->text().contains(QStringLiteral("lista de dispositivos")));
+    QCOMPARE(home.readWorkFile(journalFile), twoRegisters);
+}
+
+void TestSyncDevicesScreen::pageShownAnewShowsTheRunGoingOn() {
+    test::TestHome home;
+    home.writeWorkFile(journalFile, twoRegisters);
+    ToastRecorder toasts;
+    auto *first = new SyncDevicesScreen;
+    first->show();
+    QTRY_VERIFY(syncButton(*first)->isVisible());
+    QTest::mouseClick(syncButton(*first), Qt::LeftButton);
+    delete first; // the user went to another page; the run goes on
+
+    SyncDevicesScreen again;
+    again.show();
+    QTRY_VERIFY(!again.state().syncRegisters.isEmpty());
+    QCOMPARE(statusText(again), QStringLiteral("Sincronizando dispositivos"));
+    QVERIFY(!syncButton(again)->isVisible());
+    QVERIFY(!SyncRun::instance().start(again.state().syncRegisters, &again));
+
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.messages(), QStringList{"Sincronización completada"},
+                              runTimeoutMs);
+    QTRY_VERIFY(shows(again, "syncNothingPending"));
+    QVERIFY(again.state().syncRegisters.isEmpty());
+}
+
+void TestSyncDevicesScreen::unansweredRequestLeavesTheChangePendingAndSaysWhy() {
+    test::TestHome home; // nothing listens on the validator's port
+    home.writeWorkFile(journalFile, twoRegisters);
+    home.writeWorkFile(
+        QStringLiteral("config.json"),
+        R"({"hikvisionDevices":[{"id":4,"ip":"127.0.0.4","name":"Entrada"}],"doors":[]})");
+    ToastRecorder toasts;
+    SyncDevicesScreen page;
+    page.show();
+    QTRY_VERIFY(syncButton(page)->isVisible());
+
+    QTest::ignoreMessage(QtWarningMsg, "Error applying Add Sync Register: ");
+    ignoreAnyWarnings();
+    QTest::mouseClick(syncButton(page), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.entries(),
+                              QList{test::error(QStringLiteral("Ocurrió un error al sincronizar"))},
+                              runTimeoutMs);
+    QTRY_VERIFY(syncButton(page)->isVisible());
+    QCOMPARE(label(page, "syncFailure")->text(),
+             QStringLiteral("No se pudo enviar el alta de Ana (1) al dispositivo Entrada "
+                            "(127.0.0.4): el validador no respondió."));
+    QCOMPARE(home.readWorkFile(journalFile), twoRegisters);
+}
+
+QTEST_MAIN(TestSyncDevicesScreen)
+#include "tst_sync_devices_screen.moc"

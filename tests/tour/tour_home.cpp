@@ -1,0 +1,129 @@
+// The home page with a few devices (some answering, some not), its hover looks, the
+// validator marked active, a configuration that cannot be read, and the synchronisation
+// page's terminal panel with pending counts.
+#include "tour.h"
+
+#include "screens/my_app.h"
+#include "services/devices_service.h"
+#include "stand_in_ping.h"
+#include "states/app_state.h"
+#include "ui/theme.h"
+#include "widgets/device_tile.h"
+#include "widgets/hikvisions_status.h"
+#include "widgets/power_button.h"
+#include "widgets/view_button.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QEnterEvent>
+#include <QFile>
+#include <QVBoxLayout>
+
+namespace zemtal::tour {
+namespace {
+
+const QByteArray configuration = R"({
+  "gymUrl": "https://fitzone.zemtal.com/",
+  "doors": [
+    {"id": 11, "ip": "127.0.0.11", "name": "Torno principal"},
+    {"id": 12, "ip": "127.0.0.12", "name": "Puerta trasera"},
+    {"id": 13, "ip": "127.0.0.13", "name": "Puerta de emergencia del estacionamiento"}
+  ],
+  "hikvisionDevices": [
+    {"id": 21, "ip": "127.0.0.21", "name": "Entrada"},
+    {"id": 22, "ip": "127.0.0.22", "name": "Salida"},
+    {"id": 23, "ip": "127.0.0.23", "name": "Recepción"},
+    {"id": 24, "ip": "127.0.0.24", "name": "Piscina"},
+    {"id": 25, "ip": "127.0.0.25", "name": "Gimnasio planta alta"},
+    {"id": 26, "ip": "127.0.0.26", "name": "Vestuarios"}
+  ]
+})";
+
+const QByteArray timeouts = "Pinging 127.0.0.12 with 32 bytes of data:\r\n"
+                            "Request timed out.\r\nRequest timed out.\r\n";
+
+void writeConfiguration(const QByteArray &text) {
+    QFile file(getConfigFilePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        throw std::runtime_error("cannot write config.json");
+}
+
+// Waits (10 s at most) until this many tiles show their device as reachable.
+QCoro::Task<> waitForAnswers(QWidget *page, int expected) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int online = 0;
+        for (const DeviceTile *tile : page->findChildren<DeviceTile *>())
+            online += tile->isOnline() ? 1 : 0;
+        if (online >= expected)
+            co_return;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    }
+}
+
+void pointAt(QWidget *widget) {
+    const QPointF centre = QRectF(widget->rect()).center();
+    QEnterEvent enter(centre, centre, widget->mapToGlobal(centre));
+    QApplication::sendEvent(widget, &enter);
+}
+
+QCoro::Task<> home(Camera &camera) {
+    test::StandInPing ping;
+    ping.setOutput("64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.04 ms\n");
+    ping.setOutputFor(QStringLiteral("127.0.0.12"), timeouts);
+    ping.setOutputFor(QStringLiteral("127.0.0.22"), timeouts);
+    writeConfiguration(configuration);
+
+    MyApp window;
+    window.resize(1000, 815);
+    window.show();
+    co_await waitForAnswers(&window, 7);
+    co_await camera.snap(&window, QStringLiteral("20-home-devices"));
+
+    pointAt(window.findChildren<DeviceTile *>().value(0));
+    pointAt(window.findChild<PowerButton *>());
+    pointAt(window.findChildren<ViewButton *>().value(1));
+    co_await camera.snap(&window, QStringLiteral("21-home-hover"));
+
+    appState().isActive.set(true);
+    co_await camera.snap(&window, QStringLiteral("22-home-validator-active"));
+    appState().isActive.set(false);
+}
+
+QCoro::Task<> failedConfiguration(Camera &camera) {
+    test::StandInPing ping;
+    writeConfiguration(R"({"doors": [{"id": "11", "ip": "127.0.0.11", "name": "Torno"}]})");
+    MyApp window;
+    window.resize(1000, 815);
+    window.show();
+    co_await camera.snap(&window, QStringLiteral("23-home-failed-configuration"));
+}
+
+QCoro::Task<> syncPanel(Camera &camera) {
+    test::StandInPing ping;
+    ping.setOutput("64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.04 ms\n");
+    writeConfiguration(configuration);
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, theme::black);
+    page.setPalette(palette);
+    auto *column = new QVBoxLayout(&page);
+    column->setContentsMargins(32, 32, 32, 32);
+    // Three entries: one signed by Entrada (21) and Salida (22), one by Entrada, one by none.
+    column->addWidget(new HikvisionsStatus(
+        QList<SyncRegister>{{QStringLiteral("Add"), {21, 22}, QStringLiteral("1"), "Ana"},
+                            {QStringLiteral("Delete"), {21}, QStringLiteral("2"), "Luis"},
+                            {QStringLiteral("Add"), {}, QStringLiteral("3"), "Eva"}},
+        &page));
+    page.resize(864, 500);
+    page.show();
+    co_await waitForAnswers(&page, 6);
+    co_await camera.snap(&page, QStringLiteral("24-sync-panel-counts"));
+}
+
+const Registration homeRegistration{"20-home", &home};
+const Registration failedRegistration{"21-home-failed-configuration", &failedConfiguration};
+const Registration syncPanelRegistration{"22-sync-panel", &syncPanel};
+
+} // namespace
+} // namespace zemtal::tour

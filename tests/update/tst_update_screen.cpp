@@ -1,0 +1,325 @@
+#include "signing_key.h"
+#include "test_home.h"
+#include "toast_recorder.h"
+#include "update_server.h"
+#include "validator_sim.h"
+
+#include "platform/platform.h"
+#include "screens/main_screen.h"
+#include "screens/update_screen.h"
+#include "states/app_state.h"
+#include "states/update_progress.h"
+#include "utils/http.h"
+#include "widgets/progress_ring.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zemtal;
+using namespace zemtal::test;
+
+namespace {
+
+const QString executableName = platform::validatorExecutableName();
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool validatorAnswers() {
+    QNetworkAccessManager manager;
+    QNetworkRequest request(validatorUrl(QStringLiteral("/config")));
+    request.setTransferTimeout(2000);
+    return QCoro::waitFor(awaitResponse(manager.get(request))).isSuccess();
+}
+
+void stopAnyValidator() {
+    QCoro::waitFor(platform::terminateByImageName(executableName));
+    QTRY_VERIFY_WITH_TIMEOUT(!validatorAnswers(), 10'000);
+}
+
+const QList<ToastRecorder::Entry> successfulUpdate = {
+    ordinary(QStringLiteral("Descarga completada, actualizando...")),
+    ordinary(QStringLiteral("Iniciando validador")),
+    ordinary(QStringLiteral("Validador iniciado")),
+    ordinary(QStringLiteral("Actualización completada")),
+};
+
+// Generous: a successful update waits 4 seconds inside the validator start.
+constexpr int updateTimeoutMs = 60'000;
+
+} // namespace
+
+class TestUpdateScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<ToastRecorder> toasts;
+    std::unique_ptr<UpdateServer> server;
+    std::unique_ptr<SigningKey> maker;
+    std::unique_ptr<SimulatedValidator> running;
+    // The stand-in validator: what a real build would be.
+    QByteArray build;
+
+    QString workFile(const QString &name) const { return home->workDirectory() + '/' + name; }
+    QString executable() const { return workFile(executableName); }
+
+    void publishStandIn() { server->publish(build, maker->signatureHex(build)); }
+
+    // An installed validator, already running, as an update finds it.
+    void installAndStartValidator() {
+        QVERIFY(installSimulatedValidator());
+        running = std::make_unique<SimulatedValidator>();
+        QVERIFY(running->isReady());
+    }
+
+    static bool finished(const ToastRecorder &recorder) {
+        const auto &entries = recorder.entries();
+        return !entries.isEmpty() &&
+               (entries.last() == ordinary(QStringLiteral("Actualización completada")) ||
+                entries.last() == error(QStringLiteral("Error al actualizar")));
+    }
+
+    static void verifyIdle(UpdateScreen &screen) {
+        QVERIFY(!screen.isDownloading());
+        QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("updateButton"))->isEnabled());
+        auto *label = screen.findChild<QLabel *>(QStringLiteral("downloadingLabel"));
+        QVERIFY(label->isVisible()); // keeps its place...
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black)); // ...unseen
+        QVERIFY(!appState().isLoading.value());
+        QVERIFY(!updateProgress().running.value());
+    }
+
+    void runUpdate(UpdateScreen &screen) {
+        QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("updateButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(finished(*toasts), updateTimeoutMs);
+        QTRY_VERIFY(!updateProgress().running.value());
+    }
+
+private slots:
+    void initTestCase() {
+        build = readFile(simulatedValidatorPath());
+        QVERIFY2(!build.isEmpty(), "the stand-in validator is not built");
+        // A program's first start on a busy machine can take seconds; start the stand-in
+        // once, so that the validator start's two-second check meets a warm one.
+        const TestHome warmUpHome;
+        QVERIFY(SimulatedValidator().isReady());
+    }
+
+    void init() {
+        home = std::make_unique<TestHome>();
+        toasts = std::make_unique<ToastRecorder>();
+        server = std::make_unique<UpdateServer>();
+        maker = std::make_unique<SigningKey>();
+        appState().isLoading.set(false);
+        appState().isActive.set(false);
+    }
+
+    void cleanup() {
+        running.reset();
+        stopAnyValidator();
+        server.reset();
+        toasts.reset();
+        home.reset();
+    }
+
+    void installsTheSignedBuildAndRestartsTheValidator_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("earlierBackup");
+        QTest::newRow("first installation") << false << false;
+        QTest::newRow("replacing an installed validator") << true << false;
+        QTest::newRow("replacing the earlier backup") << true << true;
+    }
+    void installsTheSignedBuildAndRestartsTheValidator() {
+        QFETCH(bool, installed);
+        QFETCH(bool, earlierBackup);
+        publishStandIn();
+        const QByteArray oldBuild = "#!/bin/sh\n# the build installed before\n";
+        if (installed)
+            home->writeWorkFile(executableName, oldBuild);
+        if (earlierBackup)
+            home->writeWorkFile(QStringLiteral("serverBackup"), "an older backup");
+        UpdateScreen screen(server->source(maker->publicKeyHex()));
+        screen.show();
+        QSignalSpy loading(&appState().isLoading, &ObservableFlag::changed);
+
+        runUpdate(screen);
+
+        QCOMPARE(toasts->entries(), successfulUpdate);
+        QVERIFY(validatorAnswers());
+        QVERIFY(appState().isActive.value());
+        QCOMPARE(readFile(executable()), build);
+        QVERIFY(!QFile::exists(workFile(QStringLiteral("tmp"))));
+        if (installed)
+            QCOMPARE(readFile(workFile(QStringLiteral("serverBackup"))), oldBuild);
+        else
+            QVERIFY(!QFile::exists(workFile(QStringLiteral("serverBackup"))));
+        // The overlay covered the installation and is gone again.
+        QVERIFY(loading.contains({true}));
+        verifyIdle(screen);
+        QCOMPARE(screen.progress(), 1.0);
+        QCOMPARE(screen.findChild<ProgressRing *>()->percentText(), QStringLiteral("100%"));
+    }
+
+    void answerWithoutUsableLengthLeavesTheRingAtZero_data() {
+        QTest::addColumn<Delivery>("delivery");
+        QTest::newRow("no length header") << Delivery::WithoutLength;
+        QTest::newRow("gzip-encoded") << Delivery::Gzip;
+    }
+    void answerWithoutUsableLengthLeavesTheRingAtZero() {
+        QFETCH(Delivery, delivery);
+        publishStandIn();
+        server->answer(platform::updateDownloadPath(), Answer::ok(build, delivery));
+        updateProgress().setShare(0.5); // an earlier update's last value
+        UpdateScreen screen(server->source(maker->publicKeyHex()));
+        screen.show();
+        QSignalSpy shares(&updateProgress(), &UpdateProgress::shareChanged);
+
+        runUpdate(screen);
+
+        QCOMPARE(toasts->entries(), successfulUpdate);
+        for (const auto &share : shares)
+            QCOMPARE(share.first().toDouble(), 0.0);
+        QCOMPARE(screen.findChild<ProgressRing *>()->percentText(), QStringLiteral("0%"));
+    }
+
+    void failedUpdateLeavesTheRunningValidatorUntouched_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("build not found") << QStringLiteral("404");
+        QTest::newRow("connection refused") << QStringLiteral("refused");
+        QTest::newRow("transfer cut midway") << QStringLiteral("cut");
+        QTest::newRow("redirect to plain HTTP") << QStringLiteral("insecure redirect");
+        QTest::newRow("signature of another build") << QStringLiteral("wrong signature");
+        QTest::newRow("signed with another key") << QStringLiteral("other key");
+        QTest::newRow("signature missing") << QStringLiteral("no signature");
+        QTest::newRow("signature malformed") << QStringLiteral("malformed signature");
+    }
+    void failedUpdateLeavesTheRunningValidatorUntouched() {
+        QFETCH(QString, failure);
+        installAndStartValidator();
+        appState().isActive.set(true);
+        // A signed build that differs from the installed one: installing it would show.
+        const QByteArray offered = build + QByteArray("\0tampered", 9);
+        const QString path = platform::updateDownloadPath();
+        const QString signaturePath = path + QStringLiteral(".sig");
+        server->publish(offered, maker->signatureHex(offered));
+        UpdateSource source = server->source(maker->publicKeyHex());
+        UpdateServer plainServer(UpdateServer::Transport::PlainHttp);
+        plainServer.publish(offered, maker->signatureHex(offered));
+        if (failure == "404") {
+            server->answer(path, Answer::error(404));
+        } else if (failure == "refused") {
+            source.buildUrl.setPort(closedPort());
+        } else if (failure == "cut") {
+            server->answer(path, Answer::ok(offered, Delivery::CutMidway));
+        } else if (failure == "insecure redirect") {
+            server->answer(path, Answer::redirect(plainServer.url(path)));
+        } else if (failure == "wrong signature") {
+            server->answer(signaturePath, Answer::ok(maker->signatureHex(build)));
+        } else if (failure == "other key") {
+            SigningKey stranger;
+            server->answer(signaturePath, Answer::ok(stranger.signatureHex(offered)));
+        } else if (failure == "no signature") {
+            server->answer(signaturePath, Answer::error(404));
+        } else if (failure == "malformed signature") {
+            server->answer(signaturePath, Answer::ok("not a signature"));
+        }
+        UpdateScreen screen(source);
+        screen.show();
+        QSignalSpy loading(&appState().isLoading, &ObservableFlag::changed);
+
+        runUpdate(screen);
+
+        QCOMPARE(toasts->entries(), QList({error(QStringLiteral("Error al actualizar"))}));
+        QVERIFY(running->isReady()); // the very instance that ran before
+        QVERIFY(validatorAnswers());
+        QVERIFY(appState().isActive.value());
+        QCOMPARE(readFile(executable()), build);
+        QVERIFY(!QFile::exists(workFile(QStringLiteral("tmp"))));
+        QVERIFY(!QFile::exists(workFile(QStringLiteral("serverBackup"))));
+        QVERIFY(loading.isEmpty()); // nothing was stopped, so no overlay
+        QVERIFY(plainServer.requests().isEmpty());
+        verifyIdle(screen);
+    }
+
+    void failedRestartKeepsTheNewBuildInstalled() {
+        // Signed, but not a program: the validator cannot start from it.
+        const QByteArray broken = "not an executable";
+        server->publish(broken, maker->signatureHex(broken));
+        installAndStartValidator();
+        UpdateScreen screen(server->source(maker->publicKeyHex()));
+        screen.show();
+
+        runUpdate(screen);
+
+        QCOMPARE(
+            toasts->entries(),
+            QList({ordinary(QStringLiteral("Descarga completada, actualizando...")),
+                   ordinary(QStringLiteral("Iniciando validador")),
+                   error(QStringLiteral("Error al iniciar el validador, intente actualizarlo")),
+                   error(QStringLiteral("Error al actualizar"))}));
+        QCOMPARE(readFile(executable()), broken);
+        QCOMPARE(readFile(workFile(QStringLiteral("serverBackup"))), build);
+        QVERIFY(!validatorAnswers());
+        verifyIdle(screen);
+    }
+
+    void pageShownAnewFollowsTheUpdateStillRunning() {
+        publishStandIn();
+        const UpdateSource source = server->source(maker->publicKeyHex());
+        MainScreen main(
+            [source](int index) -> QWidget * {
+                if (index == 3)
+                    return new UpdateScreen(source);
+                return new QWidget;
+            },
+            nullptr);
+        main.resize(1000, 700);
+        main.show();
+        main.onItemSelected(3);
+        QTest::mouseClick(
+            main.currentPage()->findChild<QPushButton *>(QStringLiteral("updateButton")),
+            Qt::LeftButton);
+        // Leave the page while the validator restarts, then come back.
+        QTRY_VERIFY_WITH_TIMEOUT(appState().isLoading.value(), updateTimeoutMs);
+        main.onItemSelected(0);
+        main.onItemSelected(3);
+        auto *page = qobject_cast<UpdateScreen *>(main.currentPage());
+        QVERIFY(page);
+        QVERIFY(page->isDownloading());
+        QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("updateButton"))->isEnabled());
+        QCOMPARE(page->findChild<ProgressRing *>()->percentText(), QStringLiteral("100%"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(finished(*toasts), updateTimeoutMs);
+        QCOMPARE(toasts->entries(), successfulUpdate);
+        QTRY_VERIFY(!page->isDownloading());
+        verifyIdle(*page);
+    }
+
+    void secondUpdateWaitsForTheFirst() {
+        // Both fail at the build, after fetching its signature: overlapping runs would
+        // fetch both signatures before either build.
+        publishStandIn();
+        server->answer(platform::updateDownloadPath(), Answer::error(404));
+        UpdateScreen screen(server->source(maker->publicKeyHex()));
+        auto first = screen.downloadFile();
+        auto second = screen.downloadFile();
+        QCoro::waitFor(std::move(second));
+        QVERIFY(first.isReady());
+        const QString build = platform::updateDownloadPath();
+        const QString signature = build + QStringLiteral(".sig");
+        QCOMPARE(server->requests(), QStringList({signature, build, signature, build}));
+        QCOMPARE(toasts->messages(), QStringList({QStringLiteral("Error al actualizar"),
+                                                  QStringLiteral("Error al actualizar")}));
+    }
+};
+
+QTEST_MAIN(TestUpdateScreen)
+#include "tst_update_screen.moc"
