@@ -7,12 +7,17 @@
 
 #include "screens/users_screen.h"
 #include "services/people_service.h"
+#include "utils/http.h"
 #include "widgets/users_list_model.h"
 
 #include <QApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
 #include <QElapsedTimer>
 #include <QListView>
 #include <QTimer>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,10 +61,19 @@ int main(int argc, char *argv[]) {
     if (!gym.ready())
         return 1;
 
-    QList<double> fetch, loaded, shown;
+    QList<double> transfer, fetch, loaded, shown;
+    QNetworkAccessManager client;
+    double answerMb = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
+        // The answer alone: the stand-in writing 50,000 customers, and their transfer.
+        const HttpResponse answer = QCoro::waitFor(
+            awaitResponse(client.get(QNetworkRequest(validatorUrl("/hikvision/customer")))));
+        transfer.append(timer.nsecsElapsed() / 1e6);
+        answerMb = answer.body.size() / 1048576.0;
+
+        timer.restart();
         const QList<User> people = QCoro::waitFor(getAllPeople());
         fetch.append(timer.nsecsElapsed() / 1e6);
         if (people.size() != customers)
@@ -81,7 +95,9 @@ int main(int argc, char *argv[]) {
     }
     std::printf("customers                                      %d (median of %d runs)\n",
                 customers, runs);
-    std::printf("getAllPeople alone (request, JSON, records)    %8.1f ms\n", median(fetch));
+    std::printf("  answer transferred (%5.1f MB)                %8.1f ms\n", answerMb,
+                median(transfer));
+    std::printf("getAllPeople (the answer, then the records)    %8.1f ms\n", median(fetch));
     std::printf("page created -> list loaded, search keys made  %8.1f ms\n", median(loaded));
     std::printf("page created -> first frame with the grid      %8.1f ms\n", median(shown));
     return 0;

@@ -24,11 +24,10 @@ int main(int argc, char *argv[]) {
     if (!gym.ready())
         return 1;
 
+    const double before = bench::residentMb();
     UsersScreen page;
     page.resize(1000, 760);
     page.show();
-    bench::waitUntil([] { return false; }, 300);
-    const double before = bench::residentMb();
     if (!bench::waitUntil([&] { return !page.loadingUsers(); }, 60'000))
         return 2;
     bench::waitUntil([] { return false; }, 500);
@@ -50,7 +49,7 @@ int main(int argc, char *argv[]) {
     const double scrolled = bench::residentMb();
 
     std::printf("customers                                   %d\n", customers);
-    std::printf("resident, page open before the list         %7.1f MB\n", before);
+    std::printf("resident, before the page                   %7.1f MB\n", before);
     std::printf("resident, 50,000 loaded                     %7.1f MB\n", loaded);
     std::printf("resident, scrolled end to end (%d screens, %.1f s)  %7.1f MB\n", screens,
                 timer.elapsed() / 1000.0, scrolled);

@@ -39,20 +39,30 @@ int main(int argc, char *argv[]) {
 
     constexpr int frameMs = 16;
     constexpr int step = 150;
-    QList<double> gaps, frames; // between frames; the work of one frame (scroll and paint)
+    // Between frames; the work of one frame (scroll and paint), in wall time and in this
+    // thread's processor time (the machine may give the processor to others meanwhile).
+    // Also the thread's processor time from one frame to the next: its own work, told
+    // apart from waiting for a processor.
+    QList<double> gaps, frames, frameCpu, gapCpu;
     QElapsedTimer clock;
     clock.start();
     qint64 last = -1;
+    double lastCpu = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(frameMs);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        if (last >= 0)
+        const double cpuStart = bench::threadCpuMs();
+        if (last >= 0) {
             gaps.append((now - last) / 1e6);
+            gapCpu.append(cpuStart - lastCpu);
+        }
         last = now;
+        lastCpu = cpuStart;
         bar->setValue(std::min(bar->value() + step, bar->maximum()));
         grid->viewport()->repaint();
+        frameCpu.append(bench::threadCpuMs() - cpuStart);
         frames.append((clock.nsecsElapsed() - now) / 1e6);
     });
     ticker.start();
@@ -61,6 +71,8 @@ int main(int argc, char *argv[]) {
 
     std::sort(gaps.begin(), gaps.end());
     std::sort(frames.begin(), frames.end());
+    std::sort(frameCpu.begin(), frameCpu.end());
+    std::sort(gapCpu.begin(), gapCpu.end());
     auto at = [](const QList<double> &sorted, double share) {
         return sorted[std::min<qsizetype>(sorted.size() - 1, qsizetype(share * sorted.size()))];
     };
@@ -68,10 +80,15 @@ int main(int argc, char *argv[]) {
                 bar->value(), bar->maximum());
     std::printf("frame work (scroll + paint)   median %6.2f ms   p99 %6.2f ms   max %6.2f ms\n",
                 at(frames, 0.5), at(frames, 0.99), frames.last());
+    std::printf("frame work, processor time    median %6.2f ms   p99 %6.2f ms   max %6.2f ms\n",
+                at(frameCpu, 0.5), at(frameCpu, 0.99), frameCpu.last());
     std::printf("time between frames (16 ms)   median %6.2f ms   p99 %6.2f ms   max %6.2f ms\n",
                 at(gaps, 0.5), at(gaps, 0.99), gaps.last());
-    std::printf("longest UI stall (gap beyond the 16 ms frame)                      %6.2f ms\n",
-                std::max(0.0, gaps.last() - frameMs));
+    std::printf("UI thread's own work per frame median %6.2f ms   p99 %6.2f ms   max %6.2f ms\n",
+                at(gapCpu, 0.5), at(gapCpu, 0.99), gapCpu.last());
+    std::printf(
+        "longest UI stall: gap beyond the 16 ms frame %6.2f ms (own work at most %.2f ms)\n",
+        std::max(0.0, gaps.last() - frameMs), gapCpu.last());
     std::printf("photo cache %.1f MB\n", grid->photos()->usedBytes() / 1048576.0);
     return 0;
 }

@@ -5,11 +5,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 namespace zemtal::bench {
 
@@ -56,13 +59,26 @@ BigGym::BigGym(int customers) {
 }
 
 bool waitUntil(const std::function<bool()> &condition, int limitMs) {
+    // Sleeps in the event loop between looks: a busy wait would be counted as the UI's work.
     const QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (condition() || deadline.hasExpired())
+            loop.quit();
+    });
+    if (!condition()) {
+        look.start();
+        loop.exec();
     }
-    return true;
+    return condition();
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 double residentMb() {

@@ -30,6 +30,9 @@ private:
 // Processes events until the condition holds; false after `limitMs`.
 bool waitUntil(const std::function<bool()> &condition, int limitMs);
 
+// This thread's processor time, in ms.
+double threadCpuMs();
+
 // The resident set and its peak, in MB.
 double residentMb();
 double peakResidentMb();

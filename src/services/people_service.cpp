@@ -36,13 +36,23 @@ QList<User> decodePeople(const HttpResponse &response) {
     if (!isJsonContentType(response.contentType))
         throw std::runtime_error("the answer is not JSON but \"" +
                                  response.contentType.toStdString() + "\"");
-    const auto list = nlohmann::json::parse(response.body.begin(), response.body.end());
-    if (!list.is_array())
-        throw std::runtime_error("the answer is not a JSON array");
+    // Each element becomes a record as soon as it is read and is then dropped: a list of
+    // tens of thousands never stands in memory as a whole JSON document.
+    using Event = nlohmann::json::parse_event_t;
     QList<User> people;
-    people.reserve(static_cast<qsizetype>(list.size()));
-    for (const auto &element : list)
-        people.append(User::fromJson(element));
+    const auto element = [&people](int depth, Event event, nlohmann::json &parsed) {
+        if (depth == 0 && event == Event::object_start)
+            throw std::runtime_error("the answer is not a JSON array");
+        if (depth == 1 &&
+            (event == Event::object_end || event == Event::array_end || event == Event::value)) {
+            people.append(User::fromJson(parsed)); // throws unless an object of strings
+            return false;
+        }
+        return true;
+    };
+    const auto emptied = nlohmann::json::parse(response.body.begin(), response.body.end(), element);
+    if (!emptied.is_array())
+        throw std::runtime_error("the answer is not a JSON array");
     return people;
 }
 

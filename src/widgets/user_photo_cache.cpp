@@ -68,21 +68,21 @@ void UserPhotoCache::startWaitingJobs() {
         ++_running;
         auto *watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcherBase::finished, this,
-                [this, watcher, key = job.key] { finish(watcher, key); });
+                [this, watcher, job] { finish(watcher, job); });
         watcher->setFuture(
             QtConcurrent::run(&_pool, _prepare, job.path, job.box, job.devicePixelRatio));
     }
 }
 
-void UserPhotoCache::finish(QFutureWatcher<QImage> *watcher, const QString &key) {
+void UserPhotoCache::finish(QFutureWatcher<QImage> *watcher, const Job &job) {
     --_running;
-    _requested.remove(key);
+    _requested.remove(job.key);
     auto *image = new QImage(watcher->result());
     watcher->deleteLater();
     const qint64 cost = image->isNull() ? missingCost : qMax<qint64>(1, image->sizeInBytes());
-    _cache.insert(key, image, cost);
+    _cache.insert(job.key, image, cost);
     startWaitingJobs();
-    emit photoReady();
+    emit photoReady(job.path);
 }
 
 } // namespace zemtal

@@ -41,7 +41,8 @@ public:
     qint64 usedBytes() const { return _cache.totalCost(); }
 
 signals:
-    void photoReady();
+    // The photo file at this path is ready (or known to hold no photo).
+    void photoReady(const QString &path);
 
 private:
     struct Job {
@@ -52,7 +53,7 @@ private:
     };
     void request(Job job);
     void startWaitingJobs();
-    void finish(QFutureWatcher<QImage> *watcher, const QString &key);
+    void finish(QFutureWatcher<QImage> *watcher, const Job &job);
 
     Prepare _prepare;
     QCache<QString, QImage> _cache;

@@ -35,7 +35,7 @@ UsersGrid::UsersGrid(UsersListModel *model, QWidget *parent, UserPhotoCache::Pre
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     setItemDelegate(_delegate);
     setModel(_model);
-    connect(_photos, &UserPhotoCache::photoReady, viewport(), qOverload<>(&QWidget::update));
+    connect(_photos, &UserPhotoCache::photoReady, this, &UsersGrid::repaintCardsOf);
     connect(_delegate, &UserCardDelegate::deleteRequested, this, [this](const QModelIndex &index) {
         if (index.isValid() && index.row() < _model->filteredCount())
             emit deleteRequested(_model->filteredUser(index.row()));
@@ -49,6 +49,22 @@ QRect UsersGrid::deleteButtonRect(int row) const {
     initViewItemOption(&option);
     option.rect = visualRect(index);
     return user_card::deleteButtonRect(_delegate->cardRect(option, index));
+}
+
+void UsersGrid::repaintCardsOf(const QString &photoPath) {
+    // Only the cards on screen can be waiting for a photo: look at those alone.
+    const QRect visible = viewport()->rect();
+    const QModelIndex first = indexAt(visible.topLeft());
+    if (!first.isValid())
+        return;
+    for (int row = first.row(); row < _model->rowCount(); ++row) {
+        const QModelIndex index = _model->index(row);
+        const QRect item = visualRect(index);
+        if (item.top() > visible.bottom())
+            break;
+        if (index.data(UsersListModel::PhotoPathRole).toString() == photoPath)
+            viewport()->update(item);
+    }
 }
 
 void UsersGrid::resizeEvent(QResizeEvent *event) {

@@ -35,6 +35,7 @@ protected:
 
 private:
     void updateItemSize();
+    void repaintCardsOf(const QString &photoPath);
 
     UsersListModel *_model;
     UserPhotoCache *_photos;

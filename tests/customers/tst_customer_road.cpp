@@ -5,13 +5,23 @@
 #include "validator_sim.h"
 
 #include "screens/add_user_form.h"
+#include "screens/delete_user_dialog.h"
+#include "screens/main_screen.h"
+#include "screens/my_app.h"
+#include "screens/sync_devices_screen.h"
+#include "screens/sync_run.h"
 #include "screens/users_screen.h"
+#include "services/pending_sync_count.h"
 #include "services/people_service.h"
 #include "services/sync_service.h"
+#include "states/app_state.h"
+#include "widgets/users_grid.h"
 #include "widgets/users_list_model.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -42,6 +52,7 @@ private slots:
     void listServedAsTextIsNoList();
     void theStandInReceivesTheFormAsSent();
     void deletionRemovesTheCustomerAndPhoto();
+    void wholeRoadReachesEveryTerminal();
 
 private:
     std::unique_ptr<test::TestHome> _home;
@@ -146,6 +157,87 @@ void TestCustomerRoad::deletionRemovesTheCustomerAndPhoto() {
     QVERIFY(!QFileInfo::exists(photo));
     QCOMPARE(::journal().size(), 1);
     QVERIFY(::journal().first().startsWith(QStringLiteral("Delete:10000001:")));
+}
+
+namespace {
+
+QStringList idsOn(const test::SimulatedValidator &validator, std::int64_t terminal) {
+    QStringList ids;
+    for (const User &user : validator.terminalCustomers(terminal))
+        ids.append(user.id);
+    return ids;
+}
+
+// Opens "Sincronizar", runs the synchronisation and waits until the journal is empty.
+bool synchronise(MyApp &window) {
+    window.mainScreen()->onItemSelected(2);
+    auto *page = qobject_cast<SyncDevicesScreen *>(window.mainScreen()->currentPage());
+    auto *button = page->findChild<QPushButton *>(QStringLiteral("syncButton"));
+    if (!QTest::qWaitFor([&] { return !page->state().loading && button->isVisible(); }))
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return QTest::qWaitFor([] { return !SyncRun::instance().running() && ::journal().isEmpty(); },
+                           30'000);
+}
+
+} // namespace
+
+void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
+    test::SimulatedValidator validator({QStringLiteral("--capture-delay-ms"), QStringLiteral("0")});
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    appState().isActive.set(true);
+    MyApp window;
+    window.resize(1000, 815);
+    window.show();
+
+    // Clientes: add a customer with a face captured on the first terminal.
+    window.mainScreen()->onItemSelected(1);
+    auto *customers = qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
+    QTRY_VERIFY(!customers->loadingUsers());
+    QTest::mouseClick(customers->findChild<QWidget *>(QStringLiteral("addUserButton")),
+                      Qt::LeftButton);
+    QPointer<AddUserForm> form;
+    QTRY_VERIFY((form = qobject_cast<AddUserForm *>(QApplication::activeModalWidget())));
+    QTRY_VERIFY(form->selectedDevice());
+    QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("captureButton")), Qt::LeftButton);
+    QTRY_VERIFY(form->imageBytes());
+    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("idField")),
+                     QStringLiteral("4521"));
+    form->findChild<QLineEdit *>(QStringLiteral("nameField"))->insert(QStringLiteral("María José"));
+    QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("addCustomerButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE(customers->model()->rowCount(), 1);
+    QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QTRY_VERIFY(!form);
+
+    // The addition waits for every terminal, then reaches them all.
+    const QList<SyncRegister> pending = QCoro::waitFor(getSyncRegisters());
+    QCOMPARE(::journal(), QStringList{QStringLiteral("Add:4521:María José")});
+    QCOMPARE(countPendingSyncRegisters(pending, 1), 1);
+    QCOMPARE(countPendingSyncRegisters(pending, 2), 1);
+    QVERIFY(idsOn(validator, 1).isEmpty());
+    QVERIFY(synchronise(window));
+    QCOMPARE(idsOn(validator, 1), QStringList{"4521"});
+    QCOMPARE(idsOn(validator, 2), QStringList{"4521"});
+
+    // Delete it from its card, then synchronise again: gone from every terminal.
+    window.mainScreen()->onItemSelected(1);
+    customers = qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
+    QTRY_COMPARE(customers->model()->rowCount(), 1);
+    auto *grid = customers->findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(0).center());
+    QPointer<DeleteUserDialog> confirmation;
+    QTRY_VERIFY(
+        (confirmation = qobject_cast<DeleteUserDialog *>(QApplication::activeModalWidget())));
+    QTest::mouseClick(confirmation->findChild<QWidget *>(QStringLiteral("confirmDeleteButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE(customers->model()->rowCount(), 0);
+    QCOMPARE(::journal(), QStringList{QStringLiteral("Delete:4521:María José")});
+    QVERIFY(validator.customers().isEmpty());
+    QVERIFY(synchronise(window));
+    QVERIFY(idsOn(validator, 1).isEmpty());
+    QVERIFY(idsOn(validator, 2).isEmpty());
+    appState().isActive.set(false);
 }
 
 QTEST_MAIN(TestCustomerRoad)
