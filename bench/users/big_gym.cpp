@@ -37,12 +37,14 @@ BigGym::BigGym(int customers) {
     QElapsedTimer seeding;
     seeding.start();
     QProcess seed;
+    seed.setProcessChannelMode(QProcess::MergedChannels);
     seed.setWorkingDirectory(getWorkDirectoryPath());
     seed.start(test::simulatedValidatorPath(),
                {QStringLiteral("--generate-customers"), QString::number(customers),
                 QStringLiteral("--prepare-only")});
     if (!seed.waitForFinished(600'000) || seed.exitCode() != 0) {
-        std::fprintf(stderr, "seeding failed: %s\n", seed.readAll().constData());
+        std::fprintf(stderr, "seeding failed (%s, status %d): %s\n", qPrintable(seed.errorString()),
+                     seed.exitCode(), seed.readAll().constData());
         return;
     }
     std::fprintf(stderr, "seeded %d customers with photos in %.1f s\n", customers,
