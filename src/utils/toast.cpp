@@ -33,13 +33,13 @@ QPointer<QWidget> &host() {
 
 void show(ToastKind kind, QWidget *context, const QString &message) {
     QWidget *window = host() ? host().data() : (context ? context->window() : nullptr);
-    // A modal dialog laid over the whole window would hide the bar beneath it. (Without a
-    // widget application there are no dialogs to ask about.)
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal->property(coversWindowProperty).toBool())
-            window = modal;
-    }
+    // A modal dialog laid over the whole window would hide the bar beneath it.
+    // Without a widget application (a console tool, a headless test) there is none.
+    QWidget *modal = qobject_cast<QApplication *>(QCoreApplication::instance())
+                         ? QApplication::activeModalWidget()
+                         : nullptr;
+    if (modal && modal->property(coversWindowProperty).toBool())
+        window = modal;
     if (window)
         new ToastBar(kind, message, window);
     emit toastEvents().shown(kind, message);
