@@ -3,6 +3,7 @@
 #include "screens/sync_run.h"
 #include "services/sync_service.h"
 #include "ui/theme.h"
+#include "widgets/hikvisions_status.h"
 #include "widgets/spinner.h"
 
 #include <QHBoxLayout>
@@ -107,6 +108,9 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     _failure = textLabel(QStringLiteral("syncFailure"), theme::font(16), theme::offlineRed, column);
     rows->addWidget(_failure);
 
+    _panel = new HikvisionsStatus(_state.syncRegisters, column);
+    rows->addWidget(_panel);
+
     auto &run = SyncRun::instance();
     connect(&run, &SyncRun::runningChanged, this, &SyncDevicesScreen::onRunningChanged);
     connect(&run, &SyncRun::progressChanged, this, &SyncDevicesScreen::showProgress);
@@ -126,6 +130,8 @@ QCoro::Task<> SyncDevicesScreen::loadSyncRegisters() {
         co_return;
     _state.syncRegisters = std::move(registers);
     _state.loading = _state.syncing;
+    // The counts follow the list the page holds: they change only when it is reloaded.
+    _panel->setRegisters(_state.syncRegisters);
     render();
 }
 

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace zemtal {
 
+class HikvisionsStatus;
+
 // Page 2: the customer changes waiting in the journal, how many each terminal still
 // lacks, and the button that replays them on every terminal.
 class SyncDevicesScreen : public QWidget {
@@ -43,6 +45,7 @@ private:
     QLabel *_nothingPending;
     QPushButton *_syncButton;
     QLabel *_failure;
+    HikvisionsStatus *_panel;
 };
 
 } // namespace zemtal

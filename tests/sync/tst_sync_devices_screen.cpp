@@ -3,6 +3,7 @@
 #include "screens/sync_run.h"
 #include "test_home.h"
 #include "toast_recorder.h"
+#include "widgets/hikvision_widget.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -44,6 +45,7 @@ class TestSyncDevicesScreen : public QObject {
 private slots:
     void loadingThenNothingPendingOrTheButton_data();
     void loadingThenNothingPendingOrTheButton();
+    void panelCountsWhatEachTerminalLacks();
     void runWithoutTerminalsRemovesEveryRegister();
     void unreadableTerminalListStopsTheRunBeforeTheJournal();
     void pageShownAnewShowsTheRunGoingOn();
@@ -79,6 +81,27 @@ void TestSyncDevicesScreen::loadingThenNothingPendingOrTheButton() {
     QCOMPARE(label(page, "syncNothingPending")->text(),
              QStringLiteral("No hay sincronizaciones pendientes"));
     QCOMPARE(syncButton(page)->text(), QStringLiteral("Sincronizar datos pendientes"));
+}
+
+void TestSyncDevicesScreen::panelCountsWhatEachTerminalLacks() {
+    test::TestHome home;
+    home.writeWorkFile(QStringLiteral("config.json"),
+                       R"({"hikvisionDevices":[{"id":7,"ip":"127.0.0.7","name":"Entrada"},)"
+                       R"({"id":8,"ip":"127.0.0.8","name":"Salida"}],"doors":[]})");
+    home.writeWorkFile(journalFile,
+                       R"([{"action":"Add","syncedDevices":[7],"userId":"1","userName":"A"},)"
+                       R"({"action":"Add","syncedDevices":[9,7,7],"userId":"2","userName":"B"},)"
+                       R"({"action":"Delete","syncedDevices":[],"userId":"3","userName":"C"}])");
+    SyncDevicesScreen page;
+    page.show();
+
+    const auto pending = [&page](const char *address) -> std::optional<qsizetype> {
+        const auto *tile = page.findChild<HikvisionWidget *>(QStringLiteral("hikvisionWidget:") +
+                                                             QLatin1String(address));
+        return tile ? tile->pendingCount() : std::nullopt;
+    };
+    QTRY_COMPARE(pending("127.0.0.7"), std::optional<qsizetype>(1));
+    QTRY_COMPARE(pending("127.0.0.8"), std::optional<qsizetype>(3));
 }
 
 void TestSyncDevicesScreen::runWithoutTerminalsRemovesEveryRegister() {
