@@ -1,6 +1,9 @@
 # Warnings and sanitizers, applied to every target of ours.
 if(ZEMTAL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # No "null" check: Qt hands null QPrivateSignal references to every private-signal slot
+  # (QCoro connects to QProcess's), and AddressSanitizer already stops real null reads.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -29,14 +29,13 @@ QString capitalized(QStringView word) {
 
 } // namespace
 
-QString removeDiacritics(const QString &text) {
-    QString result = text;
-    for (QChar &character : result) {
+QString removeDiacritics(QString text) {
+    for (QChar &character : text) {
         // Every replaced letter lies above ASCII: plain text is passed over quickly.
         if (character.unicode() >= 0x80)
             character = withoutDiacritic(character);
     }
-    return result;
+    return text;
 }
 
 QString capitalizeEachWord(const QString &text) {

@@ -34,7 +34,10 @@ QPointer<QWidget> &host() {
 void show(ToastKind kind, QWidget *context, const QString &message) {
     QWidget *window = host() ? host().data() : (context ? context->window() : nullptr);
     // A modal dialog laid over the whole window would hide the bar beneath it.
-    QWidget *modal = QApplication::activeModalWidget();
+    // Without a widget application (a console tool, a headless test) there is none.
+    QWidget *modal = qobject_cast<QApplication *>(QCoreApplication::instance())
+                         ? QApplication::activeModalWidget()
+                         : nullptr;
     if (modal && modal->property(coversWindowProperty).toBool())
         window = modal;
     if (window)

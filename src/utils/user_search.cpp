@@ -2,15 +2,32 @@
 
 #include "utils/string_utils.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace zemtal {
 
+void UserSearchIndex::Keys::append(const QString &key) {
+    text += key;
+    starts.append(text.size());
+}
+
+QStringView UserSearchIndex::Keys::at(qsizetype position) const {
+    const qsizetype start = starts.at(position);
+    return QStringView(text).sliced(start, starts.at(position + 1) - start);
+}
+
 UserSearchIndex::UserSearchIndex(const QList<User> &users) {
-    _idKeys.reserve(users.size());
-    _nameKeys.reserve(users.size());
+    _ids.starts.reserve(users.size() + 1);
+    _names.starts.reserve(users.size() + 1);
     for (const User &user : users) {
-        _idKeys.append(user.id.toLower());
-        _nameKeys.append(removeDiacritics(user.name.toLower()));
+        _ids.append(user.id.toLower());
+        _names.append(removeDiacritics(user.name.toLower()));
     }
+}
+
+bool UserSearchIndex::matches(qsizetype position, const Needles &needles) const {
+    return _ids.at(position).contains(needles.id) || _names.at(position).contains(needles.name);
 }
 
 UserSearchIndex::Needles UserSearchIndex::needles(const QString &query) {
@@ -18,13 +35,13 @@ UserSearchIndex::Needles UserSearchIndex::needles(const QString &query) {
     return {lowered, removeDiacritics(lowered)};
 }
 
-bool UserSearchIndex::matches(qsizetype position, const Needles &needles) const {
-    return _idKeys.at(position).contains(needles.id) ||
-           _nameKeys.at(position).contains(needles.name);
-}
-
 QList<qsizetype> UserSearchIndex::filter(const QString &query) const {
     QList<qsizetype> result;
+    if (query.isEmpty()) {
+        result.resize(size());
+        std::iota(result.begin(), result.end(), qsizetype(0));
+        return result;
+    }
     const Needles wanted = needles(query);
     for (qsizetype position = 0; position < size(); ++position) {
         if (matches(position, wanted))

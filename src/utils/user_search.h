@@ -1,12 +1,14 @@
 #pragma once
 
 // Searching customers by id or name while the user types. The folded keys are computed once
-// per loaded list, so a keystroke is one pass of substring tests over them.
+// per loaded list and kept end to end in one text, so a keystroke is one pass of substring
+// tests over memory read in order.
 
 #include "types/user.h"
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace zemtal {
 
@@ -23,9 +25,16 @@ public:
     // matches a subset of that one's result.
     QList<qsizetype> filter(const QString &query, const QList<qsizetype> &within) const;
 
-    qsizetype size() const { return _idKeys.size(); }
+    qsizetype size() const { return _ids.starts.size() - 1; }
 
 private:
+    // One kind of key of every customer, end to end.
+    struct Keys {
+        QString text;
+        QList<qsizetype> starts{0}; // where each key begins, and one past the last
+        void append(const QString &key);
+        QStringView at(qsizetype position) const;
+    };
     struct Needles {
         QString id;
         QString name;
@@ -33,8 +42,8 @@ private:
     static Needles needles(const QString &query);
     bool matches(qsizetype position, const Needles &needles) const;
 
-    QList<QString> _idKeys;
-    QList<QString> _nameKeys;
+    Keys _ids;
+    Keys _names;
 };
 
 // Whether every match of `query` is also a match of `earlier`, so filtering may start from

@@ -1,0 +1,134 @@
+// One keystroke in the customer search at 50,000 customers: the search keys folded once per
+// load (what the page does) against folding every name again at every keystroke.
+//
+//   bench_users_filter [customers]
+
+#include "utils/string_utils.h"
+#include "utils/user_search.h"
+#include "widgets/users_list_model.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+using namespace zemtal;
+
+namespace {
+
+QList<User> spanishCustomers(int count) {
+    const QStringList first{"Lucía",     "Mateo",  "Sofía", "Hugo",  "Martina", "Leo",   "Valeria",
+                            "Pablo",     "Julia",  "Íñigo", "Paula", "Álvaro",  "Emma",  "Diego",
+                            "Ana María", "Adrián", "Elena", "José",  "Irene",   "Javier"};
+    const QStringList last{"García",   "Rodríguez", "González",  "Fernández", "López",
+                           "Martínez", "Sánchez",   "Pérez",     "Gómez",     "Martín",
+                           "Jiménez",  "Ruiz",      "Hernández", "Díaz",      "Moreno",
+                           "Muñoz",    "Álvarez",   "Romero",    "Núñez",     "Navarro"};
+    QList<User> users;
+    users.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString name = first[i % first.size()] + ' ' + last[(i / 20) % last.size()] + ' ' +
+                             last[(i / 400) % last.size()];
+        users.append({QString::number(10'000'001 + i), (i % 3 == 0) ? name.toUpper() : name});
+    }
+    return users;
+}
+
+// Folds every name again: what the search would cost without keys kept per load.
+qsizetype naiveFilter(const QList<User> &users, const QString &text) {
+    const QString query = text.toLower();
+    const QString folded = removeDiacritics(query);
+    qsizetype matches = 0;
+    for (const User &user : users) {
+        if (user.id.toLower().contains(query) ||
+            removeDiacritics(user.name.toLower()).contains(folded))
+            ++matches;
+    }
+    return matches;
+}
+
+// CPU time of this thread: on a machine shared with other work, wall time mostly measures
+// the others.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Figures {
+    double median;
+    double worst;
+    double cpuMedian;
+    double cpuWorst;
+};
+
+Figures figures(QList<double> wall, QList<double> cpu) {
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], wall.last(), cpu[cpu.size() / 2], cpu.last()};
+}
+
+template <typename Step>
+Figures timeKeystrokes(const QStringList &keystrokes, int rounds, Step step) {
+    QList<double> wall, cpu;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString &text : keystrokes) {
+            QElapsedTimer timer;
+            timer.start();
+            const double cpuStart = threadCpuMs();
+            step(text);
+            cpu.append(threadCpuMs() - cpuStart);
+            wall.append(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    return figures(wall, cpu);
+}
+
+void print(const char *what, const Figures &figures) {
+    std::printf("%-44s wall median %6.2f  worst %6.2f   cpu median %6.2f  worst %6.2f ms\n", what,
+                figures.median, figures.worst, figures.cpuMedian, figures.cpuWorst);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication application(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50'000;
+    const QList<User> users = spanishCustomers(count);
+    // Typing a name, then an id, clearing in between.
+    const QStringList keystrokes{"m",       "ma", "mar",  "marí", "maría", "maría ",
+                                 "maría g", "",   "1",    "10",   "100",   "1000",
+                                 "10004",   "",   "JOSE", "",     " "};
+
+    UsersListModel model(QString{});
+    QList<double> keysWall, keysCpu;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = threadCpuMs();
+        model.setUsers(users);
+        keysCpu.append(threadCpuMs() - cpuStart);
+        keysWall.append(timer.nsecsElapsed() / 1e6);
+    }
+
+    const UserSearchIndex index(users);
+    const Figures fullPass = timeKeystrokes(keystrokes, 5, [&](const QString &text) {
+        volatile auto found = index.filter(text).size();
+        (void)found;
+    });
+    const Figures page =
+        timeKeystrokes(keystrokes, 5, [&](const QString &text) { model.setSearchQuery(text); });
+    const Figures naive = timeKeystrokes(keystrokes, 2, [&](const QString &text) {
+        volatile auto found = naiveFilter(users, text);
+        (void)found;
+    });
+
+    std::printf("customers %d\n", count);
+    print("search keys, once per load (setUsers)", figures(keysWall, keysCpu));
+    print("keystroke, one pass over the keys", fullPass);
+    print("keystroke, as the page does (narrowing)", page);
+    print("keystroke, re-folding every name (naive)", naive);
+    return 0;
+}

@@ -1,0 +1,61 @@
+// Resident memory with 50,000 customers loaded and the grid scrolled from the first card to
+// the last, a screen at a time, the visible photos decoded on the way.
+//
+//   bench_users_memory [customers]
+
+#include "big_gym.h"
+
+#include "screens/users_screen.h"
+#include "widgets/user_photo_cache.h"
+#include "widgets/users_grid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+
+#include <cstdio>
+
+using namespace zemtal;
+
+int main(int argc, char *argv[]) {
+    QApplication application(argc, argv);
+    const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50'000;
+    bench::BigGym gym(customers);
+    if (!gym.ready())
+        return 1;
+
+    UsersScreen page;
+    page.resize(1000, 760);
+    page.show();
+    bench::waitUntil([] { return false; }, 300);
+    const double before = bench::residentMb();
+    if (!bench::waitUntil([&] { return !page.loadingUsers(); }, 60'000))
+        return 2;
+    bench::waitUntil([] { return false; }, 500);
+    const double loaded = bench::residentMb();
+
+    auto *grid = page.findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    QScrollBar *bar = grid->verticalScrollBar();
+    QElapsedTimer timer;
+    timer.start();
+    int screens = 0;
+    for (int value = 0; value <= bar->maximum(); value += grid->viewport()->height()) {
+        bar->setValue(value);
+        grid->viewport()->repaint();
+        QCoreApplication::processEvents();
+        ++screens;
+    }
+    bar->setValue(bar->maximum());
+    bench::waitUntil([] { return false; }, 1500); // the last screen's photos
+    const double scrolled = bench::residentMb();
+
+    std::printf("customers                                   %d\n", customers);
+    std::printf("resident, page open before the list         %7.1f MB\n", before);
+    std::printf("resident, 50,000 loaded                     %7.1f MB\n", loaded);
+    std::printf("resident, scrolled end to end (%d screens, %.1f s)  %7.1f MB\n", screens,
+                timer.elapsed() / 1000.0, scrolled);
+    std::printf("peak resident                               %7.1f MB\n", bench::peakResidentMb());
+    std::printf("photo cache                                 %7.1f MB of %.0f MB\n",
+                grid->photos()->usedBytes() / 1048576.0, grid->photos()->budgetBytes() / 1048576.0);
+    return 0;
+}
