@@ -86,12 +86,12 @@ void TestSyncDevicesScreen::loadingThenNothingPendingOrTheButton() {
 void TestSyncDevicesScreen::panelCountsWhatEachTerminalLacks() {
     test::TestHome home;
     home.writeWorkFile(QStringLiteral("config.json"),
-                       "{\"hikvisionDevices\":[{\"id\":7,\"ip\":\"127.0.0.7\",\"name\":\"Entrada\"},"
-                       "{\"id\":8,\"ip\":\"127.0.0.8\",\"name\":\"Salida\"}],\"doors\":[]}");
+                       R"({"hikvisionDevices":[{"id":7,"ip":"127.0.0.7","name":"Entrada"},)"
+                       R"({"id":8,"ip":"127.0.0.8","name":"Salida"}],"doors":[]})");
     home.writeWorkFile(journalFile,
-                       "[{\"action\":\"Add\",\"syncedDevices\":[7],\"userId\":\"1\",\"userName\":\"A\"},"
-                       "{\"action\":\"Add\",\"syncedDevices\":[9,7,7],\"userId\":\"2\",\"userName\":\"B\"},"
-                       "{\"action\":\"Delete\",\"syncedDevices\":[],\"userId\":\"3\",\"userName\":\"C\"}]");
+                       R"([{"action":"Add","syncedDevices":[7],"userId":"1","userName":"A"},)"
+                       R"({"action":"Add","syncedDevices":[9,7,7],"userId":"2","userName":"B"},)"
+                       R"({"action":"Delete","syncedDevices":[],"userId":"3","userName":"C"}])");
     SyncDevicesScreen page;
     page.show();
 

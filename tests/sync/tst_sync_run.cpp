@@ -6,6 +6,7 @@
 #include "test_home.h"
 #include "toast_recorder.h"
 #include "validator_sim.h"
+#include "widgets/hikvision_widget.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -46,6 +47,13 @@ QStringList ids(const QList<User> &users) {
     for (const auto &user : users)
         result.append(user.id);
     return result;
+}
+
+// The pending count on a terminal's tile; none while the panel shows no tile for it.
+std::optional<qsizetype> pendingOn(QWidget &page, const char *address) {
+    const auto *tile = page.findChild<HikvisionWidget *>(QStringLiteral("hikvisionWidget:") +
+                                                         QLatin1String(address));
+    return tile ? tile->pendingCount() : std::nullopt;
 }
 
 QPushButton *syncButton(QWidget &page) {
@@ -107,6 +115,8 @@ void TestSyncRun::sendsRegistersInJournalOrderToTerminalsInListOrder() {
     QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
     QVERIFY(page.findChild<QLabel *>(QStringLiteral("syncNothingPending"))->isVisible());
     QVERIFY(!page.findChild<QLabel *>(QStringLiteral("syncFailure"))->isVisible());
+    for (const char *address : {"127.0.0.11", "127.0.0.12", "127.0.0.13"})
+        QTRY_COMPARE(pendingOn(page, address), std::optional<qsizetype>(0));
 }
 
 void TestSyncRun::failingTerminalStopsTheRunThereAndTheNextRunResumes() {
