@@ -6,6 +6,7 @@
 //
 // A bare window's idle loop is measured first (5 s), to tell the machine's own noise.
 
+#include "process_figures.h"
 #include "screens/my_app.h"
 #include "widgets/device_tile.h"
 
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -26,22 +26,6 @@ namespace {
 
 constexpr int terminals = 60;
 constexpr int doors = 40;
-
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
-qint64 threadCpuUs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
 
 QByteArray loadAverage() {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -116,7 +100,7 @@ public:
         _tick.setInterval(1);
         QObject::connect(&_tick, &QTimer::timeout, [this] {
             const qint64 now = _clock.nsecsElapsed() / 1000;
-            const qint64 cpu = threadCpuUs();
+            const qint64 cpu = qint64(zemtal::bench::threadCpuMs() * 1000);
             _wall.add(now - _last);
             _cpu.add(cpu - _lastCpu);
             if (now >= _settleUs) {
@@ -130,7 +114,7 @@ public:
     // Gaps before `settle` count only in the figures of the whole run.
     void start(std::chrono::milliseconds settle) {
         _settleUs = settle.count() * 1000;
-        _lastCpu = threadCpuUs();
+        _lastCpu = qint64(zemtal::bench::threadCpuMs() * 1000);
         _clock.start();
         _tick.start();
     }
@@ -187,17 +171,18 @@ int main(int argc, char *argv[]) {
     double rssAfterWarmUp = 0;
     QTimer sampler;
     sampler.setInterval(60'000);
-    QObject::connect(&sampler, &QTimer::timeout, [&] { rssPerMinute.append(residentMb()); });
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { rssPerMinute.append(zemtal::bench::residentMb()); });
     auto window = std::make_unique<zemtal::MyApp>();
     window->resize(1000, 815);
     const int tiles = int(window->findChildren<zemtal::DeviceTile *>().size());
     page.start(seconds(3)); // the first frame and the first checks come within it
     sampler.start();
     window->show(); // every tile checks its device at once
-    QTimer::singleShot(10'000, [&] { rssAfterWarmUp = residentMb(); });
+    QTimer::singleShot(10'000, [&] { rssAfterWarmUp = zemtal::bench::residentMb(); });
     runFor(seconds(durationS));
     page.stop();
-    const double rssAtEnd = residentMb();
+    const double rssAtEnd = zemtal::bench::residentMb();
     window.reset();
     runFor(seconds(4)); // the pings still running end before their folder goes
 

@@ -4,6 +4,7 @@
 //   bench_startup [runs]          runs both, prints medians and ratios
 //   bench_startup --probe panel|bare   one measurement (used by the runner)
 
+#include "process_figures.h"
 #include "screens/my_app.h"
 
 #include <QApplication>
@@ -33,20 +34,13 @@ double msSinceProcessStart() {
     return nowMs - startTicks * 1000.0 / sysconf(_SC_CLK_TCK);
 }
 
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
 // Reports once the window has painted its first frame, then idles and reports memory.
 class FirstPaintProbe : public QObject {
 public:
-    explicit FirstPaintProbe(QWidget *window) : _window(window) { window->installEventFilter(this); }
+    explicit FirstPaintProbe(QWidget *window)
+        : _window(window) {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -56,7 +50,7 @@ protected:
             QTimer::singleShot(0, this, [] {
                 std::printf("first-paint-ms %.1f\n", msSinceProcessStart());
                 QTimer::singleShot(2000, [] {
-                    std::printf("idle-rss-mb %.1f\n", residentMb());
+                    std::printf("idle-rss-mb %.1f\n", zemtal::bench::residentMb());
                     QApplication::quit();
                 });
             });

@@ -3,6 +3,7 @@
 //
 //   bench_users_filter [customers]
 
+#include "process_figures.h"
 #include "utils/string_utils.h"
 #include "utils/user_search.h"
 #include "widgets/users_list_model.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 using namespace zemtal;
 
@@ -49,14 +49,6 @@ qsizetype naiveFilter(const QList<User> &users, const QString &text) {
     return matches;
 }
 
-// CPU time of this thread: on a machine shared with other work, wall time mostly measures
-// the others.
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 struct Figures {
     double median;
     double worst;
@@ -77,9 +69,9 @@ Figures timeKeystrokes(const QStringList &keystrokes, int rounds, Step step) {
         for (const QString &text : keystrokes) {
             QElapsedTimer timer;
             timer.start();
-            const double cpuStart = threadCpuMs();
+            const double cpuStart = bench::threadCpuMs();
             step(text);
-            cpu.append(threadCpuMs() - cpuStart);
+            cpu.append(bench::threadCpuMs() - cpuStart);
             wall.append(timer.nsecsElapsed() / 1e6);
         }
     }
@@ -107,9 +99,9 @@ int main(int argc, char *argv[]) {
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
-        const double cpuStart = threadCpuMs();
+        const double cpuStart = bench::threadCpuMs();
         model.setUsers(users);
-        keysCpu.append(threadCpuMs() - cpuStart);
+        keysCpu.append(bench::threadCpuMs() - cpuStart);
         keysWall.append(timer.nsecsElapsed() / 1e6);
     }
 

@@ -6,30 +6,15 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 
 namespace zemtal::bench {
 
-namespace {
-
-double statusField(const QByteArray &field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-} // namespace
+namespace {} // namespace
 
 BigGym::BigGym(int customers) {
     if (qEnvironmentVariableIsEmpty("ZEMTAL_BUILD_DIR"))
@@ -75,19 +60,6 @@ bool waitUntil(const std::function<bool()> &condition, int limitMs) {
         loop.exec();
     }
     return condition();
-}
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double residentMb() {
-    return statusField("VmRSS:");
-}
-double peakResidentMb() {
-    return statusField("VmHWM:");
 }
 
 } // namespace zemtal::bench

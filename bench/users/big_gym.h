@@ -3,6 +3,7 @@
 // A gym of tens of thousands of customers with photos, served by the stand-in validator in a
 // temporary home, and the customers page over them.
 
+#include "process_figures.h"
 #include "test_home.h"
 #include "validator_sim.h"
 
@@ -29,12 +30,5 @@ private:
 
 // Processes events until the condition holds; false after `limitMs`.
 bool waitUntil(const std::function<bool()> &condition, int limitMs);
-
-// This thread's processor time, in ms.
-double threadCpuMs();
-
-// The resident set and its peak, in MB.
-double residentMb();
-double peakResidentMb();
 
 } // namespace zemtal::bench

@@ -3,6 +3,7 @@
 
 #include "test_home.h"
 #include "toast_recorder.h"
+#include "url_catcher.h"
 #include "validator_sim.h"
 
 #include "states/app_state.h"
@@ -11,7 +12,6 @@
 
 #include <QAction>
 #include <QCoroTask>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
@@ -23,25 +23,6 @@ using namespace zemtal;
 using namespace zemtal::test;
 
 namespace {
-
-// Takes every address of one scheme that would have gone to the system.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    explicit UrlCatcher(const QString &scheme)
-        : _scheme(scheme) {
-        QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(_scheme); }
-
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-
-private:
-    QString _scheme;
-};
 
 void writeGymUrl(const TestHome &home, const std::string &gymUrl) {
     home.writeWorkFile("config.json",
