@@ -5,15 +5,14 @@
 // temporary home, never the real Documents folder.
 //
 //   bench_sync_journal [operations per size]
+#include "bench_home.h"
 #include "services/sync_service.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
@@ -26,14 +25,6 @@ namespace {
 
 const QList<Device> terminals = {
     {1, "127.0.0.11", "Entrada"}, {2, "127.0.0.12", "Salida"}, {3, "127.0.0.13", "Piscina"}};
-
-void writeFile(const QString &path, const std::string &text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
 
 // A journal of `length` registers; the first `signedByAll` are signed by every terminal.
 std::string journal(int length, int signedByAll) {
@@ -79,22 +70,16 @@ void print(const char *what, int length, const Figures &figures) {
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
     const int operations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("USERPROFILE", home.path().toLocal8Bit());
-    const QString work = home.path() + QStringLiteral("/Documents/ZemtalAccessControl/");
-    writeFile(work + QStringLiteral("config.json"),
-              R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.11","name":"Entrada"},)"
-              R"({"id":2,"ip":"127.0.0.12","name":"Salida"},)"
-              R"({"id":3,"ip":"127.0.0.13","name":"Piscina"}],"doors":[]})");
+    const bench::ThreeTerminalHome home;
 
     std::printf("goal: at most 20 ms per operation at 10,000 registers\n");
     for (const int length : {1000, 10000}) {
         const std::string text = journal(length, operations);
-        writeFile(work + QStringLiteral("hikvision/sync.json"), text);
+        bench::writeFile(home.workPath(QStringLiteral("hikvision/sync.json")),
+                         QByteArray::fromStdString(text));
         // The floor: the same text written durably by itself, next to the journal.
         print("write", length, time(operations, [&](int) {
-                  QSaveFile file(work + QStringLiteral("hikvision/floor.json"));
+                  QSaveFile file(home.workPath(QStringLiteral("hikvision/floor.json")));
                   if (!file.open(QIODevice::WriteOnly) ||
                       file.write(text.data(), static_cast<qint64>(text.size())) !=
                           static_cast<qint64>(text.size()) ||

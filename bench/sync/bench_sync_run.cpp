@@ -5,6 +5,7 @@
 // the stand-in copied there under a name of its own; it needs port 5001 free.
 //
 //   bench_sync_run
+#include "bench_home.h"
 #include "screens/sync_run.h"
 #include "services/sync_service.h"
 #include "utils/http.h"
@@ -13,12 +14,10 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
@@ -32,13 +31,6 @@ constexpr int registerCount = 1000;
 const QList<Device> terminals = {
     {1, "127.0.0.11", "Entrada"}, {2, "127.0.0.12", "Salida"}, {3, "127.0.0.13", "Piscina"}};
 
-void writeFile(const QString &path, const QByteArray &text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 QByteArray journal() {
     auto array = nlohmann::ordered_json::array();
     for (int index = 0; index < registerCount; ++index)
@@ -51,7 +43,7 @@ QByteArray journal() {
 }
 
 QCoro::Task<double> timeRun(QString journalPath) {
-    writeFile(journalPath, journal());
+    bench::writeFile(journalPath, journal());
     const auto registers = co_await getSyncRegisters();
     QElapsedTimer timer;
     timer.start();
@@ -88,7 +80,7 @@ QCoro::Task<double> timeRequests() {
 }
 
 QCoro::Task<double> timeJournalOperations(QString journalPath) {
-    writeFile(journalPath, journal());
+    bench::writeFile(journalPath, journal());
     QElapsedTimer timer;
     timer.start();
     for (int index = 0; index < registerCount; ++index) {
@@ -100,8 +92,7 @@ QCoro::Task<double> timeJournalOperations(QString journalPath) {
     co_return timer.nsecsElapsed() / 1e6;
 }
 
-QCoro::Task<int> measure(QString work) {
-    const QString journalPath = work + QStringLiteral("hikvision/sync.json");
+QCoro::Task<int> measure(QString journalPath) {
     const double run = co_await timeRun(journalPath);
     const double requests = co_await timeRequests();
     const double operations = co_await timeJournalOperations(journalPath);
@@ -118,21 +109,14 @@ QCoro::Task<int> measure(QString work) {
 
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("USERPROFILE", home.path().toLocal8Bit());
-    const QString work = home.path() + QStringLiteral("/Documents/ZemtalAccessControl/");
-    writeFile(work + QStringLiteral("config.json"),
-              R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.11","name":"Entrada"},)"
-              R"({"id":2,"ip":"127.0.0.12","name":"Salida"},)"
-              R"({"id":3,"ip":"127.0.0.13","name":"Piscina"}],"doors":[]})");
+    const bench::ThreeTerminalHome home;
 
     // A name of its own, so nothing that ends the validator by its name ends this one.
     const QString standIn = home.filePath(QStringLiteral("bench-validator-sim"));
     if (!QFile::copy(QStringLiteral(VALIDATOR_SIM_PATH), standIn))
         qFatal("cannot copy the stand-in validator");
     QProcess validator;
-    validator.setWorkingDirectory(work);
+    validator.setWorkingDirectory(home.workPath({}));
     validator.setProcessChannelMode(QProcess::MergedChannels);
     validator.setStandardOutputFile(home.filePath(QStringLiteral("validator.log")));
     validator.start(standIn, {});
@@ -147,7 +131,8 @@ int main(int argc, char *argv[]) {
         qFatal("the stand-in validator did not start (is port 5001 taken?): %s",
                log.open(QIODevice::ReadOnly) ? log.readAll().constData() : "");
 
-    const int status = QCoro::waitFor(measure(work));
+    const int status =
+        QCoro::waitFor(measure(home.workPath(QStringLiteral("hikvision/sync.json"))));
     validator.kill();
     validator.waitForFinished();
     return status;
