@@ -86,14 +86,12 @@ ToastBar::ToastBar(ToastKind kind, const QString &message, QWidget *window)
     layout->setContentsMargins(innerSpace, innerSpace, innerSpace, innerSpace);
     layout->addWidget(_label);
 
-    const int width = qMin(maxWidth, window->width() - 2 * outerMargin);
-    setFixedWidth(qMax(width, 2 * innerSpace));
-    setFixedHeight(layout->heightForWidth(this->width()) > 0 ? layout->heightForWidth(this->width())
-                                                             : sizeHint().height());
-    const int x = (window->width() - this->width()) / 2;
+    fitToWindow();
+    const int x = centredX();
     move(x, window->height());
     show();
     raise();
+    window->installEventFilter(this);
 
     _slide->setDuration(slideMs);
     _slide->setEasingCurve(QEasingCurve::OutCirc);
@@ -101,6 +99,34 @@ ToastBar::ToastBar(ToastKind kind, const QString &message, QWidget *window)
     _slide->setEndValue(QPoint(x, shownY()));
     _slide->start();
     QTimer::singleShot(displayMs, this, &ToastBar::slideOut);
+}
+
+void ToastBar::fitToWindow() {
+    const int width = qMin(maxWidth, parentWidget()->width() - 2 * outerMargin);
+    setFixedWidth(qMax(width, 2 * innerSpace));
+    const int forWidth = layout()->heightForWidth(this->width());
+    setFixedHeight(forWidth > 0 ? forWidth : sizeHint().height());
+}
+
+int ToastBar::centredX() const {
+    return (parentWidget()->width() - width()) / 2;
+}
+
+// A window resized while the bar shows: the bar keeps its place at the bottom centre, and
+// a slide under way ends there.
+bool ToastBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        fitToWindow();
+        const int x = centredX();
+        const int endY = _leaving ? parentWidget()->height() : shownY();
+        _slide->setStartValue(QPoint(x, _slide->startValue().toPoint().y()));
+        _slide->setEndValue(QPoint(x, endY));
+        if (_slide->state() == QAbstractAnimation::Running)
+            move(x, y());
+        else
+            move(x, endY);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString ToastBar::message() const {
@@ -112,6 +138,7 @@ int ToastBar::shownY() const {
 }
 
 void ToastBar::slideOut() {
+    _leaving = true;
     _slide->stop();
     _slide->setStartValue(pos());
     _slide->setEndValue(QPoint(x(), parentWidget()->height()));

@@ -19,6 +19,7 @@ public:
     QString message() const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -26,11 +27,15 @@ protected:
 private:
     void slideOut();
     int shownY() const;
+    // Width and height for the window's present width.
+    void fitToWindow();
+    int centredX() const;
 
     ToastKind _kind;
     QLabel *_label;
     QPropertyAnimation *_slide;
     int _pressY = -1;
+    bool _leaving = false;
 };
 
 } // namespace zemtal

@@ -61,13 +61,31 @@ private slots:
         QCOMPARE(bars().first()->width(), 300 - 20);
     }
 
+    void barKeepsTheBottomCentreWhenTheWindowIsResized_data() {
+        QTest::addColumn<int>("resizeAfterMs");
+        QTest::newRow("while sliding in") << 300;
+        QTest::newRow("while shown") << 1300;
+    }
+
+    void barKeepsTheBottomCentreWhenTheWindowIsResized() {
+        QFETCH(int, resizeAfterMs);
+        showToast(nullptr, QStringLiteral("Cliente agregado"));
+        ToastBar *bar = bars().first();
+        QTest::qWait(resizeAfterMs);
+        window->resize(360, 500);
+        QCOMPARE(bar->width(), 360 - 20);
+        QCOMPARE(bar->x(), 10);
+        QTRY_COMPARE(bar->y(), 500 - 10 - bar->height());
+    }
+
     void twoBarsShowAtOnceAndEachLeavesOnItsOwnTimer() {
         QElapsedTimer clock;
         clock.start();
         showToast(nullptr, QStringLiteral("Iniciando validador"));
         QPointer<ToastBar> first = bars().first();
         QTest::qWait(600);
-        showErrorToast(nullptr, QStringLiteral("Error al iniciar el validador, intente actualizarlo"));
+        showErrorToast(nullptr,
+                       QStringLiteral("Error al iniciar el validador, intente actualizarlo"));
         QCOMPARE(bars().size(), 2);
         QPointer<ToastBar> second = bars().last();
         QVERIFY(second != first);
