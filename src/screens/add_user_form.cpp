@@ -46,10 +46,7 @@ const QString fieldStyle =
                    "QLineEdit:focus { border-color: #FFC107; }");
 
 QLabel *caption(const QString &text, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setFont(theme::font(14, QFont::Medium));
-    label->setStyleSheet(QStringLiteral("color: white;"));
-    return label;
+    return theme::label(text, theme::font(14, QFont::Medium), theme::white, parent);
 }
 
 QPushButton *iconButton(const QString &text, const QString &objectName, const QString &icon,
@@ -133,9 +130,8 @@ QWidget *AddUserForm::buildContent() {
     column->setContentsMargins(28, 22, 28, 24);
     column->setSpacing(20);
 
-    auto *title = new QLabel(QStringLiteral("Agregar Cliente"), content);
-    title->setFont(theme::font(22, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: white;"));
+    auto *title = theme::label(QStringLiteral("Agregar Cliente"), theme::font(22, QFont::Bold),
+                               theme::white, content);
     column->addWidget(title, 0, Qt::AlignHCenter);
 
     auto *left = new QVBoxLayout;
@@ -148,10 +144,9 @@ QWidget *AddUserForm::buildContent() {
     _idField->setFont(theme::font(15));
     _idField->setStyleSheet(fieldStyle);
     left->addWidget(_idField);
-    _idCounter = new QLabel(QStringLiteral("0/%1").arg(maxIdDigits), content);
+    _idCounter = theme::label(QStringLiteral("0/%1").arg(maxIdDigits), theme::font(12), theme::grey,
+                              content);
     _idCounter->setObjectName(QStringLiteral("idCounter"));
-    _idCounter->setFont(theme::font(12));
-    _idCounter->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
     left->addWidget(_idCounter, 0, Qt::AlignRight);
     connect(_idField, &QLineEdit::textChanged, this, [this](const QString &text) {
         _idCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(maxIdDigits));

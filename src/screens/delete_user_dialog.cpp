@@ -15,13 +15,6 @@ namespace {
 
 constexpr int panelWidth = 440;
 
-QLabel *whiteLabel(const QString &text, const QFont &font, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: white;"));
-    return label;
-}
-
 QPushButton *button(const QString &text, const QString &objectName, const QString &style,
                     QWidget *parent) {
     auto *button = new QPushButton(text, parent);
@@ -47,17 +40,17 @@ QWidget *makePanel(const User &user) {
     warning->setPixmap(
         icons::tinted(icons::warning, {26, 26}, theme::offlineRed, panel->devicePixelRatioF()));
     title->addWidget(warning);
-    title->addWidget(
-        whiteLabel(QStringLiteral("Confirmar eliminación"), theme::font(20, QFont::Bold), panel));
+    title->addWidget(theme::label(QStringLiteral("Confirmar eliminación"),
+                                  theme::font(20, QFont::Bold), theme::white, panel));
     title->addStretch();
     column->addLayout(title);
 
     // The name as stored, not as the card shows it.
-    auto *question = whiteLabel(QStringLiteral("¿Estás seguro de que deseas eliminar al cliente ") +
-                                    user.name + QLatin1Char('?'),
-                                theme::font(15), panel);
+    auto *question =
+        theme::label(QStringLiteral("¿Estás seguro de que deseas eliminar al cliente ") +
+                         user.name + QLatin1Char('?'),
+                     theme::font(15), theme::white, panel);
     question->setObjectName(QStringLiteral("deleteQuestion"));
-    question->setTextFormat(Qt::PlainText);
     question->setWordWrap(true);
     column->addWidget(question);
 

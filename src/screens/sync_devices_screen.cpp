@@ -22,24 +22,14 @@ constexpr int pageMargin = 32;
 constexpr int columnWidth = 800;
 constexpr int gap = 20;
 
+// A centred, wrapping line of the page's column, found by its object name.
 QLabel *textLabel(const QString &objectName, const QFont &font, const QColor &colour,
                   QWidget *parent) {
-    auto *label = new QLabel(parent);
+    auto *label = theme::label(QString(), font, colour, parent);
     label->setObjectName(objectName);
-    label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
-}
-
-void paintBlack(QWidget *widget) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, theme::black);
-    widget->setPalette(palette);
 }
 
 } // namespace
@@ -47,13 +37,13 @@ void paintBlack(QWidget *widget) {
 SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("syncDevicesScreen"));
-    paintBlack(this);
+    theme::fillBackground(this, theme::black);
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *content = new QWidget(scroll);
-    paintBlack(content);
+    theme::fillBackground(content, theme::black);
     scroll->setWidget(content);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

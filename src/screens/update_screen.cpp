@@ -21,10 +21,7 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
     , _label(new QLabel(QStringLiteral("Descargando actualización"), this))
     , _button(new QPushButton(QStringLiteral("Actualizar validador"), this)) {
     setObjectName(QStringLiteral("updateScreen"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme::black);
-    setPalette(palette);
+    theme::fillBackground(this, theme::black);
 
     _label->setObjectName(QStringLiteral("downloadingLabel"));
     _label->setFont(theme::font(20));
@@ -71,9 +68,7 @@ void UpdateScreen::setProgress(double progress) {
 void UpdateScreen::setDownloading(bool downloading) {
     _isDownloading = downloading;
     // Hidden by colour, not by visibility, so that the layout keeps its place.
-    QPalette palette = _label->palette();
-    palette.setColor(QPalette::WindowText, downloading ? theme::white : theme::black);
-    _label->setPalette(palette);
+    theme::setTextColour(_label, downloading ? theme::white : theme::black);
     _button->setEnabled(!downloading);
 }
 

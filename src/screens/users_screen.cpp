@@ -30,14 +30,6 @@ constexpr int columnWidth = 800;
 constexpr int searchWidth = 300;
 constexpr int addButtonMargin = 24;
 
-QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    return label;
-}
-
 // The photo folder, once per page. Without a work directory there are no photos to show.
 QString imagesFolder() {
     try {
@@ -75,17 +67,15 @@ UsersScreen::UsersScreen(QWidget *parent)
     , _spinner(new Spinner(48, 4, theme::amber, this))
     , _content(new QWidget(this))
     , _search(searchField(_content))
-    , _registered(label(QString(), theme::font(15), theme::white, _content))
-    , _results(label(QString(), theme::font(15), theme::grey, _content))
-    , _inactiveNotice(label(QStringLiteral("Para mostrar los clientes debe activar el validador"),
-                            theme::font(16), theme::offlineRed, _content))
+    , _registered(theme::label(QString(), theme::font(15), theme::white, _content))
+    , _results(theme::label(QString(), theme::font(15), theme::grey, _content))
+    , _inactiveNotice(
+          theme::label(QStringLiteral("Para mostrar los clientes debe activar el validador"),
+                       theme::font(16), theme::offlineRed, _content))
     , _grid(new UsersGrid(_model, _content))
     , _addButton(new FloatingAddButton(QStringLiteral("Agregar cliente"), this)) {
     setObjectName(QStringLiteral("usersScreen"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme::black);
-    setPalette(palette);
+    theme::fillBackground(this, theme::black);
 
     _registered->setObjectName(QStringLiteral("registeredCount"));
     _results->setObjectName(QStringLiteral("searchResults"));
@@ -97,8 +87,8 @@ UsersScreen::UsersScreen(QWidget *parent)
             .arg(theme::offlineRed.name()));
     _addButton->setObjectName(QStringLiteral("addUserButton"));
 
-    auto *title =
-        label(QStringLiteral("Clientes"), theme::font(28, QFont::Bold), theme::white, _content);
+    auto *title = theme::label(QStringLiteral("Clientes"), theme::font(28, QFont::Bold),
+                               theme::white, _content);
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(title);
     titleRow->addStretch();

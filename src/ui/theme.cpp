@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include <QLabel>
+
 namespace zemtal::theme {
 
 QFont font(int pixelSize, QFont::Weight weight) {
@@ -7,6 +9,27 @@ QFont font(int pixelSize, QFont::Weight weight) {
     result.setPixelSize(pixelSize);
     result.setWeight(weight);
     return result;
+}
+
+QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent) {
+    auto *result = new QLabel(text, parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setFont(font);
+    setTextColour(result, colour);
+    return result;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+void fillBackground(QWidget *widget, const QColor &colour) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
 }
 
 } // namespace zemtal::theme

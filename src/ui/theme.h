@@ -4,6 +4,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
 
 namespace zemtal::theme {
 
@@ -18,5 +22,15 @@ inline const QColor menuBackground{25, 25, 25};
 
 // A font of the given logical pixel size and weight.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+// Text in one font and colour. Always plain text: labels show customers' names, which must
+// never be read as markup.
+QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent);
+
+// The colour a widget draws its text in.
+void setTextColour(QWidget *widget, const QColor &colour);
+
+// Fills a widget's background with one colour (a page's black, say).
+void fillBackground(QWidget *widget, const QColor &colour);
 
 } // namespace zemtal::theme

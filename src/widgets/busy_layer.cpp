@@ -22,10 +22,7 @@ BusyLayer::BusyLayer(const QString &text, QWidget *parent)
     column->setSpacing(16);
     column->addStretch();
     column->addWidget(new Spinner(48, 4, theme::amber, this), 0, Qt::AlignHCenter);
-    auto *label = new QLabel(text, this);
-    label->setFont(theme::font(18));
-    label->setStyleSheet(QStringLiteral("color: white;"));
-    column->addWidget(label, 0, Qt::AlignHCenter);
+    column->addWidget(theme::label(text, theme::font(18), theme::white, this), 0, Qt::AlignHCenter);
     column->addStretch();
     setGeometry(parent->rect());
     parent->installEventFilter(this);

@@ -20,16 +20,6 @@ constexpr int gapBelowTitle = 20;
 constexpr qreal cornerRadius = 12;
 constexpr int borderAlpha = 60;
 
-QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent) {
-    auto *result = new QLabel(text, parent);
-    result->setFont(font);
-    result->setWordWrap(true);
-    QPalette palette = result->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    result->setPalette(palette);
-    return result;
-}
-
 } // namespace
 
 DevicePanel::DevicePanel(const QString &title, DeviceReader readDevices, QWidget *parent)
@@ -39,8 +29,9 @@ DevicePanel::DevicePanel(const QString &title, DeviceReader readDevices, QWidget
     _column->setContentsMargins(sideMargin, endMargin, sideMargin, endMargin);
     _column->setSpacing(0);
     if (!title.isEmpty()) {
-        auto *titleLabel = label(title, theme::font(20, QFont::Thin), theme::white, this);
+        auto *titleLabel = theme::label(title, theme::font(20, QFont::Thin), theme::white, this);
         titleLabel->setObjectName(QStringLiteral("panelTitle"));
+        titleLabel->setWordWrap(true);
         _column->addWidget(titleLabel);
         _column->addSpacing(gapBelowTitle);
     }
@@ -68,8 +59,9 @@ QCoro::Task<> DevicePanel::readAndShow() {
         qWarning().noquote() << error.what();
         if (!guard || read != _readCount)
             co_return;
-        auto *message = label(readFailedText, theme::font(14), theme::grey, nullptr);
+        auto *message = theme::label(readFailedText, theme::font(14), theme::grey, nullptr);
         message->setObjectName(QStringLiteral("readFailed"));
+        message->setWordWrap(true);
         replaceContent(message, Content::ReadFailed);
     }
 }

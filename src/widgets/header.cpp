@@ -20,15 +20,6 @@ constexpr int entryGap = 40;
 constexpr int navFontSize = 18;
 constexpr int gearSize = 20;
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 HeaderNavButton::HeaderNavButton(const QString &label, QWidget *parent)
@@ -120,9 +111,10 @@ CustomHeader::CustomHeader(QWidget *parent)
 
     QFont brandFont = theme::font(22, QFont::Light);
     brandFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-    row->addWidget(textLabel(QStringLiteral("ZEMTAL"), brandFont, theme::white, this));
+    row->addWidget(theme::label(QStringLiteral("ZEMTAL"), brandFont, theme::white, this));
     row->addSpacing(10);
-    auto *version = textLabel(QStringLiteral("v2.0"), theme::font(12, QFont::Light), theme::grey, this);
+    auto *version =
+        theme::label(QStringLiteral("v2.0"), theme::font(12, QFont::Light), theme::grey, this);
     version->setContentsMargins(0, 0, 0, 15);
     row->addWidget(version, 0, Qt::AlignBottom);
     row->addStretch();

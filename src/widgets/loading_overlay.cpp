@@ -19,12 +19,8 @@ LoadingOverlay::LoadingOverlay(QWidget *pageArea)
     column->setSpacing(15);
     column->addStretch();
     column->addWidget(new Spinner(80, 5, theme::amber, this), 0, Qt::AlignHCenter);
-    auto *text = new QLabel(QStringLiteral("Cargando"), this);
-    text->setFont(theme::font(24));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, theme::white);
-    text->setPalette(palette);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addWidget(theme::label(QStringLiteral("Cargando"), theme::font(24), theme::white, this),
+                      0, Qt::AlignHCenter);
     column->addStretch();
     setGeometry(pageArea->rect());
     pageArea->installEventFilter(this);
@@ -42,9 +38,17 @@ void LoadingOverlay::paintEvent(QPaintEvent *) {
 }
 
 // The page beneath must not be used while the overlay shows: swallow pointer input.
-void LoadingOverlay::wheelEvent(QWheelEvent *event) { event->accept(); }
-void LoadingOverlay::mousePressEvent(QMouseEvent *event) { event->accept(); }
-void LoadingOverlay::mouseReleaseEvent(QMouseEvent *event) { event->accept(); }
-void LoadingOverlay::mouseDoubleClickEvent(QMouseEvent *event) { event->accept(); }
+void LoadingOverlay::wheelEvent(QWheelEvent *event) {
+    event->accept();
+}
+void LoadingOverlay::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+}
+void LoadingOverlay::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+}
+void LoadingOverlay::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+}
 
 } // namespace zemtal

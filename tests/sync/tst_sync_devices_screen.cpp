@@ -195,6 +195,8 @@ void TestSyncDevicesScreen::unansweredRequestLeavesTheChangePendingAndSaysWhy() 
     QCOMPARE(label(page, "syncFailure")->text(),
              QStringLiteral("No se pudo enviar el alta de Ana (1) al dispositivo Entrada "
                             "(127.0.0.4): el validador no respondió."));
+    // The line holds a customer's name: never read as markup.
+    QCOMPARE(label(page, "syncFailure")->textFormat(), Qt::PlainText);
     QCOMPARE(home.readWorkFile(journalFile), twoRegisters);
 }
 
