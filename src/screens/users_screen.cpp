@@ -1,10 +1,10 @@
 #include "screens/users_screen.h"
 
 #include "screens/add_user_form.h"
+#include "screens/customer_change.h"
 #include "screens/delete_user_dialog.h"
 #include "services/customer_requests.h"
 #include "services/people_service.h"
-#include "services/sync_service.h"
 #include "states/app_state.h"
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
@@ -154,7 +154,7 @@ QCoro::Task<> UsersScreen::deleteUser(User user) {
         showErrorToast(guard, QStringLiteral("No se pudo eliminar el cliente"));
         co_return;
     }
-    co_await addSyncRegister(QStringLiteral("Delete"), user);
+    co_await journalCustomerChange(guard.data(), QStringLiteral("Delete"), user);
     showToast(guard, QStringLiteral("Cliente eliminado"));
     if (guard)
         guard->_loadPeople();
