@@ -129,6 +129,8 @@ QCoro::Task<> UsersScreen::_loadPeople() {
     QList<User> people = co_await getAllPeople();
     if (!guard)
         co_return;
+    // After an addition or a deletion an id's photo file may hold another face, or be new.
+    _grid->photos()->forgetAll();
     _model->setUsers(std::move(people));
     _loadingUsers = false;
     refresh();
