@@ -36,10 +36,7 @@ QCoro::Task<HttpResponse> sendFaceCapture(std::int64_t terminalId,
 }
 
 QCoro::Task<HttpResponse> sendNewCustomer(User user, QByteArray image) {
-    nlohmann::ordered_json data;
-    data["id"] = user.id.toStdString();
-    data["name"] = user.name.toStdString();
-    const std::string text = data.dump();
+    const std::string text = user.toJson().dump();
 
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     form->append(formPart(R"(name="data")", QByteArray::fromStdString(text)));

@@ -38,10 +38,16 @@ QList<Device> readDevices(const char *key) {
 
 } // namespace
 
-QString getConfigFilePath() { return joinPath(getWorkDirectoryPath(), QStringLiteral("config.json")); }
+QString getConfigFilePath() {
+    return joinPath(getWorkDirectoryPath(), QStringLiteral("config.json"));
+}
 
-QCoro::Task<QList<Device>> getAllHikvisions() { co_return readDevices("hikvisionDevices"); }
+QCoro::Task<QList<Device>> getAllHikvisions() {
+    co_return readDevices("hikvisionDevices");
+}
 
-QCoro::Task<QList<Device>> getAllDoors() { co_return readDevices("doors"); }
+QCoro::Task<QList<Device>> getAllDoors() {
+    co_return readDevices("doors");
+}
 
 } // namespace zemtal

@@ -56,11 +56,9 @@ QCoro::Task<ApplyResult> _applyAddSyncRegisterToDevice(Device device, SyncRegist
         auto request = terminalCustomerRequest(device, {});
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/json"));
-        auto body = nlohmann::ordered_json::object();
-        body["id"] = syncRegister.userId.toStdString();
-        body["name"] = syncRegister.userName.toStdString();
-        const auto response =
-            co_await awaitResponse(client.post(request, QByteArray::fromStdString(body.dump())));
+        const User user{syncRegister.userId, syncRegister.userName};
+        const auto response = co_await awaitResponse(
+            client.post(request, QByteArray::fromStdString(user.toJson().dump())));
         co_return outcome(response, failureMessage, device, syncRegister);
     } catch (...) {
         reportFailure(failureMessage,

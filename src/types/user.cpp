@@ -2,6 +2,8 @@
 
 #include "types/json_fields.h"
 
+#include <nlohmann/json.hpp>
+
 namespace zemtal {
 
 User User::fromJson(const nlohmann::json &object) {
@@ -9,6 +11,10 @@ User User::fromJson(const nlohmann::json &object) {
     user.id = json_fields::requireString(object, "id");
     user.name = json_fields::requireString(object, "name");
     return user;
+}
+
+nlohmann::ordered_json User::toJson() const {
+    return {{"id", id.toStdString()}, {"name", name.toStdString()}};
 }
 
 } // namespace zemtal

@@ -13,6 +13,8 @@ struct User {
 
     // Throws unless "id" and "name" are both strings.
     static User fromJson(const nlohmann::json &object);
+    // {"id": …, "name": …}, in that order: how the validator and the terminals take a customer.
+    nlohmann::ordered_json toJson() const;
 };
 
 } // namespace zemtal

@@ -54,7 +54,7 @@ QList<User> usersOf(const nlohmann::json &array) {
 nlohmann::ordered_json usersJson(const QList<User> &users) {
     auto array = nlohmann::ordered_json::array();
     for (const User &user : users)
-        array.push_back({{"id", user.id.toStdString()}, {"name", user.name.toStdString()}});
+        array.push_back(user.toJson());
     return array;
 }
 

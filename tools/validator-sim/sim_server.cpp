@@ -288,8 +288,7 @@ Answer SimServer::createCustomer(const Incoming &incoming, const QStringList &) 
     } catch (const StoreError &error) {
         return message(500, QString::fromUtf8(error.what()));
     }
-    return jsonAnswer(201, {{"id", user->id.toStdString()}, {"name", user->name.toStdString()}},
-                      QStringLiteral("created customer %1").arg(user->id));
+    return jsonAnswer(201, user->toJson(), QStringLiteral("created customer %1").arg(user->id));
 }
 
 Answer SimServer::deleteCustomer(const Incoming &, const QStringList &captures) {
