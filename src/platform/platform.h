@@ -30,8 +30,7 @@ struct ProgramResult {
     bool finished =
         false; // false: it was still running when the time limit ran out (and was killed)
     int exitCode = -1;
-    QByteArray output;         // standard output followed by standard error
-    QByteArray standardOutput; // standard output alone
+    QByteArray standardOutput; // standard error is not kept: it can echo the arguments
 };
 
 // Runs a program with an argument list and collects its output and exit status.

@@ -26,7 +26,6 @@ QCoro::Task<ProgramResult> runProgram(QString program, QStringList arguments,
         process.waitForFinished(1000);
     }
     result.standardOutput = process.readAllStandardOutput();
-    result.output = result.standardOutput + process.readAllStandardError();
     result.exitCode =
         process.exitStatus() == QProcess::NormalExit && result.finished ? process.exitCode() : -1;
     co_return result;
