@@ -39,6 +39,7 @@ DeviceTile::DeviceTile(QString address, QString name, QString pageLabel, QWidget
     , _pageLabel(std::move(pageLabel))
     , _hover(new Fade(this)) {
     setAccessibleName(_name);
+    _hover->followHover();
     setAccessibleDescription(QStringLiteral("Sin conexión"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -118,16 +119,6 @@ void DeviceTile::showEvent(QShowEvent *event) {
     _timer->setInterval(checkPeriod);
     connect(_timer, &QTimer::timeout, this, &DeviceTile::verifyIsOnline);
     _timer->start();
-}
-
-void DeviceTile::enterEvent(QEnterEvent *event) {
-    QAbstractButton::enterEvent(event);
-    _hover->setOn(true);
-}
-
-void DeviceTile::leaveEvent(QEvent *event) {
-    QAbstractButton::leaveEvent(event);
-    _hover->setOn(false);
 }
 
 // Checks are not serialised: a ping lasts seconds, and each answer overwrites the last. Only
