@@ -10,7 +10,6 @@
 #include <QCoroTimer>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QTimer>
 
@@ -64,23 +63,6 @@ QSize DeviceTile::sizeHint() const {
     for (const Line &line : lines())
         height += QFontMetrics(line.font).height();
     return {columnWidth + 2 * padding, height + 2 * padding};
-}
-
-QPixmap DeviceTile::cachedPicture(const QString &resource, QSize size, const QColor &tint,
-                                  qreal devicePixelRatio) {
-    const QString key = QStringLiteral("tile:%1:%2x%3:%4:%5")
-                            .arg(resource)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(tint.name(QColor::HexArgb))
-                            .arg(devicePixelRatio);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = tint.isValid() ? icons::tinted(resource, size, tint, devicePixelRatio)
-                                : icons::render(resource, size, devicePixelRatio);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
 }
 
 void DeviceTile::paintEvent(QPaintEvent *) {

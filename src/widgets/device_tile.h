@@ -47,9 +47,6 @@ protected:
 
     static QFont nameFont();
     static QFont detailFont();
-    // A picture of ours rendered once per size and colour for the whole program.
-    static QPixmap cachedPicture(const QString &resource, QSize size, const QColor &tint,
-                                 qreal devicePixelRatio);
 
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -86,7 +86,7 @@ void PowerButton::paintEvent(QPaintEvent *) {
     const QRect symbol((width() - symbolSize) / 2, top + (circleDiameter - symbolSize) / 2,
                        symbolSize, symbolSize);
     painter.drawPixmap(symbol,
-                       icons::tinted(icons::power, symbol.size(), colour, devicePixelRatioF()));
+                       icons::cached(icons::power, symbol.size(), colour, devicePixelRatioF()));
     painter.setFont(font);
     painter.setPen(colour);
     painter.drawText(QRect(0, top + circleDiameter + gapBelowCircle, width(), metrics.height()),

@@ -57,7 +57,10 @@ void ViewButton::paintEvent(QPaintEvent *) {
 
     const QColor foreground = mix(theme::white, theme::black, _hover->level());
     const QRect icon(sidePadding, (height() - iconSide) / 2, iconSide, iconSide);
-    painter.drawPixmap(icon, icons::tinted(_icon, icon.size(), foreground, devicePixelRatioF()));
+    // Only the colour changes along the hover fade: tint the one rendering of the picture.
+    painter.drawPixmap(
+        icon, icons::tinted(icons::cached(_icon, icon.size(), QColor(), devicePixelRatioF()),
+                            foreground));
     painter.setFont(theme::font(16, _hover->isOn() ? QFont::Normal : QFont::Light));
     painter.setPen(foreground);
     const int textLeft = icon.right() + 1 + gapAfterIcon;
