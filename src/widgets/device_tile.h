@@ -22,7 +22,6 @@ public:
     static constexpr std::chrono::seconds checkPeriod{10};
     static constexpr int columnWidth = 100;
 
-    const QString &address() const { return _address; }
     const QString &name() const { return _name; }
     // False until the first check has answered.
     bool isOnline() const { return _online; }
