@@ -1,8 +1,8 @@
 #include "screens/add_user_form.h"
 
+#include "screens/customer_change.h"
 #include "services/customer_requests.h"
 #include "services/devices_service.h"
-#include "services/sync_service.h"
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -354,7 +354,7 @@ QCoro::Task<> AddUserForm::addCustomer() {
         qWarning().noquote() << *failure;
         co_return;
     }
-    co_await addSyncRegister(QStringLiteral("Add"), user);
+    co_await journalCustomerChange(guard.data(), QStringLiteral("Add"), user);
     if (onAdded)
         onAdded();
     showToast(guard, QStringLiteral("Cliente agregado"));
