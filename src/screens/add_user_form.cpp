@@ -360,9 +360,6 @@ QCoro::Task<> AddUserForm::addCustomer() {
 
 void AddUserForm::setCapturing(bool capturing) {
     _capturing = capturing;
-    // The layer takes the clicks; the keyboard must not reach the buttons beneath either.
-    _content->setEnabled(!capturing);
-    _closeButton->setEnabled(!capturing);
     _captureLayer->setVisible(capturing);
     if (capturing)
         _captureLayer->raise();

@@ -2,8 +2,8 @@
 
 #include "screens/pages.h"
 #include "states/app_state.h"
+#include "widgets/busy_layer.h"
 #include "widgets/header.h"
-#include "widgets/loading_overlay.h"
 
 #include <QVBoxLayout>
 
@@ -28,7 +28,14 @@ MainScreen::MainScreen(PageFactory createPage, QWidget *parent)
     auto *pageLayout = new QVBoxLayout(_pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
 
-    _overlay = new LoadingOverlay(_pageArea);
+    _overlay = new BusyLayer(QStringLiteral("Cargando"), _pageArea,
+                             {.spinnerDiameter = 80,
+                              .spinnerStroke = 5,
+                              .fontPixels = 24,
+                              .spacing = 15,
+                              .alpha = 179, // 70 %
+                              .cornerRadius = 0});
+    _overlay->setObjectName(QStringLiteral("loadingOverlay"));
     connect(_header, &CustomHeader::itemSelected, this, &MainScreen::onItemSelected);
     connect(&appState().isLoading, &ObservableFlag::changed, this, &MainScreen::showOverlay);
 

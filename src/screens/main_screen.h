@@ -8,7 +8,7 @@
 namespace zemtal {
 
 class CustomHeader;
-class LoadingOverlay;
+class BusyLayer;
 
 // The program's only screen: the header, one page below it, and the loading overlay over
 // the page area while `isLoading` holds. Only the page shown exists.
@@ -35,7 +35,7 @@ private:
     CustomHeader *_header;
     QWidget *_pageArea;
     QPointer<QWidget> _page;
-    LoadingOverlay *_overlay;
+    BusyLayer *_overlay;
 };
 
 } // namespace zemtal

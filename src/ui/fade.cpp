@@ -1,5 +1,6 @@
 #include "ui/fade.h"
 
+#include <QEvent>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -33,6 +34,16 @@ void Fade::setOn(bool on) {
     _animation->setStartValue(_level);
     _animation->setEndValue(target);
     _animation->start();
+}
+
+void Fade::followHover() {
+    _widget->installEventFilter(this);
+}
+
+bool Fade::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _widget && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+        setOn(event->type() == QEvent::Enter);
+    return false;
 }
 
 QColor mix(const QColor &from, const QColor &to, qreal level) {

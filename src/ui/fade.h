@@ -25,6 +25,12 @@ public:
     bool isOn() const { return _on; }
     qreal level() const { return _level; }
 
+    // From now on the fade is on while the pointer is over the widget.
+    void followHover();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *_widget;
     std::chrono::milliseconds _duration;

@@ -22,5 +22,10 @@ QPixmap render(const QString &resource, QSize size, qreal devicePixelRatio = 1.0
 // The same, every opaque pixel painted in one colour (pictures are drawn in white for this).
 QPixmap tinted(const QString &resource, QSize size, const QColor &colour,
                qreal devicePixelRatio = 1.0);
+// A rendered picture with every opaque pixel painted in one colour.
+QPixmap tinted(QPixmap pixmap, const QColor &colour);
+// The picture (tinted unless `tint` is invalid), rendered once per resource, size, colour and
+// density for the whole program and then reused at every paint.
+QPixmap cached(const QString &resource, QSize size, const QColor &tint, qreal devicePixelRatio);
 
 } // namespace zemtal::icons

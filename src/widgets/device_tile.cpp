@@ -10,7 +10,6 @@
 #include <QCoroTimer>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QTimer>
 
@@ -39,6 +38,7 @@ DeviceTile::DeviceTile(QString address, QString name, QString pageLabel, QWidget
     , _pageLabel(std::move(pageLabel))
     , _hover(new Fade(this)) {
     setAccessibleName(_name);
+    _hover->followHover();
     setAccessibleDescription(QStringLiteral("Sin conexión"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -63,23 +63,6 @@ QSize DeviceTile::sizeHint() const {
     for (const Line &line : lines())
         height += QFontMetrics(line.font).height();
     return {columnWidth + 2 * padding, height + 2 * padding};
-}
-
-QPixmap DeviceTile::cachedPicture(const QString &resource, QSize size, const QColor &tint,
-                                  qreal devicePixelRatio) {
-    const QString key = QStringLiteral("tile:%1:%2x%3:%4:%5")
-                            .arg(resource)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(tint.name(QColor::HexArgb))
-                            .arg(devicePixelRatio);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = tint.isValid() ? icons::tinted(resource, size, tint, devicePixelRatio)
-                                : icons::render(resource, size, devicePixelRatio);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
 }
 
 void DeviceTile::paintEvent(QPaintEvent *) {
@@ -118,16 +101,6 @@ void DeviceTile::showEvent(QShowEvent *event) {
     _timer->setInterval(checkPeriod);
     connect(_timer, &QTimer::timeout, this, &DeviceTile::verifyIsOnline);
     _timer->start();
-}
-
-void DeviceTile::enterEvent(QEnterEvent *event) {
-    QAbstractButton::enterEvent(event);
-    _hover->setOn(true);
-}
-
-void DeviceTile::leaveEvent(QEvent *event) {
-    QAbstractButton::leaveEvent(event);
-    _hover->setOn(false);
 }
 
 // Checks are not serialised: a ping lasts seconds, and each answer overwrites the last. Only

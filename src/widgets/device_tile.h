@@ -22,7 +22,6 @@ public:
     static constexpr std::chrono::seconds checkPeriod{10};
     static constexpr int columnWidth = 100;
 
-    const QString &address() const { return _address; }
     const QString &name() const { return _name; }
     // False until the first check has answered.
     bool isOnline() const { return _online; }
@@ -47,14 +46,9 @@ protected:
 
     static QFont nameFont();
     static QFont detailFont();
-    // A picture of ours rendered once per size and colour for the whole program.
-    static QPixmap cachedPicture(const QString &resource, QSize size, const QColor &tint,
-                                 qreal devicePixelRatio);
 
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QCoro::Task<> verifyIsOnline();

@@ -45,8 +45,7 @@ private:
 } // namespace
 
 DigitsField::DigitsField(int maxDigits, QWidget *parent)
-    : QLineEdit(parent)
-    , _maxDigits(maxDigits) {
+    : QLineEdit(parent) {
     setValidator(new DigitsValidator(maxDigits, this));
     setInputMethodHints(Qt::ImhDigitsOnly);
 }

@@ -10,11 +10,6 @@ class DigitsField : public QLineEdit {
     Q_OBJECT
 public:
     explicit DigitsField(int maxDigits, QWidget *parent = nullptr);
-
-    int maxDigits() const { return _maxDigits; }
-
-private:
-    int _maxDigits;
 };
 
 } // namespace zemtal

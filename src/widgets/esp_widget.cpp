@@ -22,7 +22,7 @@ int EspWidget::gapBelowPicture() const {
 
 void EspWidget::paintPicture(QPainter &painter, const QRect &area) const {
     const QColor tint = isOnline() ? theme::white : theme::darkGrey;
-    painter.drawPixmap(area, cachedPicture(icons::chip, area.size(), tint, devicePixelRatioF()));
+    painter.drawPixmap(area, icons::cached(icons::chip, area.size(), tint, devicePixelRatioF()));
 }
 
 } // namespace zemtal

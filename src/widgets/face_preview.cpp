@@ -51,7 +51,7 @@ void FacePreview::paintEvent(QPaintEvent *) {
 
 void FacePreview::paintSign(QPainter &painter, const QString &icon) {
     painter.drawPixmap((width() - signSize) / 2, (height() - signSize) / 2,
-                       icons::render(icon, {signSize, signSize}, devicePixelRatioF()));
+                       icons::cached(icon, {signSize, signSize}, QColor(), devicePixelRatioF()));
 }
 
 } // namespace zemtal

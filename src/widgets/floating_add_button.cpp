@@ -30,7 +30,7 @@ void FloatingAddButton::paintEvent(QPaintEvent *) {
     painter.setBrush(fill);
     painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
     const QColor mark = isEnabled() ? theme::black : theme::grey;
-    const QPixmap plus = icons::tinted(icons::add, {plusSize, plusSize}, mark, devicePixelRatioF());
+    const QPixmap plus = icons::cached(icons::add, {plusSize, plusSize}, mark, devicePixelRatioF());
     painter.drawPixmap((width() - plusSize) / 2, (height() - plusSize) / 2, plus);
 }
 

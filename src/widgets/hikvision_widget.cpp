@@ -37,7 +37,7 @@ int HikvisionWidget::gapBelowPicture() const {
 
 void HikvisionWidget::paintPicture(QPainter &painter, const QRect &area) const {
     painter.drawPixmap(area,
-                       cachedPicture(icons::terminal, area.size(), QColor(), devicePixelRatioF()));
+                       icons::cached(icons::terminal, area.size(), QColor(), devicePixelRatioF()));
     if (!isOnline())
         painter.fillRect(screenInPicture.translated(area.topLeft()), theme::black);
 }

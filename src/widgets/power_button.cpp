@@ -36,6 +36,7 @@ PowerButton::PowerButton(QWidget *parent)
     : QAbstractButton(parent)
     , _hover(new Fade(this)) {
     setObjectName(QStringLiteral("powerButton"));
+    _hover->followHover();
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&appState().isActive, &ObservableFlag::changed, this, &PowerButton::showActive);
@@ -85,21 +86,11 @@ void PowerButton::paintEvent(QPaintEvent *) {
     const QRect symbol((width() - symbolSize) / 2, top + (circleDiameter - symbolSize) / 2,
                        symbolSize, symbolSize);
     painter.drawPixmap(symbol,
-                       icons::tinted(icons::power, symbol.size(), colour, devicePixelRatioF()));
+                       icons::cached(icons::power, symbol.size(), colour, devicePixelRatioF()));
     painter.setFont(font);
     painter.setPen(colour);
     painter.drawText(QRect(0, top + circleDiameter + gapBelowCircle, width(), metrics.height()),
                      Qt::AlignCenter, labelFor(active));
-}
-
-void PowerButton::enterEvent(QEnterEvent *event) {
-    QAbstractButton::enterEvent(event);
-    _hover->setOn(true);
-}
-
-void PowerButton::leaveEvent(QEvent *event) {
-    QAbstractButton::leaveEvent(event);
-    _hover->setOn(false);
 }
 
 } // namespace zemtal

@@ -11,7 +11,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 
 namespace zemtal::user_card {
 
@@ -40,18 +39,6 @@ QRect bandRect(const QRect &card) {
     return {card.left(), card.bottom() + 1 - bandHeight, card.width(), bandHeight};
 }
 
-// Icons are drawn once per size and screen density, and then reused at every paint.
-QPixmap cachedIcon(const QString &resource, int size, qreal devicePixelRatio) {
-    const QString key =
-        QStringLiteral("user_card:%1:%2:%3").arg(resource).arg(size).arg(devicePixelRatio);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = icons::render(resource, {size, size}, devicePixelRatio);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
-}
-
 void paintBadge(QPainter &painter, const QRect &card, const QString &id) {
     const QFont font = theme::font(12, QFont::Bold);
     const QFontMetrics metrics(font);
@@ -74,8 +61,8 @@ void paintDeleteButton(QPainter &painter, const QRect &card) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(deleteBackground);
     painter.drawEllipse(button);
-    const QPixmap icon =
-        cachedIcon(icons::deleteForever, deleteIconSize, painter.device()->devicePixelRatioF());
+    const QPixmap icon = icons::cached(icons::deleteForever, {deleteIconSize, deleteIconSize},
+                                       QColor(), painter.device()->devicePixelRatioF());
     const QPoint offset((deleteButtonSize - deleteIconSize) / 2,
                         (deleteButtonSize - deleteIconSize) / 2);
     painter.drawPixmap(button.topLeft() + offset, icon);
@@ -169,8 +156,8 @@ void paint(QPainter &painter, const QRect &cell, const QString &id, const QStrin
         painter.drawRoundedRect(card, cornerRadius, cornerRadius);
         if (state == PhotoState::Missing) {
             const int side = qMin(placeholderIconSize, qMin(card.width(), card.height()));
-            const QPixmap icon =
-                cachedIcon(icons::personOff, side, painter.device()->devicePixelRatioF());
+            const QPixmap icon = icons::cached(icons::personOff, {side, side}, QColor(),
+                                               painter.device()->devicePixelRatioF());
             painter.drawPixmap(card.left() + (card.width() - side) / 2,
                                card.top() + (card.height() - side) / 2, icon);
         }

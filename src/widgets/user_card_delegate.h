@@ -22,7 +22,6 @@ public:
     // Items for a grid of this width: a third of it each; the cells inside keep `gap` between
     // them and none at the edges.
     void setGridWidth(int width);
-    QSize itemSize() const { return _itemSize; }
     // The card cell inside an item of the given column.
     QRect cellRect(const QRect &item, int column) const;
     // Where the card of this index is (its photo decides its size).

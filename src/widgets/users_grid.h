@@ -21,7 +21,6 @@ public:
     explicit UsersGrid(UsersListModel *model, QWidget *parent = nullptr,
                        UserPhotoCache::Prepare preparePhoto = &user_card::preparePhoto);
 
-    UsersListModel *usersModel() const { return _model; }
     UserCardDelegate *cardDelegate() const { return _delegate; }
     UserPhotoCache *photos() const { return _photos; }
     // The delete button of the card in this row, in viewport coordinates.

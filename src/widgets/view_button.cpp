@@ -32,6 +32,11 @@ ViewButton::ViewButton(const QString &icon, const QString &label, Action action,
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    _hover->followHover();
+    // The pressed look lasts while the button is held down: it also ends when the press is
+    // dragged away, the focus leaves or the button is disabled.
+    connect(this, &QAbstractButton::pressed, _pressed, [this] { _pressed->setOn(true); });
+    connect(this, &QAbstractButton::released, _pressed, [this] { _pressed->setOn(false); });
     connect(this, &QAbstractButton::clicked, this, [this] { _action(); });
 }
 
@@ -52,53 +57,15 @@ void ViewButton::paintEvent(QPaintEvent *) {
 
     const QColor foreground = mix(theme::white, theme::black, _hover->level());
     const QRect icon(sidePadding, (height() - iconSide) / 2, iconSide, iconSide);
-    painter.drawPixmap(icon, icons::tinted(_icon, icon.size(), foreground, devicePixelRatioF()));
+    // Only the colour changes along the hover fade: tint the one rendering of the picture.
+    painter.drawPixmap(
+        icon, icons::tinted(icons::cached(_icon, icon.size(), QColor(), devicePixelRatioF()),
+                            foreground));
     painter.setFont(theme::font(16, _hover->isOn() ? QFont::Normal : QFont::Light));
     painter.setPen(foreground);
     const int textLeft = icon.right() + 1 + gapAfterIcon;
     painter.drawText(QRect(textLeft, 0, width() - textLeft - sidePadding, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
-}
-
-void ViewButton::enterEvent(QEnterEvent *event) {
-    QAbstractButton::enterEvent(event);
-    _hover->setOn(true);
-}
-
-void ViewButton::leaveEvent(QEvent *event) {
-    QAbstractButton::leaveEvent(event);
-    _hover->setOn(false);
-}
-
-// The pressed look lasts from press-down to release, and ends too when the press is dragged away.
-void ViewButton::followPressed() {
-    if (_pressed->isOn() != isDown())
-        _pressed->setOn(isDown());
-}
-
-void ViewButton::mousePressEvent(QMouseEvent *event) {
-    QAbstractButton::mousePressEvent(event);
-    followPressed();
-}
-
-void ViewButton::mouseMoveEvent(QMouseEvent *event) {
-    QAbstractButton::mouseMoveEvent(event);
-    followPressed();
-}
-
-void ViewButton::mouseReleaseEvent(QMouseEvent *event) {
-    QAbstractButton::mouseReleaseEvent(event);
-    followPressed();
-}
-
-void ViewButton::keyPressEvent(QKeyEvent *event) {
-    QAbstractButton::keyPressEvent(event);
-    followPressed();
-}
-
-void ViewButton::keyReleaseEvent(QKeyEvent *event) {
-    QAbstractButton::keyReleaseEvent(event);
-    followPressed();
 }
 
 } // namespace zemtal

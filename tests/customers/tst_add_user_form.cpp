@@ -346,6 +346,7 @@ void TestAddUserForm::captureCoversTheWholeForm() {
     QTest::ignoreMessage(QtWarningMsg, "Error in remote face capture");
     QTest::ignoreMessage(QtWarningMsg, anyReason);
 
+    _form->findChild<QWidget *>(QStringLiteral("captureButton"))->setFocus();
     auto capture = _form->takeRemoteFaceCapture();
     QVERIFY(_form->capturing());
     auto *layer = _form->findChild<QWidget *>(QStringLiteral("captureLayer"));
@@ -356,8 +357,12 @@ void TestAddUserForm::captureCoversTheWholeForm() {
     QTest::mouseClick(_form->panel(), Qt::LeftButton, {}, close->geometry().center());
     QTest::keyClick(_form, Qt::Key_Escape);
     QVERIFY(_form && _form->isVisible());
+    // Nor does the keyboard: Space on the capture button that had the focus, or on the next.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Tab, Qt::Key_Space})
+        QTest::keyClick(_form->windowHandle(), key);
 
     QCoro::waitFor(std::move(capture));
+    QCOMPARE(_validator->requests("POST").size(), 1);
     QVERIFY(!_form->capturing());
     QVERIFY(!layer->isVisible());
     QCOMPARE(_toasts->entries(), {test::error(QStringLiteral("Error al capturar el rostro"))});

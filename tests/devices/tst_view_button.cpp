@@ -4,6 +4,7 @@
 #include "widgets/view_button.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -36,6 +37,8 @@ class TestViewButton : public QObject {
 private slots:
     void pressedLookLastsFromPressToRelease();
     void pressDraggedAwayIsCancelled();
+    void pressedLookEndsWhenTheHeldButtonIsLeft_data();
+    void pressedLookEndsWhenTheHeldButtonIsLeft();
 };
 
 void TestViewButton::pressedLookLastsFromPressToRelease() {
@@ -66,6 +69,37 @@ void TestViewButton::pressDraggedAwayIsCancelled() {
     dragTo(&button, away);
     QTRY_VERIFY(background(&button) != pressedAmber);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, away);
+    QCOMPARE(runs, 0);
+}
+
+void TestViewButton::pressedLookEndsWhenTheHeldButtonIsLeft_data() {
+    QTest::addColumn<bool>("disable");
+    QTest::newRow("the button is disabled") << true;
+    QTest::newRow("the focus moves on") << false;
+}
+
+void TestViewButton::pressedLookEndsWhenTheHeldButtonIsLeft() {
+    QFETCH(bool, disable);
+    int runs = 0;
+    QWidget window;
+    auto *button = new ViewButton(
+        icons::people, QStringLiteral("Vista de Clientes"), [&runs] { return count(&runs); },
+        &window);
+    button->move(0, 100); // away from the pointer, so it shows no hover
+    auto *other = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    QTest::keyPress(button, Qt::Key_Space);
+    QTRY_COMPARE(background(button), pressedAmber);
+
+    if (disable)
+        button->setEnabled(false);
+    else
+        other->setFocus();
+    QTRY_COMPARE(background(button), theme::black);
+    QTest::keyRelease(button, Qt::Key_Space);
     QCOMPARE(runs, 0);
 }
 

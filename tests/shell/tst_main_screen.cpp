@@ -2,6 +2,7 @@
 #include "states/app_state.h"
 #include "widgets/header.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -51,6 +52,12 @@ class TestMainScreen : public QObject {
             created.append(index);
             return new FakePage(index);
         };
+    }
+
+    // Keys go to the window, which hands them to whatever widget holds the focus.
+    static void type(MainScreen &screen, const QList<Qt::Key> &keys) {
+        for (const Qt::Key key : keys)
+            QTest::keyClick(screen.windowHandle(), key);
     }
 
 private slots:
@@ -168,6 +175,64 @@ private slots:
         appState().isLoading.set(false);
         clickAt(screen, newPage->findChild<QPushButton *>(QStringLiteral("pageButton")));
         QCOMPARE(newPage->clicks, 1);
+    }
+
+    void overlayKeepsTheKeyboardFromThePage_data() {
+        QTest::addColumn<bool>("startInField");
+        QTest::addColumn<QList<Qt::Key>>("keys");
+        QTest::newRow("space on the focused button") << false << QList{Qt::Key_Space};
+        QTest::newRow("typing into the focused field") << true << QList{Qt::Key_1, Qt::Key_2};
+        QTest::newRow("tab to the field, then type") << false << QList{Qt::Key_Tab, Qt::Key_3};
+        QTest::newRow("backtab to the button, then space")
+            << true << QList{Qt::Key_Backtab, Qt::Key_Space};
+    }
+
+    void overlayKeepsTheKeyboardFromThePage() {
+        QFETCH(bool, startInField);
+        QFETCH(QList<Qt::Key>, keys);
+        MainScreen screen(factory(), nullptr);
+        screen.resize(1000, 759);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        auto *page = static_cast<FakePage *>(screen.currentPage());
+        auto *button = page->findChild<QPushButton *>(QStringLiteral("pageButton"));
+        QWidget *focused = startInField ? static_cast<QWidget *>(page->edit) : button;
+        focused->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), focused);
+
+        appState().isLoading.set(true);
+        type(screen, keys);
+        QCOMPARE(page->clicks, 0);
+        QCOMPARE(page->edit->text(), QString());
+        QVERIFY(!button->isDown());
+
+        // Afterwards the page has its focus back and answers the keyboard again.
+        appState().isLoading.set(false);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        type(screen, {Qt::Key_Space});
+        QCOMPARE(page->clicks, startInField ? 0 : 1);
+        QCOMPARE(page->edit->text(), startInField ? QStringLiteral(" ") : QString());
+    }
+
+    void overlayTakesTheFocusFromAPageShownBeneathIt() {
+        MainScreen screen(factory(), nullptr);
+        screen.resize(1000, 759);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        appState().isLoading.set(true);
+
+        // A page switched to under the overlay can't take the keyboard either.
+        screen.onItemSelected(2);
+        auto *page = static_cast<FakePage *>(screen.currentPage());
+        page->edit->setFocus();
+        type(screen, {Qt::Key_4});
+        QCOMPARE(page->edit->text(), QString());
+
+        appState().isLoading.set(false);
+        type(screen, {Qt::Key_5});
+        QCOMPARE(page->edit->text(), QStringLiteral("5"));
     }
 };
 
