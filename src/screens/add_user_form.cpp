@@ -7,6 +7,7 @@
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "utils/console_report.h"
 #include "utils/toast.h"
 #include "widgets/busy_layer.h"
 #include "widgets/digits_field.h"
@@ -295,8 +296,7 @@ QCoro::Task<> AddUserForm::takeRemoteFaceCapture() {
     }
     if (failure) {
         showErrorToast(guard, QStringLiteral("Error al capturar el rostro"));
-        qWarning().noquote() << "Error in remote face capture";
-        qWarning().noquote() << *failure;
+        reportFailure(QStringLiteral("Error in remote face capture"), {*failure});
     }
     if (!guard)
         co_return;

@@ -9,6 +9,7 @@
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/toast.h"
 #include "widgets/floating_add_button.h"
@@ -35,8 +36,8 @@ QString imagesFolder() {
     try {
         return getUsersImagesPath();
     } catch (const FileSystemError &error) {
-        qWarning().noquote() << "Error finding the customers' photos";
-        qWarning().noquote() << error.what();
+        reportFailure(QStringLiteral("Error finding the customers' photos"),
+                      {QString::fromUtf8(error.what())});
         return {};
     }
 }
@@ -151,8 +152,7 @@ QCoro::Task<> UsersScreen::deleteUser(User user) {
     QPointer guard(this);
     const HttpResponse response = co_await sendCustomerDeletion(user.id);
     if (!response.answered() || response.status >= 400) {
-        qWarning().noquote() << "Error deleting customer: ";
-        qWarning().noquote() << describeFailure(response);
+        reportFailure(QStringLiteral("Error deleting customer: "), {describeFailure(response)});
         showErrorToast(guard, QStringLiteral("No se pudo eliminar el cliente"));
         co_return;
     }

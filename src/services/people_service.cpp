@@ -1,5 +1,6 @@
 #include "services/people_service.h"
 
+#include "utils/console_report.h"
 #include "utils/http.h"
 
 #include <QCoreApplication>
@@ -64,8 +65,8 @@ QCoro::Task<QList<User>> getAllPeople() {
         const HttpResponse response = co_await awaitResponse(peopleClient().get(request));
         co_return decodePeople(response);
     } catch (const std::exception &error) {
-        qWarning().noquote() << "Error getting all people";
-        qWarning().noquote() << error.what();
+        reportFailure(QStringLiteral("Error getting all people"),
+                      {QString::fromUtf8(error.what())});
     }
     co_return QList<User>{};
 }

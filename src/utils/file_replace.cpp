@@ -1,8 +1,8 @@
 #include "utils/file_replace.h"
 
+#include "utils/console_report.h"
 #include "utils/file_pieces.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 
@@ -27,8 +27,7 @@ QCoro::Task<bool> copyFileReplacing(QString from, QString to) {
             from, [&](const QByteArray &piece) { return copy.write(piece) == piece.size(); });
     // Unless committed, the half-written copy is discarded and `to` stays as it was.
     if (!written || !copy.commit()) {
-        qWarning().noquote() << "Error copying" << from << "to" << to;
-        qWarning().noquote() << copy.errorString();
+        reportFailure(QStringLiteral("Error copying %1 to %2").arg(from, to), {copy.errorString()});
         co_return false;
     }
     co_return true;
@@ -38,8 +37,8 @@ bool moveFileReplacing(const QString &from, const QString &to) {
     std::error_code error;
     std::filesystem::rename(nativePath(from), nativePath(to), error);
     if (error) {
-        qWarning().noquote() << "Error moving" << from << "to" << to;
-        qWarning().noquote() << QString::fromStdString(error.message());
+        reportFailure(QStringLiteral("Error moving %1 to %2").arg(from, to),
+                      {QString::fromStdString(error.message())});
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "states/app_state.h"
+#include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/http.h"
 #include "utils/toast.h"
@@ -64,8 +65,8 @@ QCoro::Task<bool> startServer(QPointer<QWidget> context) {
         }
         started = co_await launchAndCheck(executable, getWorkDirectoryPath());
     } catch (const std::exception &error) {
-        qWarning("Error starting the validator");
-        qWarning().noquote() << error.what();
+        reportFailure(QStringLiteral("Error starting the validator"),
+                      {QString::fromUtf8(error.what())});
     }
     if (started) {
         showToast(context, QStringLiteral("Validador iniciado"));

@@ -1,7 +1,8 @@
 #include "utils/update_download.h"
 
+#include "utils/console_report.h"
+
 #include <QCoroNetworkReply>
-#include <QDebug>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -88,8 +89,8 @@ QCoro::Task<bool> downloadToFile(QUrl url, QString path, std::optional<QSslConfi
                                  DownloadProgress onProgress) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning().noquote() << "Error downloading update" << url.toString();
-        qWarning().noquote() << "cannot write" << path << file.errorString();
+        reportFailure(QStringLiteral("Error downloading update ") + url.toString(),
+                      {QStringLiteral("cannot write %1 %2").arg(path, file.errorString())});
         co_return false;
     }
     qint64 received = 0;
@@ -107,8 +108,8 @@ QCoro::Task<bool> downloadToFile(QUrl url, QString path, std::optional<QSslConfi
         if (file.error() != QFileDevice::NoError)
             result.failure += QStringLiteral(" (") + file.errorString() + QLatin1Char(')');
         file.remove();
-        qWarning().noquote() << "Error downloading update" << url.toString();
-        qWarning().noquote() << result.failure;
+        reportFailure(QStringLiteral("Error downloading update ") + url.toString(),
+                      {result.failure});
     }
     co_return result.ok;
 }
@@ -121,8 +122,7 @@ QCoro::Task<std::optional<QByteArray>> downloadSmall(QUrl url, std::optional<QSs
         return body.size() <= maxBytes;
     });
     if (!result.ok) {
-        qWarning().noquote() << "Error downloading" << url.toString();
-        qWarning().noquote() << result.failure;
+        reportFailure(QStringLiteral("Error downloading ") + url.toString(), {result.failure});
         co_return std::nullopt;
     }
     co_return body;

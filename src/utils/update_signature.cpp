@@ -1,8 +1,7 @@
 #include "utils/update_signature.h"
 
+#include "utils/console_report.h"
 #include "utils/file_pieces.h"
-
-#include <QDebug>
 
 #include <sodium.h>
 
@@ -26,8 +25,7 @@ std::optional<QByteArray> fromHex(const QByteArray &hex, size_t size) {
 }
 
 bool refuse(const QString &path, const char *reason) {
-    qWarning().noquote() << "Error verifying update" << path;
-    qWarning().noquote() << reason;
+    reportFailure(QStringLiteral("Error verifying update ") + path, {QString::fromUtf8(reason)});
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "states/app_state.h"
+#include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/http.h"
 #include "utils/toast.h"
@@ -27,8 +28,8 @@ QCoro::Task<std::optional<QString>> fetchGymUrl() {
     const HttpResponse response = co_await awaitResponse(
         network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))));
     if (!response.isSuccess()) {
-        qWarning("Error getting the validator configuration");
-        qWarning().noquote() << response.describe();
+        reportFailure(QStringLiteral("Error getting the validator configuration"),
+                      {response.describe()});
         co_return std::nullopt;
     }
     try {
@@ -41,8 +42,8 @@ QCoro::Task<std::optional<QString>> fetchGymUrl() {
         }
         qWarning("The validator configuration holds no usable gymUrl");
     } catch (const nlohmann::json::exception &error) {
-        qWarning("Error reading the validator configuration");
-        qWarning().noquote() << error.what();
+        reportFailure(QStringLiteral("Error reading the validator configuration"),
+                      {QString::fromUtf8(error.what())});
     }
     co_return std::nullopt;
 }
@@ -98,8 +99,8 @@ QCoro::Task<> launchConfigURL(QPointer<QWidget> context) {
         // backslashes), on Windows as on Linux.
         address = QUrl::fromLocalFile(getWorkDirectoryPath()).toString(QUrl::FullyEncoded);
     } catch (const FileSystemError &error) {
-        qWarning("Error opening the work directory");
-        qWarning().noquote() << error.what();
+        reportFailure(QStringLiteral("Error opening the work directory"),
+                      {QString::fromUtf8(error.what())});
         showErrorToast(context, QStringLiteral("Error al abrir el archivo de configuración"));
         co_return;
     }
