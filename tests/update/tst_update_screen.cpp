@@ -1,4 +1,5 @@
 #include "signing_key.h"
+#include "test_files.h"
 #include "test_home.h"
 #include "toast_recorder.h"
 #include "update_server.h"
@@ -26,11 +27,6 @@ using namespace zemtal::test;
 namespace {
 
 const QString executableName = platform::validatorExecutableName();
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool validatorAnswers() {
     QNetworkAccessManager manager;
@@ -158,7 +154,7 @@ private slots:
         QCOMPARE(readFile(executable()), build);
         QVERIFY(!QFile::exists(workFile(QStringLiteral("tmp"))));
         if (installed)
-            QCOMPARE(readFile(workFile(QStringLiteral("serverBackup"))), oldBuild);
+            QCOMPARE(home->readWorkFile(QStringLiteral("serverBackup")), oldBuild);
         else
             QVERIFY(!QFile::exists(workFile(QStringLiteral("serverBackup"))));
         // The overlay covered the installation and is gone again.
@@ -266,7 +262,7 @@ private slots:
                    error(QStringLiteral("Error al iniciar el validador, intente actualizarlo")),
                    error(QStringLiteral("Error al actualizar"))}));
         QCOMPARE(readFile(executable()), broken);
-        QCOMPARE(readFile(workFile(QStringLiteral("serverBackup"))), build);
+        QCOMPARE(home->readWorkFile(QStringLiteral("serverBackup")), build);
         QVERIFY(!validatorAnswers());
         verifyIdle(screen);
     }
