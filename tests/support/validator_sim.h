@@ -4,6 +4,7 @@
 // test home's work directory, read back through its /sim endpoints, killed at the end.
 
 #include "types/user.h"
+#include "utils/http.h"
 
 #include <QList>
 #include <QProcess>
@@ -45,6 +46,15 @@ struct RecordedRequest {
     QString body; // the body as text, for bodies that are not multipart forms
     QList<RecordedPart> parts;
 };
+
+// GET /config of whatever listens on the validator's port now; timeoutMs 0 waits as long as
+// the connection lasts.
+HttpResponse validatorConfig(int timeoutMs = 0);
+// A validator answers its configuration successfully within 2 s.
+bool validatorAnswers();
+// Ends every validator by its image name and waits (10 s at most) until none answers, so no
+// validator outlives its test.
+void stopAnyValidator();
 
 class SimulatedValidator {
 public:

@@ -10,13 +10,11 @@
 #include "screens/update_screen.h"
 #include "states/app_state.h"
 #include "states/update_progress.h"
-#include "utils/http.h"
 #include "widgets/progress_ring.h"
 
 #include <QCoroTask>
 #include <QFile>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,18 +25,6 @@ using namespace zemtal::test;
 namespace {
 
 const QString executableName = platform::validatorExecutableName();
-
-bool validatorAnswers() {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(validatorUrl(QStringLiteral("/config")));
-    request.setTransferTimeout(2000);
-    return QCoro::waitFor(awaitResponse(manager.get(request))).isSuccess();
-}
-
-void stopAnyValidator() {
-    QCoro::waitFor(platform::terminateByImageName(executableName));
-    QTRY_VERIFY_WITH_TIMEOUT(!validatorAnswers(), 10'000);
-}
 
 const QList<ToastRecorder::Entry> successfulUpdate = {
     ordinary(QStringLiteral("Descarga completada, actualizando...")),
