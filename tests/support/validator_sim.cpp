@@ -162,7 +162,6 @@ QList<RecordedRequest> SimulatedValidator::requests() const {
             RecordedRequest request;
             request.method = text(entry, "method");
             request.path = text(entry, "path");
-            request.query = text(entry, "query");
             request.status = entry.at("status").get<int>();
             request.receivedAtMs = entry.at("receivedAtMs").get<qint64>();
             request.contentType = text(entry, "contentType");

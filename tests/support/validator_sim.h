@@ -39,7 +39,6 @@ struct RecordedPart {
 struct RecordedRequest {
     QString method;
     QString path;   // as sent, percent-encoding kept
-    QString query;  // as sent, without "?"
     int status = 0; // 0 while the answer is still being prepared
     qint64 receivedAtMs = 0;
     QString contentType;
@@ -70,7 +69,6 @@ public:
     bool isReady() const;
     // Everything it wrote to its console so far.
     QString output() const;
-    quint16 port() const { return _port; }
     QUrl url(const QString &pathAndQuery) const;
 
     // Every validator request received since start or the last clearRequests().
