@@ -22,9 +22,7 @@ struct Run {
 
 Run signUpdate(const QStringList &arguments) {
     QProcess tool;
-    tool.start(qEnvironmentVariable("ZEMTAL_BUILD_DIR") +
-                   QStringLiteral("/tools/sign-update/sign-update"),
-               arguments);
+    tool.start(QStringLiteral(SIGN_UPDATE_PATH), arguments);
     if (!tool.waitForFinished(60'000))
         return {-1, {}};
     return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
