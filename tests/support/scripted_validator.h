@@ -20,8 +20,8 @@ public:
         int status = 200;
         QByteArray contentType = "application/json";
         QByteArray body;
-        bool never = false;  // keep the connection open without answering
-        QByteArray location; // sent as "Location" when set, for redirects
+        bool never = false;       // keep the connection open without answering
+        QByteArray location = {}; // sent as "Location" when set, for redirects
     };
     struct Request {
         QByteArray method; // "GET", "POST", "DELETE"

@@ -115,7 +115,8 @@ void TestSyncApply::failsUnlessTheValidatorAnswers2xx() {
     QFETCH(bool, applied);
     QFETCH(QString, report);
     ScriptedValidator validator;
-    ScriptedValidator::Answer answer{status};
+    ScriptedValidator::Answer answer;
+    answer.status = status;
     if (status >= 300 && status < 400)
         answer.location = "/elsewhere"; // a redirect that leads on
     validator.answerOthers(answer);
