@@ -1,8 +1,9 @@
 #include "screens/add_user_form.h"
 
+#include "screens/customer_change.h"
 #include "services/customer_requests.h"
 #include "services/devices_service.h"
-#include "services/sync_service.h"
+#include "types/json_fields.h"
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -64,13 +65,8 @@ QPushButton *iconButton(const QString &text, const QString &objectName, const QS
 
 // What the capture answered: the picture's path, a string member of a JSON object.
 QString capturedImagePath(const HttpResponse &response) {
-    const auto answer = nlohmann::json::parse(response.body.begin(), response.body.end());
-    if (!answer.is_object())
-        throw std::runtime_error("the answer is not a JSON object");
-    const auto path = answer.find("imagePath");
-    if (path == answer.end() || !path->is_string())
-        throw std::runtime_error("the answer has no \"imagePath\" string");
-    return QString::fromStdString(path->get<std::string>());
+    return json_fields::requireString(
+        nlohmann::json::parse(response.body.begin(), response.body.end()), "imagePath");
 }
 
 QByteArray readWholeFile(const QString &path) {
@@ -354,7 +350,7 @@ QCoro::Task<> AddUserForm::addCustomer() {
         qWarning().noquote() << *failure;
         co_return;
     }
-    co_await addSyncRegister(QStringLiteral("Add"), user);
+    co_await journalCustomerChange(guard.data(), QStringLiteral("Add"), user);
     if (onAdded)
         onAdded();
     showToast(guard, QStringLiteral("Cliente agregado"));

@@ -1,10 +1,10 @@
 #include "screens/users_screen.h"
 
 #include "screens/add_user_form.h"
+#include "screens/customer_change.h"
 #include "screens/delete_user_dialog.h"
 #include "services/customer_requests.h"
 #include "services/people_service.h"
-#include "services/sync_service.h"
 #include "states/app_state.h"
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
@@ -129,6 +129,8 @@ QCoro::Task<> UsersScreen::_loadPeople() {
     QList<User> people = co_await getAllPeople();
     if (!guard)
         co_return;
+    // After an addition or a deletion an id's photo file may hold another face, or be new.
+    _grid->photos()->forgetAll();
     _model->setUsers(std::move(people));
     _loadingUsers = false;
     refresh();
@@ -154,7 +156,7 @@ QCoro::Task<> UsersScreen::deleteUser(User user) {
         showErrorToast(guard, QStringLiteral("No se pudo eliminar el cliente"));
         co_return;
     }
-    co_await addSyncRegister(QStringLiteral("Delete"), user);
+    co_await journalCustomerChange(guard.data(), QStringLiteral("Delete"), user);
     showToast(guard, QStringLiteral("Cliente eliminado"));
     if (guard)
         guard->_loadPeople();

@@ -124,14 +124,15 @@ QCoro::Task<QList<SyncRegister>> getSyncRegisters() {
     co_return readJournal().registers;
 }
 
-QCoro::Task<> addSyncRegister(QString action, User user) {
+QCoro::Task<bool> addSyncRegister(QString action, User user) {
     try {
         const auto pass = co_await journalGate().enter();
         auto journal = readJournal();
         journal.registers.append(SyncRegister{action, {}, user.id, user.name});
-        _storeSyncRegisters(journal.registers, journal.damaged);
+        co_return _storeSyncRegisters(journal.registers, journal.damaged);
     } catch (...) {
         reportFailure(QStringLiteral("Error adding sync register"), {currentExceptionText()});
+        co_return false;
     }
 }
 

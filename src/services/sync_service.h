@@ -23,7 +23,9 @@ namespace zemtal {
 QCoro::Task<QList<SyncRegister>> getSyncRegisters();
 
 // Appends a register for the user's change ("Add" or "Delete"), signed by no terminal.
-QCoro::Task<> addSyncRegister(QString action, User user);
+// False when the journal could not be stored (the console says why): the terminals would
+// then never receive the change.
+QCoro::Task<bool> addSyncRegister(QString action, User user);
 
 // Signs the journal's first register for the terminal. With `expected`, signs only when
 // the first register is that change, so a journal replaced meanwhile is never signed for

@@ -40,8 +40,15 @@ UserPhotoCache::Lookup UserPhotoCache::lookup(const QString &path, QSize box,
     const QString key = keyOf(path, box, devicePixelRatio);
     if (const QImage *image = _cache.object(key))
         return {true, image};
-    request({key, path, box, devicePixelRatio});
+    request({key, path, box, devicePixelRatio, _generation});
     return {};
+}
+
+void UserPhotoCache::forgetAll() {
+    ++_generation;
+    _cache.clear();
+    _waiting.clear();
+    _requested.clear();
 }
 
 void UserPhotoCache::request(Job job) {
@@ -76,6 +83,11 @@ void UserPhotoCache::startWaitingJobs() {
 
 void UserPhotoCache::finish(QFutureWatcher<QImage> *watcher, const Job &job) {
     --_running;
+    if (job.generation != _generation) {
+        watcher->deleteLater();
+        startWaitingJobs();
+        return;
+    }
     _requested.remove(job.key);
     auto *image = new QImage(watcher->result());
     watcher->deleteLater();

@@ -37,6 +37,10 @@ public:
     // The prepared photo, or a request to prepare it.
     Lookup lookup(const QString &path, QSize box, qreal devicePixelRatio);
 
+    // Forgets every prepared photo and drops decodings under way, so each photo is read again
+    // from its file: once customers were added or removed, an id's file may hold a new face.
+    void forgetAll();
+
     qint64 budgetBytes() const { return _cache.maxCost(); }
     qint64 usedBytes() const { return _cache.totalCost(); }
 
@@ -50,6 +54,7 @@ private:
         QString path;
         QSize box;
         qreal devicePixelRatio;
+        int generation = 0;
     };
     void request(Job job);
     void startWaitingJobs();
@@ -60,6 +65,7 @@ private:
     QList<Job> _waiting;      // most recent last
     QSet<QString> _requested; // waiting or running
     int _running = 0;
+    int _generation = 0; // bumped by forgetAll: older decodings are dropped
     QThreadPool _pool;
 };
 

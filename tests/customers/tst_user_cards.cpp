@@ -87,6 +87,7 @@ private slots:
 
     void cacheDecodesOnceAndRemembersMissingPhotos();
     void cacheStaysWithinItsByteBudget();
+    void forgottenPhotosAreReadAgainFromTheirFiles();
 
     void gridHasThreeCellsPerRowTwentyApart_data();
     void gridHasThreeCellsPerRowTwentyApart();
@@ -231,6 +232,21 @@ void TestUserCards::cacheStaysWithinItsByteBudget() {
         QVERIFY(cache.usedBytes() <= cache.budgetBytes());
     }
     QVERIFY(cache.usedBytes() >= 2 * onePhoto);
+}
+
+void TestUserCards::forgottenPhotosAreReadAgainFromTheirFiles() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("7.jpg"));
+    UserPhotoCache cache(&user_card::preparePhoto);
+    QTRY_VERIFY(cache.lookup(path, {250, 300}, 1).ready);
+    QVERIFY(cache.lookup(path, {250, 300}, 1).image->isNull());
+
+    // The customer is added again with a face: remembered as missing until forgotten.
+    writeJpeg(path, {500, 600});
+    QVERIFY(cache.lookup(path, {250, 300}, 1).image->isNull());
+    cache.forgetAll();
+    QTRY_VERIFY(cache.lookup(path, {250, 300}, 1).ready);
+    QCOMPARE(cache.lookup(path, {250, 300}, 1).image->size(), QSize(250, 300));
 }
 
 void TestUserCards::gridHasThreeCellsPerRowTwentyApart_data() {

@@ -65,6 +65,7 @@ private slots:
     void deletion();
     void deletionSendsTheIdAsOnePathSegment();
     void deletionFinishesAfterThePageIsLeft();
+    void deletionTheJournalCannotKeepIsReported();
 
 private:
     std::unique_ptr<UsersScreen> openPage();
@@ -260,6 +261,25 @@ void TestUsersScreen::deletionFinishesAfterThePageIsLeft() {
     QCoro::waitFor(std::move(deletion));
     QCOMPARE(test::journal(), QStringList{"Delete:12:Ana"});
     QCOMPARE(_toasts->messages(), QStringList{"Cliente eliminado"});
+}
+
+void TestUsersScreen::deletionTheJournalCannotKeepIsReported() {
+    ScriptedValidator validator;
+    validator.answer("GET /hikvision/customer", ScriptedValidator::json("[]"));
+    validator.answer("DELETE /hikvision/customer/12", ScriptedValidator::json("{}"));
+    _home->writeWorkFile(QStringLiteral("hikvision"), "a file where the journal's folder goes");
+    const auto page = openPage();
+    QTRY_VERIFY(!page->loadingUsers());
+    QTest::ignoreMessage(QtWarningMsg, "Error storing sync registers list");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot create folder")));
+
+    QCoro::waitFor(page->deleteUser({QStringLiteral("12"), QStringLiteral("Ana")}));
+    // The validator took the deletion, but the terminals will never hear of it: say so.
+    QCOMPARE(_toasts->entries(),
+             (QList<test::ToastRecorder::Entry>{
+                 test::error(QStringLiteral(
+                     "No se pudo guardar el cambio para sincronizar los dispositivos")),
+                 test::ordinary(QStringLiteral("Cliente eliminado"))}));
 }
 
 QTEST_MAIN(TestUsersScreen)
