@@ -4,6 +4,7 @@
 //   bench_startup [runs]          runs both, prints medians and ratios
 //   bench_startup --probe panel|bare   one measurement (used by the runner)
 
+#include "percentile.h"
 #include "process_figures.h"
 #include "screens/my_app.h"
 
@@ -83,11 +84,6 @@ struct Figures {
     QList<double> paintMs, rssMb;
 };
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
 void measure(const QString &self, const QString &kind, Figures &figures) {
     QProcess process;
     process.start(self, {QStringLiteral("--probe"), kind});
@@ -106,6 +102,7 @@ void measure(const QString &self, const QString &kind, Figures &figures) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    using zemtal::bench::median;
     if (argc >= 3 && qstrcmp(argv[1], "--probe") == 0)
         return probe(argc, argv, qstrcmp(argv[2], "panel") == 0);
 

@@ -6,6 +6,7 @@
 //
 //   bench_sync_journal [operations per size]
 #include "bench_home.h"
+#include "percentile.h"
 #include "services/sync_service.h"
 
 #include <QCoreApplication>
@@ -44,9 +45,8 @@ struct Figures {
     double median, p95, worst;
 };
 
-Figures summarise(QList<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], ms.last()};
+Figures summarise(const QList<double> &ms) {
+    return {bench::median(ms), bench::percentile(ms, 0.95), bench::percentile(ms, 1)};
 }
 
 template <typename Operation> Figures time(int operations, Operation operation) {

@@ -3,6 +3,7 @@
 //
 //   bench_users_filter [customers]
 
+#include "percentile.h"
 #include "process_figures.h"
 #include "utils/string_utils.h"
 #include "utils/user_search.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace zemtal;
@@ -56,10 +56,9 @@ struct Figures {
     double cpuWorst;
 };
 
-Figures figures(QList<double> wall, QList<double> cpu) {
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {wall[wall.size() / 2], wall.last(), cpu[cpu.size() / 2], cpu.last()};
+Figures figures(const QList<double> &wall, const QList<double> &cpu) {
+    return {bench::median(wall), bench::percentile(wall, 1), bench::median(cpu),
+            bench::percentile(cpu, 1)};
 }
 
 template <typename Step>

@@ -4,6 +4,7 @@
 //   bench_users_load [customers] [runs]
 
 #include "big_gym.h"
+#include "percentile.h"
 
 #include "screens/users_screen.h"
 #include "services/people_service.h"
@@ -19,17 +20,11 @@
 #include <QTimer>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace zemtal;
 
 namespace {
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Notes when the grid has painted itself with customers in it.
 class FilledFrame : public QObject {
@@ -96,9 +91,9 @@ int main(int argc, char *argv[]) {
     std::printf("customers                                      %d (median of %d runs)\n",
                 customers, runs);
     std::printf("  answer transferred (%5.1f MB)                %8.1f ms\n", answerMb,
-                median(transfer));
-    std::printf("getAllPeople (the answer, then the records)    %8.1f ms\n", median(fetch));
-    std::printf("page created -> list loaded, search keys made  %8.1f ms\n", median(loaded));
-    std::printf("page created -> first frame with the grid      %8.1f ms\n", median(shown));
+                bench::median(transfer));
+    std::printf("getAllPeople (the answer, then the records)    %8.1f ms\n", bench::median(fetch));
+    std::printf("page created -> list loaded, search keys made  %8.1f ms\n", bench::median(loaded));
+    std::printf("page created -> first frame with the grid      %8.1f ms\n", bench::median(shown));
     return 0;
 }

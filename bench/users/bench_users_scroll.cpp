@@ -5,6 +5,7 @@
 //   bench_users_scroll [customers] [seconds]
 
 #include "big_gym.h"
+#include "percentile.h"
 
 #include "screens/users_screen.h"
 #include "widgets/user_photo_cache.h"
@@ -69,26 +70,20 @@ int main(int argc, char *argv[]) {
     bench::waitUntil([] { return false; }, seconds * 1000);
     ticker.stop();
 
-    std::sort(gaps.begin(), gaps.end());
-    std::sort(frames.begin(), frames.end());
-    std::sort(frameCpu.begin(), frameCpu.end());
-    std::sort(gapCpu.begin(), gapCpu.end());
-    auto at = [](const QList<double> &sorted, double share) {
-        return sorted[std::min<qsizetype>(sorted.size() - 1, qsizetype(share * sorted.size()))];
-    };
+    using bench::percentile;
     std::printf("customers %d, %d frames, scrolled %d of %d px\n", customers, int(frames.size()),
                 bar->value(), bar->maximum());
     std::printf("frame work (scroll + paint)   median %6.2f ms   p99 %6.2f ms   max %6.2f ms\n",
-                at(frames, 0.5), at(frames, 0.99), frames.last());
+                percentile(frames, 0.5), percentile(frames, 0.99), percentile(frames, 1));
     std::printf("frame work, processor time    median %6.2f ms   p99 %6.2f ms   max %6.2f ms\n",
-                at(frameCpu, 0.5), at(frameCpu, 0.99), frameCpu.last());
+                percentile(frameCpu, 0.5), percentile(frameCpu, 0.99), percentile(frameCpu, 1));
     std::printf("time between frames (16 ms)   median %6.2f ms   p99 %6.2f ms   max %6.2f ms\n",
-                at(gaps, 0.5), at(gaps, 0.99), gaps.last());
+                percentile(gaps, 0.5), percentile(gaps, 0.99), percentile(gaps, 1));
     std::printf("UI thread's own work per frame median %6.2f ms   p99 %6.2f ms   max %6.2f ms\n",
-                at(gapCpu, 0.5), at(gapCpu, 0.99), gapCpu.last());
+                percentile(gapCpu, 0.5), percentile(gapCpu, 0.99), percentile(gapCpu, 1));
     std::printf(
         "longest UI stall: gap beyond the 16 ms frame %6.2f ms (own work at most %.2f ms)\n",
-        std::max(0.0, gaps.last() - frameMs), gapCpu.last());
+        std::max(0.0, percentile(gaps, 1) - frameMs), percentile(gapCpu, 1));
     std::printf("photo cache %.1f MB\n", grid->photos()->usedBytes() / 1048576.0);
     return 0;
 }

@@ -14,8 +14,6 @@
 
 namespace zemtal::bench {
 
-namespace {} // namespace
-
 BigGym::BigGym(int customers) {
     if (qEnvironmentVariableIsEmpty("ZEMTAL_BUILD_DIR"))
         qputenv("ZEMTAL_BUILD_DIR", ZEMTAL_BENCH_BUILD_DIR);

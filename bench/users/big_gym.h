@@ -21,7 +21,6 @@ public:
     explicit BigGym(int customers);
 
     bool ready() const { return _validator && _validator->isReady(); }
-    const test::TestHome &home() const { return _home; }
 
 private:
     test::TestHome _home;

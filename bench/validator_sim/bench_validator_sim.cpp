@@ -3,6 +3,8 @@
 //
 //   bench_validator_sim [customers]   (default 50000)
 
+#include "percentile.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,7 +13,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -68,16 +69,15 @@ int main(int argc, char *argv[]) {
     }
     std::printf("start with them until listening: %lld ms\n", timer.elapsed());
 
-    QList<qint64> times;
+    QList<double> times;
     qsizetype bytes = 0;
     for (int run = 0; run < 5; ++run) {
         qint64 elapsed = 0;
         bytes = fetchList(elapsed).size();
-        times.append(elapsed);
+        times.append(double(elapsed));
     }
-    std::sort(times.begin(), times.end());
-    std::printf("GET /hikvision/customer (%lld bytes): median %lld ms of 5\n",
-                static_cast<long long>(bytes), times[2]);
+    std::printf("GET /hikvision/customer (%lld bytes): median %.0f ms of 5\n",
+                static_cast<long long>(bytes), zemtal::bench::median(times));
     serve.kill();
     serve.waitForFinished();
     return 0;

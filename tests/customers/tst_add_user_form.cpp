@@ -1,5 +1,6 @@
 // The add-customer form: the ID field, the terminal choice, the face capture and the addition
 // with its checks, its multipart request and what follows each answer.
+#include "record_lists.h"
 #include "scripted_validator.h"
 #include "test_home.h"
 #include "toast_recorder.h"
@@ -74,13 +75,6 @@ QList<FormPart> formParts(const ScriptedValidator::Request &request) {
         from = next + 2;
     }
     return parts;
-}
-
-QStringList journal() {
-    QStringList entries;
-    for (const SyncRegister &entry : QCoro::waitFor(getSyncRegisters()))
-        entries.append(entry.action + ':' + entry.userId + ':' + entry.userName);
-    return entries;
 }
 
 QByteArray jpegBytes(int seed) {
@@ -403,7 +397,7 @@ void TestAddUserForm::checksComeInOrder() {
     // The bar shows over the form, not dimmed beneath it.
     QVERIFY(_form->findChild<QWidget *>(QStringLiteral("errorToast")));
     QCOMPARE(_validator->requests("POST").size(), captured ? 1 : 0);
-    QCOMPARE(::journal(), QStringList{});
+    QCOMPARE(test::journal(), QStringList{});
 }
 
 void TestAddUserForm::additionSendsTheFormAndEmptiesTheFields_data() {
@@ -452,7 +446,7 @@ void TestAddUserForm::additionSendsTheFormAndEmptiesTheFields() {
     QCOMPARE(parts[1].contentType, QByteArray("application/octet-stream"));
     QCOMPARE(parts[1].body, jpegBytes(5));
 
-    QCOMPARE(::journal(), QStringList{journalled});
+    QCOMPARE(test::journal(), QStringList{journalled});
     QCOMPARE(_added, 1);
     QCOMPARE(_toasts->entries(), {test::ordinary(QStringLiteral("Cliente agregado"))});
     QCOMPARE(_form->findChild<QLineEdit *>(QStringLiteral("idField"))->text(), QString());
@@ -504,7 +498,7 @@ void TestAddUserForm::refusedAdditionKeepsEverything() {
     QCoro::waitFor(_form->addCustomer());
 
     QCOMPARE(_toasts->entries(), {test::error(message)});
-    QCOMPARE(::journal(), QStringList{});
+    QCOMPARE(test::journal(), QStringList{});
     QCOMPARE(_added, 0);
     QCOMPARE(_form->findChild<QLineEdit *>(QStringLiteral("idField"))->text(),
              QStringLiteral("007"));
@@ -525,7 +519,7 @@ void TestAddUserForm::additionFinishesAfterTheFormIsClosed() {
     QTest::mouseClick(_form->findChild<QWidget *>(QStringLiteral("closeButton")), Qt::LeftButton);
     QTRY_VERIFY(!_form);
     QCoro::waitFor(std::move(addition));
-    QCOMPARE(::journal(), QStringList{"Add:31:Eva"});
+    QCOMPARE(test::journal(), QStringList{"Add:31:Eva"});
     QCOMPARE(_added, 1);
     QCOMPARE(_toasts->messages(), QStringList{"Cliente agregado"});
 }

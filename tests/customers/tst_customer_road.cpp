@@ -1,5 +1,6 @@
 // One customer's road against the stand-in validator: the list it serves, the form's
 // request as it receives it, and deletion.
+#include "record_lists.h"
 #include "test_home.h"
 #include "toast_recorder.h"
 #include "validator_sim.h"
@@ -33,13 +34,6 @@ namespace {
 const QByteArray twoTerminals =
     R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.1","name":"Entrada"},)"
     R"({"id":2,"ip":"127.0.0.1","name":"Salida"}]})";
-
-QStringList journal() {
-    QStringList entries;
-    for (const SyncRegister &entry : QCoro::waitFor(getSyncRegisters()))
-        entries.append(entry.action + ':' + entry.userId + ':' + entry.userName);
-    return entries;
-}
 
 } // namespace
 
@@ -126,7 +120,7 @@ void TestCustomerRoad::theStandInReceivesTheFormAsSent() {
     QCOMPARE(customers.size(), 1);
     QCOMPARE(customers[0].id, QStringLiteral("7"));
     QCOMPARE(customers[0].name, QStringLiteral("Jo \"el\" \\ Núñez"));
-    QCOMPARE(::journal(), QStringList{QStringLiteral("Add:7:Jo \"el\" \\ Núñez")});
+    QCOMPARE(test::journal(), QStringList{QStringLiteral("Add:7:Jo \"el\" \\ Núñez")});
     QCOMPARE(added, 1);
 
     // The same id again: the stand-in refuses it, and the form says so.
@@ -137,7 +131,7 @@ void TestCustomerRoad::theStandInReceivesTheFormAsSent() {
     QCOMPARE(_toasts->entries().last(),
              test::error(QStringLiteral("Ya existe un cliente con el ID #7")));
     QCOMPARE(validator.customers().size(), 1);
-    QCOMPARE(::journal().size(), 1);
+    QCOMPARE(test::journal().size(), 1);
     delete form;
 }
 
@@ -155,18 +149,11 @@ void TestCustomerRoad::deletionRemovesTheCustomerAndPhoto() {
     QTRY_COMPARE(page.model()->rowCount(), 1);
     QCOMPARE(validator.customers().size(), 1);
     QVERIFY(!QFileInfo::exists(photo));
-    QCOMPARE(::journal().size(), 1);
-    QVERIFY(::journal().first().startsWith(QStringLiteral("Delete:10000001:")));
+    QCOMPARE(test::journal().size(), 1);
+    QVERIFY(test::journal().first().startsWith(QStringLiteral("Delete:10000001:")));
 }
 
 namespace {
-
-QStringList idsOn(const test::SimulatedValidator &validator, std::int64_t terminal) {
-    QStringList ids;
-    for (const User &user : validator.terminalCustomers(terminal))
-        ids.append(user.id);
-    return ids;
-}
 
 // Opens "Sincronizar", runs the synchronisation and waits until the journal is empty.
 bool synchronise(MyApp &window) {
@@ -176,8 +163,8 @@ bool synchronise(MyApp &window) {
     if (!QTest::qWaitFor([&] { return !page->state().loading && button->isVisible(); }))
         return false;
     QTest::mouseClick(button, Qt::LeftButton);
-    return QTest::qWaitFor([] { return !SyncRun::instance().running() && ::journal().isEmpty(); },
-                           30'000);
+    return QTest::qWaitFor(
+        [] { return !SyncRun::instance().running() && test::journal().isEmpty(); }, 30'000);
 }
 
 } // namespace
@@ -212,13 +199,13 @@ void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
 
     // The addition waits for every terminal, then reaches them all.
     const QList<SyncRegister> pending = QCoro::waitFor(getSyncRegisters());
-    QCOMPARE(::journal(), QStringList{QStringLiteral("Add:4521:María José")});
+    QCOMPARE(test::journal(), QStringList{QStringLiteral("Add:4521:María José")});
     QCOMPARE(countPendingSyncRegisters(pending, 1), 1);
     QCOMPARE(countPendingSyncRegisters(pending, 2), 1);
-    QVERIFY(idsOn(validator, 1).isEmpty());
+    QVERIFY(test::idsOf(validator.terminalCustomers(1)).isEmpty());
     QVERIFY(synchronise(window));
-    QCOMPARE(idsOn(validator, 1), QStringList{"4521"});
-    QCOMPARE(idsOn(validator, 2), QStringList{"4521"});
+    QCOMPARE(test::idsOf(validator.terminalCustomers(1)), QStringList{"4521"});
+    QCOMPARE(test::idsOf(validator.terminalCustomers(2)), QStringList{"4521"});
 
     // Delete it from its card, then synchronise again: gone from every terminal.
     window.mainScreen()->onItemSelected(1);
@@ -232,11 +219,11 @@ void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
     QTest::mouseClick(confirmation->findChild<QWidget *>(QStringLiteral("confirmDeleteButton")),
                       Qt::LeftButton);
     QTRY_COMPARE(customers->model()->rowCount(), 0);
-    QCOMPARE(::journal(), QStringList{QStringLiteral("Delete:4521:María José")});
+    QCOMPARE(test::journal(), QStringList{QStringLiteral("Delete:4521:María José")});
     QVERIFY(validator.customers().isEmpty());
     QVERIFY(synchronise(window));
-    QVERIFY(idsOn(validator, 1).isEmpty());
-    QVERIFY(idsOn(validator, 2).isEmpty());
+    QVERIFY(test::idsOf(validator.terminalCustomers(1)).isEmpty());
+    QVERIFY(test::idsOf(validator.terminalCustomers(2)).isEmpty());
     appState().isActive.set(false);
 }
 

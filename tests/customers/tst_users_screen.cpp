@@ -1,5 +1,6 @@
 // The customers page: loading, counts and search, the inactive notice and the add button,
 // and deleting a customer after the confirmation.
+#include "record_lists.h"
 #include "scripted_validator.h"
 #include "test_home.h"
 #include "toast_recorder.h"
@@ -38,13 +39,6 @@ QStringList shownIds(const UsersScreen &page) {
     for (int row = 0; row < page.model()->rowCount(); ++row)
         ids.append(page.model()->filteredUser(row).id);
     return ids;
-}
-
-QStringList journal() {
-    QStringList entries;
-    for (const SyncRegister &entry : QCoro::waitFor(getSyncRegisters()))
-        entries.append(entry.action + ':' + entry.userId + ':' + entry.userName);
-    return entries;
 }
 
 template <typename Dialog> Dialog *openDialog() {
@@ -237,7 +231,7 @@ void TestUsersScreen::deletion() {
     QTRY_COMPARE(shownIds(*page), shownAfter);
     QCOMPARE(validator.requests("DELETE").size(), sent ? 1 : 0);
     QCOMPARE(validator.requests("GET").size(), sent && status < 400 ? 2 : 1);
-    QCOMPARE(::journal(), journal);
+    QCOMPARE(test::journal(), journal);
     if (!sent)
         QVERIFY(_toasts->entries().isEmpty());
     QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("searchField"))->text(),
@@ -252,7 +246,7 @@ void TestUsersScreen::deletionSendsTheIdAsOnePathSegment() {
     QTRY_VERIFY(!page->loadingUsers());
     QCoro::waitFor(page->deleteUser({QStringLiteral("a/b c?"), QStringLiteral("Ana")}));
     QCOMPARE(validator.requests("DELETE").size(), 1);
-    QCOMPARE(::journal(), QStringList{"Delete:a/b c?:Ana"});
+    QCOMPARE(test::journal(), QStringList{"Delete:a/b c?:Ana"});
     QTRY_COMPARE(validator.requests("GET").size(), 2); // the reload
 }
 
@@ -265,7 +259,7 @@ void TestUsersScreen::deletionFinishesAfterThePageIsLeft() {
     auto deletion = page->deleteUser({QStringLiteral("12"), QStringLiteral("Ana")});
     page.reset();
     QCoro::waitFor(std::move(deletion));
-    QCOMPARE(::journal(), QStringList{"Delete:12:Ana"});
+    QCOMPARE(test::journal(), QStringList{"Delete:12:Ana"});
     QCOMPARE(_toasts->messages(), QStringList{"Cliente eliminado"});
 }
 

@@ -3,11 +3,9 @@
 #include "test_home.h"
 #include "toast_recorder.h"
 #include "ui/theme.h"
-#include "utils/server_utils.h"
 #include "validator_sim.h"
 #include "widgets/power_button.h"
 
-#include <QCoroTask>
 #include <QTest>
 
 using namespace zemtal;
@@ -39,7 +37,7 @@ private slots:
 };
 
 void TestPowerButton::cleanup() {
-    QCoro::waitFor(stopServer());
+    stopAnyValidator();
     appState().isActive.set(false);
 }
 

@@ -1,5 +1,7 @@
 #include "stand_in_ping.h"
 
+#include "test_files.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -22,20 +24,13 @@ cat "$here/stderr" >&2
 touch "$here/finished/$$"
 )";
 
-void write(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 } // namespace
 
 StandInPing::StandInPing()
     : _oldPath(qgetenv("PATH")) {
     QDir(_dir.path()).mkpath(QStringLiteral("runs"));
     QDir(_dir.path()).mkpath(QStringLiteral("finished"));
-    write(file(QStringLiteral("ping")), script);
+    writeFile(file(QStringLiteral("ping")), script);
     QFile::setPermissions(file(QStringLiteral("ping")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setOutput({});
@@ -53,8 +48,8 @@ QString StandInPing::file(const QString &name) const {
 }
 
 void StandInPing::setOutput(const QByteArray &standardOutput, const QByteArray &standardError) {
-    write(file(QStringLiteral("stdout")), standardOutput);
-    write(file(QStringLiteral("stderr")), standardError);
+    writeFile(file(QStringLiteral("stdout")), standardOutput);
+    writeFile(file(QStringLiteral("stderr")), standardError);
 }
 
 QString StandInPing::holdFile(const QString &address) const {
@@ -62,11 +57,11 @@ QString StandInPing::holdFile(const QString &address) const {
 }
 
 void StandInPing::setOutputFor(const QString &address, const QByteArray &standardOutput) {
-    write(file(QStringLiteral("stdout-") + address), standardOutput);
+    writeFile(file(QStringLiteral("stdout-") + address), standardOutput);
 }
 
 void StandInPing::hold(const QString &address) {
-    write(holdFile(address), {});
+    writeFile(holdFile(address), {});
 }
 
 void StandInPing::release(const QString &address) {
@@ -77,11 +72,11 @@ QList<QStringList> StandInPing::runs() const {
     QList<QStringList> result;
     const QDir runs(file(QStringLiteral("runs")));
     for (const QString &name : runs.entryList(QDir::Files)) {
-        QFile run(runs.filePath(name));
-        if (!run.open(QIODevice::ReadOnly))
+        const QByteArray run = readFile(runs.filePath(name));
+        if (run.isEmpty())
             continue;
         QStringList arguments;
-        for (const QByteArray &argument : run.readAll().split('\0'))
+        for (const QByteArray &argument : run.split('\0'))
             arguments.append(QString::fromUtf8(argument));
         arguments.removeLast(); // after the last terminator
         result.append(arguments);

@@ -1,8 +1,6 @@
 #include "test_home.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "test_files.h"
 
 namespace zemtal::test {
 
@@ -23,16 +21,11 @@ QString TestHome::workDirectory() const {
 }
 
 void TestHome::writeWorkFile(const QString &relativePath, const QByteArray &content) const {
-    const QString path = workDirectory() + QLatin1Char('/') + relativePath;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        qFatal("cannot write test file %s", qPrintable(path));
+    writeFile(workDirectory() + QLatin1Char('/') + relativePath, content);
 }
 
 QByteArray TestHome::readWorkFile(const QString &relativePath) const {
-    QFile file(workDirectory() + QLatin1Char('/') + relativePath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readFile(workDirectory() + QLatin1Char('/') + relativePath);
 }
 
 } // namespace zemtal::test

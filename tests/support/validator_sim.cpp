@@ -4,6 +4,7 @@
 #include "utils/directory_utils.h"
 #include "utils/server_utils.h"
 
+#include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -65,6 +66,22 @@ bool installSimulatedValidator(const QStringList &arguments) {
     }
     return QFile::setPermissions(target,
                                  QFile::permissions(target) | QFile::ExeOwner | QFile::ReadOwner);
+}
+
+HttpResponse validatorConfig(int timeoutMs) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(validatorUrl(QStringLiteral("/config")));
+    request.setTransferTimeout(timeoutMs);
+    return QCoro::waitFor(awaitResponse(network.get(request)));
+}
+
+bool validatorAnswers() {
+    return validatorConfig(2000).isSuccess();
+}
+
+void stopAnyValidator() {
+    QCoro::waitFor(platform::terminateByImageName(platform::validatorExecutableName()));
+    QTRY_VERIFY_WITH_TIMEOUT(!validatorAnswers(), 10'000);
 }
 
 SimulatedValidator::SimulatedValidator(const QStringList &arguments) {
@@ -145,7 +162,6 @@ QList<RecordedRequest> SimulatedValidator::requests() const {
             RecordedRequest request;
             request.method = text(entry, "method");
             request.path = text(entry, "path");
-            request.query = text(entry, "query");
             request.status = entry.at("status").get<int>();
             request.receivedAtMs = entry.at("receivedAtMs").get<qint64>();
             request.contentType = text(entry, "contentType");

@@ -4,6 +4,7 @@
 // test home's work directory, read back through its /sim endpoints, killed at the end.
 
 #include "types/user.h"
+#include "utils/http.h"
 
 #include <QList>
 #include <QProcess>
@@ -38,13 +39,21 @@ struct RecordedPart {
 struct RecordedRequest {
     QString method;
     QString path;   // as sent, percent-encoding kept
-    QString query;  // as sent, without "?"
     int status = 0; // 0 while the answer is still being prepared
     qint64 receivedAtMs = 0;
     QString contentType;
     QString body; // the body as text, for bodies that are not multipart forms
     QList<RecordedPart> parts;
 };
+
+// GET /config of whatever listens on the validator's port now; timeoutMs 0 waits as long as
+// the connection lasts.
+HttpResponse validatorConfig(int timeoutMs = 0);
+// A validator answers its configuration successfully within 2 s.
+bool validatorAnswers();
+// Ends every validator by its image name and waits (10 s at most) until none answers, so no
+// validator outlives its test.
+void stopAnyValidator();
 
 class SimulatedValidator {
 public:
@@ -60,7 +69,6 @@ public:
     bool isReady() const;
     // Everything it wrote to its console so far.
     QString output() const;
-    quint16 port() const { return _port; }
     QUrl url(const QString &pathAndQuery) const;
 
     // Every validator request received since start or the last clearRequests().

@@ -1,5 +1,5 @@
 // One register handed to one terminal: the exact request, and what counts as done.
-#include "recording_validator.h"
+#include "scripted_validator.h"
 #include "services/sync_service.h"
 
 #include <QCoroTask>
@@ -7,7 +7,7 @@
 #include <QTest>
 
 using namespace zemtal;
-using test::RecordingValidator;
+using test::ScriptedValidator;
 
 namespace {
 const Device terminal3{3, QStringLiteral("127.0.0.3"), QStringLiteral("Entrada")};
@@ -28,42 +28,42 @@ void TestSyncApply::sendsExactlyOneRequestForTheRegister_data() {
     QTest::addColumn<QString>("userId");
     QTest::addColumn<QString>("userName");
     QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
 
     QTest::newRow("add") << "Add"
                          << "1234"
                          << "cliente" << QByteArray("POST")
-                         << QByteArray("/hikvision/devices/3/customer")
+                         << QStringLiteral("/hikvision/devices/3/customer")
                          << QByteArray("application/json")
                          << QByteArray(R"({"id":"1234","name":"cliente"})");
     QTest::newRow("add escapes by the encoder")
         << "Add"
         << R"(a"b)"
-        << "José \\ \"Pepe\"" << QByteArray("POST") << QByteArray("/hikvision/devices/3/customer")
-        << QByteArray("application/json")
+        << "José \\ \"Pepe\"" << QByteArray("POST")
+        << QStringLiteral("/hikvision/devices/3/customer") << QByteArray("application/json")
         << QByteArray(R"({"id":"a\"b","name":"José \\ \"Pepe\""})");
     QTest::newRow("delete") << "Delete"
                             << "1234"
                             << "cliente" << QByteArray("DELETE")
-                            << QByteArray("/hikvision/devices/3/customer/1234") << QByteArray()
+                            << QStringLiteral("/hikvision/devices/3/customer/1234") << QByteArray()
                             << QByteArray();
     QTest::newRow("delete id as one path segment")
         << "Delete"
         << "a/b c%é?#"
         << "x" << QByteArray("DELETE")
-        << QByteArray("/hikvision/devices/3/customer/a%2Fb%20c%25%C3%A9%3F%23") << QByteArray()
+        << QStringLiteral("/hikvision/devices/3/customer/a%2Fb%20c%25%C3%A9%3F%23") << QByteArray()
         << QByteArray();
     QTest::newRow("lower-case add is a deletion")
         << "add"
         << "1234"
-        << "cliente" << QByteArray("DELETE") << QByteArray("/hikvision/devices/3/customer/1234")
+        << "cliente" << QByteArray("DELETE") << QStringLiteral("/hikvision/devices/3/customer/1234")
         << QByteArray() << QByteArray();
     QTest::newRow("unknown action is a deletion")
         << "Alta"
         << "7"
-        << "y" << QByteArray("DELETE") << QByteArray("/hikvision/devices/3/customer/7")
+        << "y" << QByteArray("DELETE") << QStringLiteral("/hikvision/devices/3/customer/7")
         << QByteArray() << QByteArray();
 }
 
@@ -72,19 +72,19 @@ void TestSyncApply::sendsExactlyOneRequestForTheRegister() {
     QFETCH(QString, userId);
     QFETCH(QString, userName);
     QFETCH(QByteArray, method);
-    QFETCH(QByteArray, path);
+    QFETCH(QString, path);
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
-    RecordingValidator validator;
-    QVERIFY(validator.listening());
+    ScriptedValidator validator;
+    validator.answerOthers({});
 
     const SyncRegister syncRegister{action, {1}, userId, userName};
     const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
 
     QVERIFY(result.applied);
     QCOMPARE(result.status, 200);
-    QCOMPARE(validator.requests.size(), 1);
-    const auto &request = validator.requests.first();
+    QCOMPARE(validator.requests().size(), 1);
+    const auto &request = validator.requests().first();
     QCOMPARE(request.method, method);
     QCOMPARE(request.path, path);
     QCOMPARE(request.contentType, contentType);
@@ -114,8 +114,12 @@ void TestSyncApply::failsUnlessTheValidatorAnswers2xx() {
     QFETCH(int, status);
     QFETCH(bool, applied);
     QFETCH(QString, report);
-    RecordingValidator validator(status);
-    QVERIFY(validator.listening());
+    ScriptedValidator validator;
+    ScriptedValidator::Answer answer;
+    answer.status = status;
+    if (status >= 300 && status < 400)
+        answer.location = "/elsewhere"; // a redirect that leads on
+    validator.answerOthers(answer);
     if (!report.isEmpty()) {
         QTest::ignoreMessage(QtWarningMsg, qPrintable(report));
         QTest::ignoreMessage(
@@ -130,7 +134,7 @@ void TestSyncApply::failsUnlessTheValidatorAnswers2xx() {
 
     QCOMPARE(result.applied, applied);
     QCOMPARE(result.status, status);
-    QCOMPARE(validator.requests.size(), 1);
+    QCOMPARE(validator.requests().size(), 1);
 }
 
 void TestSyncApply::failsWhenNoValidatorListens() {

@@ -1,9 +1,9 @@
 // The synchronisation page: its states, and runs that need no validator to answer.
 #include "screens/sync_devices_screen.h"
 #include "screens/sync_run.h"
+#include "sync_page.h"
 #include "test_home.h"
 #include "toast_recorder.h"
-#include "widgets/hikvision_widget.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +11,8 @@
 #include <QTest>
 
 using namespace zemtal;
+using test::pendingOn;
+using test::syncButton;
 using test::ToastRecorder;
 
 namespace {
@@ -23,9 +25,6 @@ const QByteArray twoRegisters =
 
 QLabel *label(QWidget &page, const char *name) {
     return page.findChild<QLabel *>(QString::fromLatin1(name));
-}
-QPushButton *syncButton(QWidget &page) {
-    return page.findChild<QPushButton *>(QStringLiteral("syncButton"));
 }
 bool shows(QWidget &page, const char *name) {
     return label(page, name)->isVisible();
@@ -95,13 +94,8 @@ void TestSyncDevicesScreen::panelCountsWhatEachTerminalLacks() {
     SyncDevicesScreen page;
     page.show();
 
-    const auto pending = [&page](const char *address) -> std::optional<qsizetype> {
-        const auto *tile = page.findChild<HikvisionWidget *>(QStringLiteral("hikvisionWidget:") +
-                                                             QLatin1String(address));
-        return tile ? tile->pendingCount() : std::nullopt;
-    };
-    QTRY_COMPARE(pending("127.0.0.7"), std::optional<qsizetype>(1));
-    QTRY_COMPARE(pending("127.0.0.8"), std::optional<qsizetype>(3));
+    QTRY_COMPARE(pendingOn(page, "127.0.0.7"), std::optional<qsizetype>(1));
+    QTRY_COMPARE(pendingOn(page, "127.0.0.8"), std::optional<qsizetype>(3));
 }
 
 void TestSyncDevicesScreen::runWithoutTerminalsRemovesEveryRegister() {

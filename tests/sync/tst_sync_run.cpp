@@ -1,12 +1,13 @@
 // Synchronisation runs against the stand-in validator: what is sent, in which order, what
 // a failing terminal leaves behind, and that customer changes made meanwhile are kept.
+#include "record_lists.h"
 #include "screens/sync_devices_screen.h"
 #include "screens/sync_run.h"
 #include "services/sync_service.h"
+#include "sync_page.h"
 #include "test_home.h"
 #include "toast_recorder.h"
 #include "validator_sim.h"
-#include "widgets/hikvision_widget.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -19,7 +20,9 @@
 #include <nlohmann/json.hpp>
 
 using namespace zemtal;
+using test::pendingOn;
 using test::SimulatedValidator;
+using test::syncButton;
 using test::ToastRecorder;
 
 namespace {
@@ -40,24 +43,6 @@ QStringList sent(const SimulatedValidator &validator) {
         lines.append(request.method + QLatin1Char(' ') + request.path + QLatin1Char(' ') +
                      request.body);
     return lines;
-}
-
-QStringList ids(const QList<User> &users) {
-    QStringList result;
-    for (const auto &user : users)
-        result.append(user.id);
-    return result;
-}
-
-// The pending count on a terminal's tile; none while the panel shows no tile for it.
-std::optional<qsizetype> pendingOn(QWidget &page, const char *address) {
-    const auto *tile = page.findChild<HikvisionWidget *>(QStringLiteral("hikvisionWidget:") +
-                                                         QLatin1String(address));
-    return tile ? tile->pendingCount() : std::nullopt;
-}
-
-QPushButton *syncButton(QWidget &page) {
-    return page.findChild<QPushButton *>(QStringLiteral("syncButton"));
 }
 
 // Presses the page's button once the journal is shown, and waits for the run's end.
@@ -108,8 +93,8 @@ void TestSyncRun::sendsRegistersInJournalOrderToTerminalsInListOrder() {
     QCOMPARE(requests.first().contentType, QStringLiteral("application/json"));
     QVERIFY2(requests.first().receivedAtMs - pressedAtMs >= 2000,
              qPrintable(QString::number(requests.first().receivedAtMs - pressedAtMs)));
-    QCOMPARE(ids(validator.terminalCustomers(2)), QStringList{"1002"});
-    QCOMPARE(ids(validator.terminalCustomers(3)), (QStringList{"1001", "1002"}));
+    QCOMPARE(test::idsOf(validator.terminalCustomers(2)), QStringList{"1002"});
+    QCOMPARE(test::idsOf(validator.terminalCustomers(3)), (QStringList{"1001", "1002"}));
 
     QCOMPARE(toasts.entries(), QList{test::ordinary(QStringLiteral("Sincronización completada"))});
     QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));

@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace zemtal::test {
+class TestHome;
+}
+
 namespace zemtal::tour {
 
 // Where the pictures go, and how a widget becomes one.
@@ -20,7 +24,8 @@ private:
     QDir _folder;
 };
 
-using Scene = QCoro::Task<> (*)(Camera &camera);
+// A scene gets the fresh temporary home it runs in, to write its work files.
+using Scene = QCoro::Task<> (*)(Camera &camera, const test::TestHome &home);
 
 // A scene registers itself from its own file: `static const Registration r{"20-home", &home};`
 // Scenes run in the order of their names, each in a fresh temporary home.

@@ -4,9 +4,9 @@
 #include "tour.h"
 
 #include "screens/my_app.h"
-#include "services/devices_service.h"
 #include "stand_in_ping.h"
 #include "states/app_state.h"
+#include "test_home.h"
 #include "ui/theme.h"
 #include "widgets/device_tile.h"
 #include "widgets/hikvisions_status.h"
@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCoroTimer>
 #include <QEnterEvent>
-#include <QFile>
 #include <QVBoxLayout>
 
 namespace zemtal::tour {
@@ -42,12 +41,6 @@ const QByteArray configuration = R"({
 const QByteArray timeouts = "Pinging 127.0.0.12 with 32 bytes of data:\r\n"
                             "Request timed out.\r\nRequest timed out.\r\n";
 
-void writeConfiguration(const QByteArray &text) {
-    QFile file(getConfigFilePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        throw std::runtime_error("cannot write config.json");
-}
-
 // Waits (10 s at most) until this many tiles show their device as reachable.
 QCoro::Task<> waitForAnswers(QWidget *page, int expected) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -66,12 +59,12 @@ void pointAt(QWidget *widget) {
     QApplication::sendEvent(widget, &enter);
 }
 
-QCoro::Task<> home(Camera &camera) {
+QCoro::Task<> homePage(Camera &camera, const test::TestHome &home) {
     test::StandInPing ping;
     ping.setOutput("64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.04 ms\n");
     ping.setOutputFor(QStringLiteral("127.0.0.12"), timeouts);
     ping.setOutputFor(QStringLiteral("127.0.0.22"), timeouts);
-    writeConfiguration(configuration);
+    home.writeWorkFile(QStringLiteral("config.json"), configuration);
 
     MyApp window;
     window.resize(1000, 815);
@@ -89,19 +82,20 @@ QCoro::Task<> home(Camera &camera) {
     appState().isActive.set(false);
 }
 
-QCoro::Task<> failedConfiguration(Camera &camera) {
+QCoro::Task<> failedConfiguration(Camera &camera, const test::TestHome &home) {
     test::StandInPing ping;
-    writeConfiguration(R"({"doors": [{"id": "11", "ip": "127.0.0.11", "name": "Torno"}]})");
+    home.writeWorkFile(QStringLiteral("config.json"),
+                       R"({"doors": [{"id": "11", "ip": "127.0.0.11", "name": "Torno"}]})");
     MyApp window;
     window.resize(1000, 815);
     window.show();
     co_await camera.snap(&window, QStringLiteral("23-home-failed-configuration"));
 }
 
-QCoro::Task<> syncPanel(Camera &camera) {
+QCoro::Task<> syncPanel(Camera &camera, const test::TestHome &home) {
     test::StandInPing ping;
     ping.setOutput("64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.04 ms\n");
-    writeConfiguration(configuration);
+    home.writeWorkFile(QStringLiteral("config.json"), configuration);
     QWidget page;
     page.setAutoFillBackground(true);
     QPalette palette = page.palette();
@@ -121,7 +115,7 @@ QCoro::Task<> syncPanel(Camera &camera) {
     co_await camera.snap(&page, QStringLiteral("24-sync-panel-counts"));
 }
 
-const Registration homeRegistration{"20-home", &home};
+const Registration homeRegistration{"20-home", &homePage};
 const Registration failedRegistration{"21-home-failed-configuration", &failedConfiguration};
 const Registration syncPanelRegistration{"22-sync-panel", &syncPanel};
 

@@ -23,7 +23,7 @@ QCoro::Task<> runAll(Camera &camera, int &failures) {
     for (const auto &[name, scene] : scenes()) {
         test::TestHome home;
         try {
-            co_await scene(camera);
+            co_await scene(camera, home);
         } catch (const std::exception &error) {
             std::fprintf(stderr, "tour: scene %s failed: %s\n", qPrintable(name), error.what());
             ++failures;

@@ -11,7 +11,7 @@
 namespace zemtal::tour {
 namespace {
 
-QCoro::Task<> shell(Camera &camera) {
+QCoro::Task<> shell(Camera &camera, const test::TestHome &) {
     MyApp window;
     window.resize(1000, 815);
     window.show();

@@ -5,11 +5,10 @@
 #include "screens/main_screen.h"
 #include "screens/my_app.h"
 #include "screens/sync_run.h"
+#include "test_home.h"
 #include "validator_sim.h"
 
 #include <QCoroTimer>
-#include <QDir>
-#include <QFile>
 #include <QPushButton>
 
 namespace zemtal::tour {
@@ -17,18 +16,7 @@ namespace {
 
 constexpr int syncPage = 2;
 
-// Writes below the work directory of the scene's own home.
-void writeWorkFile(const QString &relativePath, const QByteArray &content) {
-    const QString path =
-        QDir::homePath() + QStringLiteral("/Documents/ZemtalAccessControl/") + relativePath;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(content) != content.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-QCoro::Task<> sync(Camera &camera) {
+QCoro::Task<> sync(Camera &camera, const test::TestHome &home) {
     MyApp window;
     window.resize(1000, 815);
     window.show();
@@ -38,10 +26,10 @@ QCoro::Task<> sync(Camera &camera) {
     window.grab().save(camera.folder().filePath(QStringLiteral("50-sync-loading.png")));
     co_await camera.snap(&window, QStringLiteral("51-sync-nothing-pending"));
 
-    writeWorkFile(QStringLiteral("config.json"),
-                  R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.11","name":"Entrada"},)"
-                  R"({"id":2,"ip":"127.0.0.12","name":"Salida"}],"doors":[]})");
-    writeWorkFile(
+    home.writeWorkFile(QStringLiteral("config.json"),
+                       R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.11","name":"Entrada"},)"
+                       R"({"id":2,"ip":"127.0.0.12","name":"Salida"}],"doors":[]})");
+    home.writeWorkFile(
         QStringLiteral("hikvision/sync.json"),
         R"([{"action":"Add","syncedDevices":[1],"userId":"1234","userName":"Ana Pérez"},)"
         R"({"action":"Delete","syncedDevices":[],"userId":"88","userName":"Luis Gómez"}])");

@@ -8,7 +8,7 @@
 namespace zemtal::tour {
 namespace {
 
-QCoro::Task<> update(Camera &camera) {
+QCoro::Task<> update(Camera &camera, const test::TestHome &) {
     MyApp window;
     window.resize(1000, 815);
     window.show();

@@ -3,6 +3,7 @@
 // add-customer form (empty, capturing, with a captured face).
 #include "tour.h"
 
+#include "test_files.h"
 #include "test_home.h"
 #include "validator_sim.h"
 
@@ -60,7 +61,7 @@ UsersScreen *customersPage(MyApp &window) {
     return qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
 }
 
-QCoro::Task<> customers(Camera &camera) {
+QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
     appState().isActive.set(false);
     MyApp window;
     window.resize(1000, 815);
@@ -76,10 +77,7 @@ QCoro::Task<> customers(Camera &camera) {
         throw std::runtime_error("the stand-in validator did not start");
     const QString images = getUsersImagesPath();
     QFile::remove(images + QStringLiteral("/10000002.jpg"));
-    QFile garbage(images + QStringLiteral("/10000003.jpg"));
-    if (garbage.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        garbage.write("no picture here");
-    garbage.close();
+    test::writeFile(images + QStringLiteral("/10000003.jpg"), "no picture here");
     appState().isActive.set(true);
     window.mainScreen()->onItemSelected(0);
     page = customersPage(window);
@@ -107,19 +105,12 @@ QCoro::Task<> customers(Camera &camera) {
     appState().isActive.set(false);
 }
 
-void writeWorkFile(const QString &name, const QByteArray &content) {
-    QFile file(joinPath(getWorkDirectoryPath(), name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(content) != content.size())
-        throw std::runtime_error("cannot write " + name.toStdString());
-}
-
-QCoro::Task<> addForm(Camera &camera) {
+QCoro::Task<> addForm(Camera &camera, const test::TestHome &home) {
     // The window first: with no window open, waiting for the stand-in would end the tour.
     MyApp window;
     window.resize(1000, 815);
     window.show();
-    writeWorkFile(QStringLiteral("config.json"), terminals);
+    home.writeWorkFile(QStringLiteral("config.json"), terminals);
     test::SimulatedValidator validator({QStringLiteral("--generate-customers"), QStringLiteral("6"),
                                         QStringLiteral("--capture-delay-ms"),
                                         QStringLiteral("3000")});

@@ -1,3 +1,5 @@
+#include "test_files.h"
+
 #include "utils/file_replace.h"
 
 #include <QCoroTask>
@@ -7,21 +9,8 @@
 #include <QTest>
 
 using namespace zemtal;
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
+using test::readFile;
+using test::writeFile;
 
 class TestFileReplace : public QObject {
     Q_OBJECT

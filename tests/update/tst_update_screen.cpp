@@ -1,4 +1,5 @@
 #include "signing_key.h"
+#include "test_files.h"
 #include "test_home.h"
 #include "toast_recorder.h"
 #include "update_server.h"
@@ -9,13 +10,11 @@
 #include "screens/update_screen.h"
 #include "states/app_state.h"
 #include "states/update_progress.h"
-#include "utils/http.h"
 #include "widgets/progress_ring.h"
 
 #include <QCoroTask>
 #include <QFile>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,23 +25,6 @@ using namespace zemtal::test;
 namespace {
 
 const QString executableName = platform::validatorExecutableName();
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool validatorAnswers() {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(validatorUrl(QStringLiteral("/config")));
-    request.setTransferTimeout(2000);
-    return QCoro::waitFor(awaitResponse(manager.get(request))).isSuccess();
-}
-
-void stopAnyValidator() {
-    QCoro::waitFor(platform::terminateByImageName(executableName));
-    QTRY_VERIFY_WITH_TIMEOUT(!validatorAnswers(), 10'000);
-}
 
 const QList<ToastRecorder::Entry> successfulUpdate = {
     ordinary(QStringLiteral("Descarga completada, actualizando...")),
@@ -158,7 +140,7 @@ private slots:
         QCOMPARE(readFile(executable()), build);
         QVERIFY(!QFile::exists(workFile(QStringLiteral("tmp"))));
         if (installed)
-            QCOMPARE(readFile(workFile(QStringLiteral("serverBackup"))), oldBuild);
+            QCOMPARE(home->readWorkFile(QStringLiteral("serverBackup")), oldBuild);
         else
             QVERIFY(!QFile::exists(workFile(QStringLiteral("serverBackup"))));
         // The overlay covered the installation and is gone again.
@@ -266,7 +248,7 @@ private slots:
                    error(QStringLiteral("Error al iniciar el validador, intente actualizarlo")),
                    error(QStringLiteral("Error al actualizar"))}));
         QCOMPARE(readFile(executable()), broken);
-        QCOMPARE(readFile(workFile(QStringLiteral("serverBackup"))), build);
+        QCOMPARE(home->readWorkFile(QStringLiteral("serverBackup")), build);
         QVERIFY(!validatorAnswers());
         verifyIdle(screen);
     }

@@ -1,4 +1,5 @@
 #include "signing_key.h"
+#include "test_files.h"
 #include "update_server.h"
 
 #include "utils/update_signature.h"
@@ -14,12 +15,6 @@ using namespace zemtal::test;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
-
 struct Run {
     int exitCode;
     QByteArray output;
@@ -27,9 +22,7 @@ struct Run {
 
 Run signUpdate(const QStringList &arguments) {
     QProcess tool;
-    tool.start(qEnvironmentVariable("ZEMTAL_BUILD_DIR") +
-                   QStringLiteral("/tools/sign-update/sign-update"),
-               arguments);
+    tool.start(QStringLiteral(SIGN_UPDATE_PATH), arguments);
     if (!tool.waitForFinished(60'000))
         return {-1, {}};
     return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
@@ -106,14 +99,10 @@ private slots:
         // Only its owner may read the secret key, and it is never overwritten.
         QCOMPARE(QFile::permissions(secretKey) & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner));
-        const QByteArray secretBefore = [&] {
-            QFile file(secretKey);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }();
+        const QByteArray secretBefore = readFile(secretKey);
+        QVERIFY(!secretBefore.isEmpty());
         QVERIFY(signUpdate({QStringLiteral("keygen"), secretKey}).exitCode != 0);
-        QFile again(secretKey);
-        QVERIFY(again.open(QIODevice::ReadOnly));
-        QCOMPARE(again.readAll(), secretBefore);
+        QCOMPARE(readFile(secretKey), secretBefore);
 
         const Run publicKey = signUpdate({QStringLiteral("public-key"), secretKey});
         QCOMPARE(publicKey.exitCode, 0);
@@ -122,9 +111,9 @@ private slots:
         const QString build = dir.filePath(QStringLiteral("ZemtalHikvisionServerLinux"));
         writeFile(build, randomBytes(3 * 1024 * 1024 + 1));
         QCOMPARE(signUpdate({QStringLiteral("sign"), secretKey, build}).exitCode, 0);
-        QFile signature(build + QStringLiteral(".sig"));
-        QVERIFY(signature.open(QIODevice::ReadOnly));
-        QVERIFY(QCoro::waitFor(verifyFileSignature(build, signature.readAll(), keygen.output)));
+        const QByteArray signature = readFile(build + QStringLiteral(".sig"));
+        QVERIFY(!signature.isEmpty());
+        QVERIFY(QCoro::waitFor(verifyFileSignature(build, signature, keygen.output)));
     }
 
     void signingToolRefusesAMalformedKey() {

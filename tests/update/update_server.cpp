@@ -1,8 +1,9 @@
 #include "update_server.h"
 
+#include "test_files.h"
+
 #include "platform/platform.h"
 
-#include <QFile>
 #include <QHttpServerRequest>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -22,13 +23,6 @@ struct TestCertificate {
     QSslCertificate certificate;
     QSslKey key;
 };
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
 
 // A self-signed certificate for 127.0.0.1, made once per test run.
 const TestCertificate &testCertificate() {

@@ -12,7 +12,6 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -25,11 +24,6 @@ using namespace zemtal;
 using namespace zemtal::test;
 
 namespace {
-
-HttpResponse getConfig() {
-    QNetworkAccessManager network;
-    return QCoro::waitFor(awaitResponse(network.get(QNetworkRequest(validatorUrl("/config")))));
-}
 
 // A process that only sleeps, run from a copy of `sleep` under the given file name.
 std::unique_ptr<QProcess> startNamedSleeper(const QTemporaryDir &folder, const QString &name) {
@@ -65,8 +59,7 @@ void TestServerUtils::init() {
 }
 
 void TestServerUtils::cleanup() {
-    // No launched validator outlives its test.
-    QCoro::waitFor(platform::terminateByImageName(platform::validatorExecutableName()));
+    stopAnyValidator();
 }
 
 void TestServerUtils::executablePathIsInTheWorkDirectory() {
@@ -134,7 +127,7 @@ void TestServerUtils::startLaunchesAndChecks() {
     QCOMPARE(loading.size(), 2);
     QCOMPARE(loading[0][0].toBool(), true);
     QCOMPARE(loading[1][0].toBool(), false);
-    const HttpResponse config = getConfig();
+    const HttpResponse config = validatorConfig();
     if (started) // launched in the work directory: it serves that configuration
         QVERIFY(config.body.contains("https://home-gym.zemtal.com/"));
     else // a failed start leaves nothing running
@@ -149,11 +142,11 @@ void TestServerUtils::startReplacesARunningInstanceAndStopEndsIt() {
 
     QVERIFY(QCoro::waitFor(startServer(nullptr)));
     QVERIFY(!earlier.isReady());
-    QCOMPARE(getConfig().status, 200);
+    QCOMPARE(validatorConfig().status, 200);
 
     QCoro::waitFor(stopServer());
     QVERIFY(!appState().isActive.value());
-    QVERIFY(!getConfig().answered());
+    QVERIFY(!validatorConfig().answered());
 }
 
 void TestServerUtils::stopWithNothingRunningClearsActive() {

@@ -1,5 +1,6 @@
 // The stand-in validator answers as the panel (a real HTTP client) expects.
 
+#include "record_lists.h"
 #include "test_home.h"
 #include "validator_sim.h"
 
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace zemtal;
+using zemtal::test::idsOf;
 using zemtal::test::SimulatedValidator;
 using zemtal::test::TestHome;
 
@@ -76,13 +78,6 @@ nlohmann::json json(const HttpResponse &response) {
 
 QString messageOf(const HttpResponse &response) {
     return QString::fromStdString(json(response).value("message", std::string()));
-}
-
-QStringList idsOf(const QList<User> &users) {
-    QStringList ids;
-    for (const User &user : users)
-        ids.append(user.id);
-    return ids;
 }
 
 QByteArray userJson(const QString &id, const QString &name) {

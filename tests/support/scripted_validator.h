@@ -20,7 +20,8 @@ public:
         int status = 200;
         QByteArray contentType = "application/json";
         QByteArray body;
-        bool never = false; // keep the connection open without answering
+        bool never = false;       // keep the connection open without answering
+        QByteArray location = {}; // sent as "Location" when set, for redirects
     };
     struct Request {
         QByteArray method; // "GET", "POST", "DELETE"
@@ -32,8 +33,9 @@ public:
     ScriptedValidator();
 
     // The answer to "<METHOD> <path>", e.g. "DELETE /hikvision/customer/7". Requests without
-    // an answer of their own get a 404.
+    // an answer of their own get the default answer, a 404 unless answerOthers() changed it.
     void answer(const QByteArray &methodAndPath, const Answer &answer);
+    void answerOthers(const Answer &answer) { _otherwise = answer; }
     static Answer json(const QByteArray &body, int status = 200) {
         return {status, "application/json", body};
     }
@@ -47,6 +49,7 @@ protected:
 
 private:
     QMap<QByteArray, Answer> _answers;
+    Answer _otherwise{404, "application/json", R"({"message":"Not found"})"};
     QList<Request> _requests;
     std::vector<QHttpServerResponder> _unanswered;
 };

@@ -49,16 +49,19 @@ bool ScriptedValidator::handleRequest(const QHttpServerRequest &request, QTcpSoc
     const QString path = request.url().path(QUrl::FullyEncoded);
     const QByteArray method = methodName(request.method());
     _requests.append({method, path, request.value("Content-Type"), request.body()});
-    const Answer answer =
-        _answers.value(method + ' ' + path.toUtf8(),
-                       Answer{404, "application/json", R"({"message":"Not found"})"});
+    const Answer answer = _answers.value(method + ' ' + path.toUtf8(), _otherwise);
     QHttpServerResponder responder = makeResponder(request, socket);
     if (answer.never) {
         _unanswered.push_back(std::move(responder));
         return true;
     }
-    responder.write(answer.body, answer.contentType,
-                    static_cast<QHttpServerResponder::StatusCode>(answer.status));
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(answer.status);
+    if (answer.location.isEmpty())
+        responder.write(answer.body, answer.contentType, status);
+    else
+        responder.write(answer.body,
+                        {{"Content-Type", answer.contentType}, {"Location", answer.location}},
+                        status);
     return true;
 }
 
