@@ -48,11 +48,11 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
     connect(_button, &QPushButton::clicked, this, [this] { downloadFile(); });
     // An update started from an earlier page may still be running: follow it.
     UpdateProgress &update = updateProgress();
-    connect(&update, &UpdateProgress::shareChanged, this, &UpdateScreen::setProgress);
-    connect(&update.running, &ObservableFlag::changed, this, &UpdateScreen::setDownloading);
+    connect(&update, &UpdateProgress::shareChanged, _ring, &ProgressRing::setValue);
+    connect(&update.running, &ObservableFlag::changed, this, &UpdateScreen::showDownloading);
     if (update.running.value())
-        setProgress(update.share());
-    setDownloading(update.running.value());
+        _ring->setValue(update.share());
+    showDownloading(update.running.value());
 }
 
 QCoro::Task<> UpdateScreen::downloadFile() {
@@ -60,13 +60,15 @@ QCoro::Task<> UpdateScreen::downloadFile() {
     return updateValidator(this, _source);
 }
 
-void UpdateScreen::setProgress(double progress) {
-    _progress = progress;
-    _ring->setValue(progress);
+double UpdateScreen::progress() const {
+    return _ring->value();
 }
 
-void UpdateScreen::setDownloading(bool downloading) {
-    _isDownloading = downloading;
+bool UpdateScreen::isDownloading() const {
+    return updateProgress().running.value();
+}
+
+void UpdateScreen::showDownloading(bool downloading) {
     // Hidden by colour, not by visibility, so that the layout keeps its place.
     theme::setTextColour(_label, downloading ? theme::white : theme::black);
     _button->setEnabled(!downloading);

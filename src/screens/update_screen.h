@@ -21,19 +21,17 @@ public:
     explicit UpdateScreen(QWidget *parent = nullptr);
     explicit UpdateScreen(UpdateSource source, QWidget *parent = nullptr);
 
-    double progress() const { return _progress; }
-    bool isDownloading() const { return _isDownloading; }
+    // What the page shows: the ring's share, and whether an update is under way.
+    double progress() const;
+    bool isDownloading() const;
 
     // The whole update; what the button runs.
     QCoro::Task<> downloadFile();
 
 private:
-    void setProgress(double progress);
-    void setDownloading(bool downloading);
+    void showDownloading(bool downloading);
 
     UpdateSource _source;
-    double _progress = 0.0;
-    bool _isDownloading = false;
     ProgressRing *_ring;
     QLabel *_label;
     QPushButton *_button;

@@ -34,7 +34,7 @@ QString describeRegister(const Device &device, const SyncRegister &syncRegister)
            QStringLiteral(" for device %1 (%2)").arg(device.id).arg(device.ip);
 }
 
-QString describeFailure(const HttpResponse &response) {
+QString describeApplyFailure(const HttpResponse &response) {
     if (response.error == QNetworkReply::OperationCanceledError && !response.answered())
         return QStringLiteral("No answer within %1 seconds")
             .arg(std::chrono::duration_cast<std::chrono::seconds>(applyTimeLimit).count());
@@ -45,7 +45,7 @@ ApplyResult outcome(const HttpResponse &response, const QString &failureMessage,
                     const Device &device, const SyncRegister &syncRegister) {
     if (!response.isSuccess())
         reportFailure(failureMessage,
-                      {describeRegister(device, syncRegister), describeFailure(response)});
+                      {describeRegister(device, syncRegister), describeApplyFailure(response)});
     return {response.isSuccess(), response.status};
 }
 

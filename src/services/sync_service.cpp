@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -79,7 +80,8 @@ bool _storeSyncRegisters(const QList<SyncRegister> &registers, bool replacesDama
         const QString path = getSyncFilePath();
         if (replacesDamaged)
             keepDamagedJournal(path);
-        createFileIfNotExists(path);
+        // The save file needs only its folder; it creates the journal itself.
+        createDirIfNotExists(QFileInfo(path).absolutePath());
         const QByteArray text = journalText().encode(registers);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))

@@ -77,6 +77,7 @@ ToastBar::ToastBar(ToastKind kind, const QString &message, QWidget *window)
     QFont font = _label->font();
     font.setPixelSize(18);
     _label->setFont(font);
+    _label->setTextFormat(Qt::PlainText);
     _label->setAlignment(Qt::AlignCenter);
     _label->setWordWrap(true);
     QPalette palette = _label->palette();
