@@ -15,8 +15,6 @@
 namespace zemtal::bench {
 
 BigGym::BigGym(int customers) {
-    if (qEnvironmentVariableIsEmpty("ZEMTAL_BUILD_DIR"))
-        qputenv("ZEMTAL_BUILD_DIR", ZEMTAL_BENCH_BUILD_DIR);
     QElapsedTimer seeding;
     seeding.start();
     QProcess seed;

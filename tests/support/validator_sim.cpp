@@ -44,10 +44,7 @@ QList<User> usersOf(const QByteArray &body) {
 
 } // namespace
 
-QString simulatedValidatorPath() {
-    return qEnvironmentVariable("ZEMTAL_BUILD_DIR") + QStringLiteral("/tools/validator-sim/") +
-           platform::validatorExecutableName();
-}
+QString simulatedValidatorPath() { return QStringLiteral(ZEMTAL_STAND_IN_VALIDATOR); }
 
 bool installSimulatedValidator(const QStringList &arguments) {
     const QString target = getServerExecutablePath();

@@ -17,7 +17,7 @@
 
 namespace zemtal::test {
 
-// The built stand-in: $ZEMTAL_BUILD_DIR/tools/validator-sim/<validator executable name>.
+// The stand-in built beside this program, wherever its caller runs it from.
 QString simulatedValidatorPath();
 
 // Copies the stand-in into the current home's work directory as the validator executable
