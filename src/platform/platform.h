@@ -47,18 +47,20 @@ bool startDetached(const QString &program, const QString &workingDirectory);
 
 // Force-terminates every process whose executable's file name is exactly imageName.
 // The result is the exit status of the termination (0: at least one process was ended),
-// or nothing when the termination could not be run at all.
+// or nothing when the termination could not be run at all. It returns once no such process
+// remains (5 s at most), so the executable's file is free to be replaced.
 QCoro::Task<std::optional<int>> terminateByImageName(QString imageName);
 
 // Grants the current user read and execute rights on a file. Gives the tool's exit status,
 // or nothing when the tool could not be run.
 QCoro::Task<std::optional<int>> grantReadExecute(QString path);
 
-// The ping program and its arguments for five echo requests to one address.
+// The ping program (the system's own, by full path where the system searches the current
+// folder first) and its arguments for five echo requests to one address.
 QString pingProgram();
 QStringList pingArguments(const QString &address);
 
-// Decodes a program's output with the system's code page.
+// Decodes a console program's output with the code page it writes in (on Windows the OEM one).
 QString decodeSystemOutput(const QByteArray &output);
 
 } // namespace zemtal::platform

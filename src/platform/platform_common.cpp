@@ -3,7 +3,6 @@
 #include <QCoroProcess>
 #include <QCoroSignal>
 #include <QProcess>
-#include <QStringDecoder>
 
 namespace zemtal::platform {
 
@@ -36,11 +35,6 @@ QCoro::Task<std::optional<int>> runForExitStatus(QString program, QStringList ar
     if (!result.started || !result.finished)
         co_return std::nullopt;
     co_return result.exitCode;
-}
-
-QString decodeSystemOutput(const QByteArray &output) {
-    QStringDecoder decoder(QStringDecoder::System);
-    return decoder.decode(output);
 }
 
 } // namespace zemtal::platform

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <csignal>
 #include <sys/types.h>
@@ -12,13 +13,21 @@
 
 namespace zemtal::platform {
 
-QString documentsPath() { return qEnvironmentVariable("HOME") + QStringLiteral("/Documents"); }
+QString documentsPath() {
+    return qEnvironmentVariable("HOME") + QStringLiteral("/Documents");
+}
 
-QChar pathSeparator() { return QLatin1Char('/'); }
+QChar pathSeparator() {
+    return QLatin1Char('/');
+}
 
-QString validatorExecutableName() { return QStringLiteral("ZemtalHikvisionServer"); }
+QString validatorExecutableName() {
+    return QStringLiteral("ZemtalHikvisionServer");
+}
 
-QString updateDownloadPath() { return QStringLiteral("/validator/ZemtalHikvisionServerLinux"); }
+QString updateDownloadPath() {
+    return QStringLiteral("/validator/ZemtalHikvisionServerLinux");
+}
 
 bool startDetached(const QString &program, const QString &workingDirectory) {
     // setsid(1) gives the validator a session of its own, so it survives our end and
@@ -65,13 +74,21 @@ QCoro::Task<std::optional<int>> terminateByImageName(QString imageName) {
 }
 
 QCoro::Task<std::optional<int>> grantReadExecute(QString path) {
-    return runForExitStatus(QStringLiteral("chmod"), {QStringLiteral("u+rx"), QStringLiteral("--"), path});
+    return runForExitStatus(QStringLiteral("chmod"),
+                            {QStringLiteral("u+rx"), QStringLiteral("--"), path});
 }
 
-QString pingProgram() { return QStringLiteral("ping"); }
+QString pingProgram() {
+    return QStringLiteral("ping");
+}
 
 QStringList pingArguments(const QString &address) {
     return {QStringLiteral("-c"), QStringLiteral("5"), address};
+}
+
+QString decodeSystemOutput(const QByteArray &output) {
+    QStringDecoder decoder(QStringDecoder::System);
+    return decoder.decode(output);
 }
 
 } // namespace zemtal::platform

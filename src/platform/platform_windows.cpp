@@ -1,47 +1,152 @@
 #include "platform/platform.h"
 
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <sddl.h>
+#include <tlhelp32.h>
+
+#include <string>
+#include <vector>
 
 namespace zemtal::platform {
+
+namespace {
+
+// A tool of the system folder by its full path: run by bare name, a program of that name in
+// our own folder or the current one would run instead.
+QString systemTool(const char *fileName) {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    return QString::fromWCharArray(folder, int(length)) + QLatin1Char('\\') +
+           QLatin1String(fileName);
+}
+
+// The current user's security identifier as text ("S-1-5-21-…"): unlike a user name, it
+// can't name a domain account and a local one at once.
+QString currentUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    QString sid;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    LPWSTR text = nullptr;
+    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &text)) {
+        sid = QString::fromWCharArray(text);
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+bool anyProcessNamed(const QString &imageName) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+         more = Process32NextW(snapshot, &entry))
+        found =
+            QString::fromWCharArray(entry.szExeFile).compare(imageName, Qt::CaseInsensitive) == 0;
+    CloseHandle(snapshot);
+    return found;
+}
+
+// Breaking away from our job lets the validator outlive us when we were started inside one
+// (a job closed with us takes its processes along); asking for it where the job forbids it
+// would fail the start.
+DWORD breakawayFromJob() {
+    BOOL inJob = FALSE;
+    if (!IsProcessInJob(GetCurrentProcess(), nullptr, &inJob) || !inJob)
+        return 0;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits,
+                                   sizeof(limits), nullptr))
+        return 0;
+    return (limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_BREAKAWAY_OK) != 0
+               ? CREATE_BREAKAWAY_FROM_JOB
+               : 0;
+}
+
+} // namespace
 
 QString documentsPath() {
     return qEnvironmentVariable("USERPROFILE") + QStringLiteral("\\Documents");
 }
 
-QChar pathSeparator() { return QLatin1Char('\\'); }
+QChar pathSeparator() {
+    return QLatin1Char('\\');
+}
 
-QString validatorExecutableName() { return QStringLiteral("ZemtalHikvisionServer.exe"); }
+QString validatorExecutableName() {
+    return QStringLiteral("ZemtalHikvisionServer.exe");
+}
 
-QString updateDownloadPath() { return QStringLiteral("/validator/ZemtalHikvisionServerWindows"); }
+QString updateDownloadPath() {
+    return QStringLiteral("/validator/ZemtalHikvisionServerWindows");
+}
 
 bool startDetached(const QString &program, const QString &workingDirectory) {
     QProcess process;
     process.setProgram(program);
     process.setWorkingDirectory(workingDirectory);
-    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
-        args->flags |= CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW | DETACHED_PROCESS;
+    const DWORD breakaway = breakawayFromJob();
+    process.setCreateProcessArgumentsModifier([breakaway](QProcess::CreateProcessArguments *args) {
+        // A detached process has no console, so CREATE_NO_WINDOW would be ignored beside it.
+        args->flags = (args->flags & ~DWORD(CREATE_NO_WINDOW)) | CREATE_NEW_PROCESS_GROUP |
+                      DETACHED_PROCESS | breakaway;
         args->inheritHandles = FALSE;
     });
     return process.startDetached();
 }
 
 QCoro::Task<std::optional<int>> terminateByImageName(QString imageName) {
-    return runForExitStatus(QStringLiteral("taskkill"),
-                        {QStringLiteral("/IM"), imageName, QStringLiteral("/F")});
+    const auto status = co_await runForExitStatus(
+        systemTool("taskkill.exe"), {QStringLiteral("/IM"), imageName, QStringLiteral("/F")});
+    // taskkill returns before the processes are gone, and Windows keeps a running
+    // executable's file locked: whoever replaces it next must find it free.
+    const QDeadlineTimer deadline(std::chrono::seconds(5));
+    while (anyProcessNamed(imageName) && !deadline.hasExpired())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_return status;
 }
 
 QCoro::Task<std::optional<int>> grantReadExecute(QString path) {
-    return runForExitStatus(QStringLiteral("icacls"),
-                        {path, QStringLiteral("/grant"),
-                         qEnvironmentVariable("USERNAME") + QStringLiteral(":RX")});
+    const QString sid = currentUserSid();
+    if (sid.isEmpty())
+        co_return std::nullopt;
+    co_return co_await runForExitStatus(
+        systemTool("icacls.exe"),
+        {path, QStringLiteral("/grant"), QLatin1Char('*') + sid + QStringLiteral(":RX")});
 }
 
-QString pingProgram() { return QStringLiteral("ping"); }
+QString pingProgram() {
+    return systemTool("ping.exe");
+}
 
 QStringList pingArguments(const QString &address) {
     return {QStringLiteral("-n"), QStringLiteral("5"), address};
+}
+
+QString decodeSystemOutput(const QByteArray &output) {
+    // Console programs write in the OEM code page, not the ANSI one QString assumes.
+    if (output.isEmpty())
+        return {};
+    const int length =
+        MultiByteToWideChar(CP_OEMCP, 0, output.constData(), int(output.size()), nullptr, 0);
+    std::wstring text(std::size_t(length), L'\0');
+    MultiByteToWideChar(CP_OEMCP, 0, output.constData(), int(output.size()), text.data(), length);
+    return QString::fromStdWString(text);
 }
 
 } // namespace zemtal::platform

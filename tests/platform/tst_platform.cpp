@@ -1,0 +1,126 @@
+// The operating-system layer on the system it was built for: running programs and reading
+// their output, starting one detached and ending it by its image name, granting rights.
+
+#include "platform/platform.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+using namespace zemtal;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString probe = QStringLiteral(ZEMTAL_PLATFORM_PROBE);
+
+// A copy of the probe under a file name no other program has, so ending it by image name
+// ends nothing else.
+QString probeCopy(const QTemporaryDir &folder) {
+    const QString suffix =
+        probe.endsWith(QStringLiteral(".exe")) ? QStringLiteral(".exe") : QString();
+    const QString path = folder.filePath(QStringLiteral("zemtal-platform-probe") + suffix);
+    QFile::copy(probe, path);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runProgramReadsItsOutput();
+    void runProgramTellsANoStartFromATimeOut();
+    void detachedProgramRunsUntilEndedByImageName();
+    void grantGivesTheUserReadAndExecute();
+#ifdef Q_OS_WIN
+    void consoleOutputIsReadInTheOemCodePage();
+    void systemToolsRunByFullPath();
+#endif
+};
+
+void TestPlatform::runProgramReadsItsOutput() {
+    const auto result = QCoro::waitFor(platform::runProgram(
+        probe, {QStringLiteral("print"), QStringLiteral("respuesta 42")}, 30s));
+    QVERIFY(result.started);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.standardOutput, QByteArray("respuesta 42"));
+}
+
+void TestPlatform::runProgramTellsANoStartFromATimeOut() {
+    const QTemporaryDir folder;
+    const auto missing = QCoro::waitFor(
+        platform::runProgram(folder.filePath(QStringLiteral("no-such-program")), {}, 30s));
+    QVERIFY(!missing.started);
+    QCOMPARE(QCoro::waitFor(platform::runForExitStatus(folder.filePath("no-such-program"), {})),
+             std::nullopt);
+
+    const auto lingering =
+        QCoro::waitFor(platform::runProgram(probe, {QStringLiteral("wait")}, 300ms));
+    QVERIFY(lingering.started);
+    QVERIFY(!lingering.finished);
+    QCOMPARE(lingering.exitCode, -1);
+}
+
+void TestPlatform::detachedProgramRunsUntilEndedByImageName() {
+    const QTemporaryDir folder;
+    const QString program = probeCopy(folder);
+    const QString imageName = QFileInfo(program).fileName();
+    QVERIFY(platform::startDetached(program, folder.path()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("started.txt"))), 20'000);
+
+    QCOMPARE(QCoro::waitFor(platform::terminateByImageName(imageName)), 0);
+    // Once it returns the executable is free: an update can replace it at once.
+    QVERIFY(QFile::remove(program));
+    QVERIFY(QFile::copy(probe, program));
+    // Nothing of that name is left to end.
+    const auto again = QCoro::waitFor(platform::terminateByImageName(imageName));
+    QVERIFY(again.has_value());
+    QVERIFY(*again != 0);
+}
+
+void TestPlatform::grantGivesTheUserReadAndExecute() {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("validator"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFile::setPermissions(path, QFile::WriteOwner);
+    QCOMPARE(QCoro::waitFor(platform::grantReadExecute(path)), 0);
+#ifndef Q_OS_WIN
+    QVERIFY(QFile::permissions(path).testFlags(QFile::ReadOwner | QFile::ExeOwner));
+#endif
+}
+
+#ifdef Q_OS_WIN
+void TestPlatform::consoleOutputIsReadInTheOemCodePage() {
+    if (GetOEMCP() != 437 && GetOEMCP() != 850)
+        QSKIP("the check's bytes are those of the OEM code pages 437 and 850");
+    // "Estadísticas de ping" as ping writes it on a Spanish Windows: í is 0xA1 there, which
+    // the ANSI code page reads as '¡'.
+    QCOMPARE(platform::decodeSystemOutput(QByteArray("Estad\xa1sticas de ping")),
+             QStringLiteral("Estadísticas de ping"));
+}
+
+void TestPlatform::systemToolsRunByFullPath() {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    QVERIFY(length > 0 && length < MAX_PATH);
+    QCOMPARE(
+        platform::pingProgram().toLower(),
+        (QString::fromWCharArray(folder, int(length)) + QStringLiteral("\\ping.exe")).toLower());
+    QVERIFY(QFileInfo::exists(platform::pingProgram()));
+}
+#endif
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "tst_platform.moc"
