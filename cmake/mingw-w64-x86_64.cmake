@@ -35,3 +35,6 @@ set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 # pkg-config looks only at the SDK (libsodium), never at the host's libraries.
 set(ENV{PKG_CONFIG_LIBDIR} "${ZEMTAL_WINDOWS_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+
+# Tests and the tour run under Wine, each in a fresh Wine prefix under the build folder.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run ${CMAKE_BINARY_DIR})

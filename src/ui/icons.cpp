@@ -2,20 +2,8 @@
 
 #include <QPainter>
 #include <QPixmapCache>
-#include <QSvgRenderer>
 
 namespace zemtal::icons {
-
-QPixmap render(const QString &resource, QSize size, qreal devicePixelRatio) {
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(resource);
-    QPainter painter(&pixmap);
-    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return pixmap;
-}
 
 QPixmap tinted(const QString &resource, QSize size, const QColor &colour, qreal devicePixelRatio) {
     return tinted(render(resource, size, devicePixelRatio), colour);

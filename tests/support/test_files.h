@@ -9,5 +9,7 @@ namespace zemtal::test {
 void writeFile(const QString &path, const QByteArray &content);
 // The whole file; empty when it cannot be read.
 QByteArray readFile(const QString &path);
+// Bytes that do not compress, as a build's do not; the same for the same size.
+QByteArray randomBytes(qsizetype size);
 
 } // namespace zemtal::test

@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "update_server.h"
 
 #include "utils/update_download.h"

@@ -1,6 +1,5 @@
 #include "signing_key.h"
 #include "test_files.h"
-#include "update_server.h"
 
 #include "utils/update_signature.h"
 

@@ -6,7 +6,6 @@
 
 #include <QHttpServerRequest>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -148,14 +147,6 @@ quint16 closedPort() {
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
-}
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(size);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
 }
 
 } // namespace zemtal::test

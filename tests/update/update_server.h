@@ -71,7 +71,4 @@ private:
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort();
 
-// A body that does not compress, as a build does not.
-QByteArray randomBytes(qsizetype size);
-
 } // namespace zemtal::test
