@@ -111,8 +111,10 @@ bool startDetached(const QString &program, const QString &workingDirectory) {
 }
 
 QCoro::Task<std::optional<int>> terminateByImageName(QString imageName) {
-    const auto status = co_await runForExitStatus(
-        systemTool("taskkill.exe"), {QStringLiteral("/IM"), imageName, QStringLiteral("/F")});
+    // Arguments are built before the co_await: GCC 12 can't keep a literal's temporaries
+    // across it.
+    const QStringList arguments{QStringLiteral("/IM"), imageName, QStringLiteral("/F")};
+    const auto status = co_await runForExitStatus(systemTool("taskkill.exe"), arguments);
     // taskkill returns before the processes are gone, and Windows keeps a running
     // executable's file locked: whoever replaces it next must find it free.
     const QDeadlineTimer deadline(std::chrono::seconds(5));
@@ -125,9 +127,9 @@ QCoro::Task<std::optional<int>> grantReadExecute(QString path) {
     const QString sid = currentUserSid();
     if (sid.isEmpty())
         co_return std::nullopt;
-    co_return co_await runForExitStatus(
-        systemTool("icacls.exe"),
-        {path, QStringLiteral("/grant"), QLatin1Char('*') + sid + QStringLiteral(":RX")});
+    const QStringList arguments{path, QStringLiteral("/grant"),
+                                QLatin1Char('*') + sid + QStringLiteral(":RX")};
+    co_return co_await runForExitStatus(systemTool("icacls.exe"), arguments);
 }
 
 QString pingProgram() {
