@@ -1,6 +1,7 @@
 // The grid of customer cards: photo files, their preparation, the photo cache, the layout
 // three per row, lazy decoding of visible photos only, and the delete button.
 #include "test_home.h"
+#include "utils/directory_utils.h"
 #include "utils/user_photo_path.h"
 #include "widgets/user_card.h"
 #include "widgets/user_card_delegate.h"
@@ -118,7 +119,7 @@ void TestUserCards::photoPathOnlyForPlainFileNames() {
     QFETCH(QString, fileName);
     const QString folder = QStringLiteral("/photos");
     QCOMPARE(userPhotoPath(folder, id),
-             fileName.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName);
+             fileName.isEmpty() ? QString() : joinPath(folder, fileName));
 }
 
 void TestUserCards::preparedPhotoCoversTheBoxWithRoundedCorners_data() {
@@ -304,7 +305,7 @@ void TestUserCards::gridDecodesOnlyVisiblePhotos() {
     grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
     const QStringList lastScreen = visiblePaths();
     QTRY_COMPARE(PreparedPhotos::instance().taken().size(), firstScreen.size() + lastScreen.size());
-    QVERIFY(PreparedPhotos::instance().taken().contains(QStringLiteral("/photos/2999.jpg")));
+    QVERIFY(PreparedPhotos::instance().taken().contains(joinPath("/photos", "2999.jpg")));
 }
 
 void TestUserCards::deleteButtonReportsItsCustomer() {

@@ -17,9 +17,14 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("joined");
         const QString s = QDir::separator();
-        QTest::newRow("plain") << "a" << "b" << "a" + s + "b";
-        QTest::newRow("first ends with separator") << "a" + s << "b" << "a" + s + "b";
-        QTest::newRow("empty second") << "a" << "" << "a" + s;
+        QTest::newRow("plain") << "a"
+                               << "b"
+                               << "a" + s + "b";
+        QTest::newRow("first ends with separator") << "a" + s << "b"
+                                                   << "a" + s + "b";
+        QTest::newRow("empty second") << "a"
+                                      << ""
+                                      << "a" + s;
     }
 
     void joinAddsOneSeparatorUnlessThereIsOne() {
@@ -32,16 +37,19 @@ private slots:
     void firstLookupCreatesWorkDirectoryAndMissingDocuments() {
         test::TestHome home;
         QVERIFY(!QFileInfo::exists(home.path() + "/Documents"));
-        QCOMPARE(getDocumentsPath(), home.path() + "/Documents");
+        // Joined with the system's own separator, as its programs expect.
+        QCOMPARE(getDocumentsPath(), QDir::toNativeSeparators(home.path() + "/Documents"));
         QVERIFY(!QFileInfo::exists(home.path() + "/Documents")); // only computed
-        QCOMPARE(getWorkDirectoryPath(), home.workDirectory());
+        QCOMPARE(getWorkDirectoryPath(), QDir::toNativeSeparators(home.workDirectory()));
         QVERIFY(QFileInfo(home.workDirectory()).isDir());
     }
 
     void pathLookupsNameButDoNotCreateTheirEntries() {
         test::TestHome home;
-        QCOMPARE(getSyncFilePath(), home.workDirectory() + "/hikvision/sync.json");
-        QCOMPARE(getUsersImagesPath(), home.workDirectory() + "/hikvision/images");
+        QCOMPARE(getSyncFilePath(),
+                 QDir::toNativeSeparators(home.workDirectory() + "/hikvision/sync.json"));
+        QCOMPARE(getUsersImagesPath(),
+                 QDir::toNativeSeparators(home.workDirectory() + "/hikvision/images"));
         QVERIFY(!QFileInfo::exists(home.workDirectory() + "/hikvision"));
     }
 
@@ -83,7 +91,8 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QVERIFY_THROWS_EXCEPTION(FileSystemError, getWorkDirectoryPath());
-        QVERIFY_THROWS_EXCEPTION(FileSystemError, createFileIfNotExists(home.path() + "/Documents/x/sync.json"));
+        QVERIFY_THROWS_EXCEPTION(FileSystemError,
+                                 createFileIfNotExists(home.path() + "/Documents/x/sync.json"));
     }
 };
 

@@ -2,13 +2,16 @@
 
 #include "test_files.h"
 
+#include <QDir>
+
 namespace zemtal::test {
 
 TestHome::TestHome()
     : _oldHome(qgetenv("HOME"))
     , _oldUserProfile(qgetenv("USERPROFILE")) {
     qputenv("HOME", _dir.path().toLocal8Bit());
-    qputenv("USERPROFILE", _dir.path().toLocal8Bit());
+    // As Windows writes it: with backslashes.
+    qputenv("USERPROFILE", QDir::toNativeSeparators(_dir.path()).toLocal8Bit());
 }
 
 TestHome::~TestHome() {

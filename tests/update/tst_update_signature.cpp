@@ -95,9 +95,13 @@ private slots:
         const Run keygen = signUpdate({QStringLiteral("keygen"), secretKey});
         QCOMPARE(keygen.exitCode, 0);
         QCOMPARE(keygen.output.size(), 64);
-        // Only its owner may read the secret key, and it is never overwritten.
+        // Only its owner may read the secret key, and it is never overwritten. (On Windows a
+        // file's rights are its folder's, inherited: keys are made on the release owner's own
+        // Linux machine.)
+#ifndef Q_OS_WIN
         QCOMPARE(QFile::permissions(secretKey) & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner));
+#endif
         const QByteArray secretBefore = readFile(secretKey);
         QVERIFY(!secretBefore.isEmpty());
         QVERIFY(signUpdate({QStringLiteral("keygen"), secretKey}).exitCode != 0);
