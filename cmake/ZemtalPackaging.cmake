@@ -19,18 +19,34 @@ if(WIN32)
     install(FILES ${ZEMTAL_WINDOWS_PREFIX}/plugins/${plugin} DESTINATION ${folder})
   endforeach()
   list(TRANSFORM plugins PREPEND ${ZEMTAL_WINDOWS_PREFIX}/plugins/)
+  # CMake looks the DLLs up by their names in lower case, and this file system tells cases
+  # apart: it looks in a folder of lower-case links to the SDK's DLLs, and installs what they
+  # point at.
+  set(lower_case_dlls ${CMAKE_BINARY_DIR}/sdk-dlls-lower-case)
+  file(MAKE_DIRECTORY ${lower_case_dlls})
+  file(GLOB sdk_dlls ${ZEMTAL_WINDOWS_PREFIX}/bin/*.dll)
+  foreach(dll ${sdk_dlls})
+    get_filename_component(name ${dll} NAME)
+    string(TOLOWER ${name} name)
+    file(CREATE_LINK ${dll} ${lower_case_dlls}/${name} SYMBOLIC)
+  endforeach()
   install(CODE "
     set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
     set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
     set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND ${ZEMTAL_MINGW_TRIPLE}-objdump)
     file(GET_RUNTIME_DEPENDENCIES
       EXECUTABLES \$<TARGET_FILE:zemtal-access-control> MODULES ${plugins}
-      DIRECTORIES ${ZEMTAL_WINDOWS_PREFIX}/bin
-      RESOLVED_DEPENDENCIES_VAR sdk_dlls UNRESOLVED_DEPENDENCIES_VAR system_dlls)
-    file(INSTALL \${sdk_dlls} DESTINATION \${CMAKE_INSTALL_PREFIX})
+      DIRECTORIES ${lower_case_dlls}
+      RESOLVED_DEPENDENCIES_VAR links UNRESOLVED_DEPENDENCIES_VAR system_dlls)
+    foreach(link \${links})
+      file(REAL_PATH \${link} dll)
+      file(INSTALL \${dll} DESTINATION \${CMAKE_INSTALL_PREFIX})
+    endforeach()
   ")
 
   set(CPACK_GENERATOR NSIS)
+  # A 64-bit installer for a 64-bit program (NSIS makes 32-bit ones unless told).
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
   set(CPACK_PACKAGE_FILE_NAME zemtal-access-control-${PROJECT_VERSION}-windows-x64-setup)
   set(CPACK_PACKAGE_INSTALL_DIRECTORY "Zemtal Access Control")
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Zemtal Access Control")
