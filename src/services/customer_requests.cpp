@@ -1,5 +1,7 @@
 #include "services/customer_requests.h"
 
+#include "types/json_reader.h"
+
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -53,8 +55,12 @@ QCoro::Task<HttpResponse> sendNewCustomer(User user, QByteArray image) {
 }
 
 std::optional<QString> answerMessage(const HttpResponse &response) {
-    const auto body = nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr,
-                                            /*allow_exceptions=*/false);
+    nlohmann::json body;
+    try {
+        body = parseJson(response.body);
+    } catch (const nlohmann::json::exception &) {
+        return std::nullopt;
+    }
     if (!body.is_object())
         return std::nullopt;
     const auto message = body.find("message");
