@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
+
 namespace zemtal {
 
 namespace {
@@ -22,9 +24,16 @@ QHttpPart formPart(const QByteArray &disposition, const QByteArray &body) {
 } // namespace
 
 QCoro::Task<HttpResponse> sendCustomerDeletion(QString id) {
+    QString path = QStringLiteral("/hikvision/customer/");
+    try {
+        path += encodePathSegment(id);
+    } catch (const std::invalid_argument &error) {
+        HttpResponse unsent;
+        unsent.errorText = QString::fromUtf8(error.what());
+        co_return unsent;
+    }
     QNetworkAccessManager client;
-    const QNetworkRequest request(
-        validatorUrl(QStringLiteral("/hikvision/customer/") + encodePathSegment(id)));
+    const QNetworkRequest request(validatorUrl(path));
     co_return co_await awaitResponse(client.deleteResource(request));
 }
 
