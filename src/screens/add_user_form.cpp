@@ -4,6 +4,7 @@
 #include "services/customer_requests.h"
 #include "services/devices_service.h"
 #include "types/json_fields.h"
+#include "types/json_reader.h"
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -24,8 +25,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 
@@ -66,8 +65,7 @@ QPushButton *iconButton(const QString &text, const QString &objectName, const QS
 
 // What the capture answered: the picture's path, a string member of a JSON object.
 QString capturedImagePath(const HttpResponse &response) {
-    return json_fields::requireString(
-        nlohmann::json::parse(response.body.begin(), response.body.end()), "imagePath");
+    return json_fields::requireString(parseJson(response.body), "imagePath");
 }
 
 QByteArray readWholeFile(const QString &path) {

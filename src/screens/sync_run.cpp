@@ -27,14 +27,18 @@ QString describeChange(const SyncRegister &syncRegister) {
     return QStringLiteral("%1 de %2 (%3)").arg(change, syncRegister.userName, syncRegister.userId);
 }
 
+QString applyFailureReason(const ApplyResult &result) {
+    if (!result.deliverable)
+        return QStringLiteral("el identificador del cliente no se puede enviar al validador");
+    if (result.status == 0)
+        return QStringLiteral("el validador no respondió");
+    return QStringLiteral("el validador respondió con el estado %1").arg(result.status);
+}
+
 QString applyFailure(const Device &terminal, const SyncRegister &syncRegister,
                      const ApplyResult &result) {
-    const QString reason =
-        result.status == 0
-            ? QStringLiteral("el validador no respondió")
-            : QStringLiteral("el validador respondió con el estado %1").arg(result.status);
     return QStringLiteral("No se pudo enviar %1 al dispositivo %2: %3.")
-        .arg(describeChange(syncRegister), describeTerminal(terminal), reason);
+        .arg(describeChange(syncRegister), describeTerminal(terminal), applyFailureReason(result));
 }
 
 QString removalFailure(const SyncRegister &syncRegister) {

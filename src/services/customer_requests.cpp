@@ -1,10 +1,14 @@
 #include "services/customer_requests.h"
 
+#include "types/json_reader.h"
+
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
 #include <nlohmann/json.hpp>
+
+#include <stdexcept>
 
 namespace zemtal {
 
@@ -20,9 +24,16 @@ QHttpPart formPart(const QByteArray &disposition, const QByteArray &body) {
 } // namespace
 
 QCoro::Task<HttpResponse> sendCustomerDeletion(QString id) {
+    QString path = QStringLiteral("/hikvision/customer/");
+    try {
+        path += encodePathSegment(id);
+    } catch (const std::invalid_argument &error) {
+        HttpResponse unsent;
+        unsent.errorText = QString::fromUtf8(error.what());
+        co_return unsent;
+    }
     QNetworkAccessManager client;
-    const QNetworkRequest request(
-        validatorUrl(QStringLiteral("/hikvision/customer/") + encodePathSegment(id)));
+    const QNetworkRequest request(validatorUrl(path));
     co_return co_await awaitResponse(client.deleteResource(request));
 }
 
@@ -53,8 +64,12 @@ QCoro::Task<HttpResponse> sendNewCustomer(User user, QByteArray image) {
 }
 
 std::optional<QString> answerMessage(const HttpResponse &response) {
-    const auto body = nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr,
-                                            /*allow_exceptions=*/false);
+    nlohmann::json body;
+    try {
+        body = parseJson(response.body);
+    } catch (const nlohmann::json::exception &) {
+        return std::nullopt;
+    }
     if (!body.is_object())
         return std::nullopt;
     const auto message = body.find("message");

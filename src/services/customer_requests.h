@@ -16,7 +16,8 @@
 
 namespace zemtal {
 
-// DELETE /hikvision/customer/{id}, the id percent-encoded as one path segment.
+// DELETE /hikvision/customer/{id}, the id percent-encoded as one path segment. An id that
+// can't stand as one ("", ".", "..") is never sent: the response holds no answer and says why.
 QCoro::Task<HttpResponse> sendCustomerDeletion(QString id);
 
 // POST /hikvision/devices/{terminal id}/face-capture, no body. The validator answers once the

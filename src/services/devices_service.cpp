@@ -1,5 +1,6 @@
 #include "services/devices_service.h"
 
+#include "types/json_reader.h"
 #include "utils/directory_utils.h"
 
 #include <QFile>
@@ -20,8 +21,7 @@ QList<Device> readDevices(const char *key) {
         throw DeviceConfigError("Cannot read " + path.toStdString() + ": " +
                                 file.errorString().toStdString());
     const QByteArray text = file.readAll();
-    // The parser rejects bad UTF-8 and an empty file.
-    const auto config = nlohmann::json::parse(text.begin(), text.end());
+    const auto config = parseJson(text);
     if (!config.is_object())
         throw DeviceConfigError("config.json does not hold a JSON object");
     const auto member = config.find(key);

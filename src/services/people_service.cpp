@@ -1,5 +1,6 @@
 #include "services/people_service.h"
 
+#include "types/json_reader.h"
 #include "utils/console_report.h"
 #include "utils/http.h"
 
@@ -51,7 +52,7 @@ QList<User> decodePeople(const HttpResponse &response) {
         }
         return true;
     };
-    const auto emptied = nlohmann::json::parse(response.body.begin(), response.body.end(), element);
+    const auto emptied = parseJson(response.body, element);
     if (!emptied.is_array())
         throw std::runtime_error("the answer is not a JSON array");
     return people;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <stdexcept>
 
 namespace zemtal {
 
@@ -76,6 +77,10 @@ QCoro::Task<ApplyResult> _applyDeleteSyncRegisterToDevice(Device device,
             device, QLatin1Char('/') + encodePathSegment(syncRegister.userId));
         const auto response = co_await awaitResponse(client.deleteResource(request));
         co_return outcome(response, failureMessage, device, syncRegister);
+    } catch (const std::invalid_argument &error) { // the id can't stand in the path: not sent
+        reportFailure(failureMessage,
+                      {describeRegister(device, syncRegister), QString::fromUtf8(error.what())});
+        co_return ApplyResult{.deliverable = false};
     } catch (...) {
         reportFailure(failureMessage,
                       {describeRegister(device, syncRegister), currentExceptionText()});

@@ -1,6 +1,6 @@
 #include "services/sync_journal_text.h"
 
-#include <nlohmann/json.hpp>
+#include "types/json_reader.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -21,8 +21,7 @@ QList<SyncRegister> SyncJournalText::decode(const QByteArray &text) {
     if (!_text.isNull() && text == _text)
         return _registers;
     forget();
-    // The parser rejects bad UTF-8, an empty text and trailing garbage.
-    const auto decoded = nlohmann::json::parse(text.cbegin(), text.cend());
+    const auto decoded = parseJson(text);
     if (!decoded.is_array())
         throw std::runtime_error("The sync journal is not a JSON array");
     QList<SyncRegister> registers;

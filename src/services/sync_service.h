@@ -43,6 +43,9 @@ QCoro::Task<bool> deleteNextSyncRegister();
 struct ApplyResult {
     bool applied = false;
     int status = 0; // the validator's HTTP status; 0 when no answer came
+    // False when the change can't be put in a request (a customer id that can't stand as a
+    // path segment): nothing was sent, and no later attempt will do better.
+    bool deliverable = true;
 };
 
 // Asks the validator to add the register's customer to the terminal ("Add") or to remove

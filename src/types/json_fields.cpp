@@ -1,10 +1,20 @@
 #include "types/json_fields.h"
 
 #include <limits>
+#include <string>
 
 namespace zemtal::json_fields {
 
 namespace {
+
+// What a value is, for an error text: never the value itself, which may be huge or nested deep.
+std::string kindOf(const nlohmann::json &value) {
+    if (value.is_number_float())
+        return "a number with a fraction or an exponent";
+    if (value.is_number())
+        return "a number beyond the 64-bit range";
+    return std::string("JSON ") + value.type_name();
+}
 
 const nlohmann::json &member(const nlohmann::json &object, const char *key) {
     if (!object.is_object())
@@ -29,7 +39,8 @@ std::int64_t requireInteger(const nlohmann::json &value) {
         return static_cast<std::int64_t>(value.get<std::uint64_t>());
     if (value.is_number_integer() && !value.is_number_unsigned())
         return value.get<std::int64_t>();
-    throw nlohmann::json::type_error::create(302, "not a whole number: " + value.dump(), &value);
+    throw nlohmann::json::type_error::create(302, "not a whole number but " + kindOf(value),
+                                             &value);
 }
 
 std::int64_t requireInteger(const nlohmann::json &object, const char *key) {

@@ -4,6 +4,8 @@
 
 #include <QCoroNetworkReply>
 
+#include <stdexcept>
+
 namespace zemtal {
 
 QString HttpResponse::describe() const {
@@ -33,6 +35,9 @@ QUrl validatorUrl(const QString &pathAndQuery) {
 }
 
 QString encodePathSegment(const QString &segment) {
+    if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+        throw std::invalid_argument("\"" + segment.toStdString() +
+                                    "\" cannot stand as one path segment");
     return QString::fromLatin1(QUrl::toPercentEncoding(segment));
 }
 

@@ -15,7 +15,7 @@
 namespace zemtal {
 
 struct HttpResponse {
-    int status = 0; // 0: no answer arrived (refused, cut, timed out)
+    int status = 0; // 0: no answer arrived (refused, cut, timed out, or never sent)
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
     QByteArray contentType;
@@ -33,7 +33,9 @@ QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply);
 // The validator's address followed by a path (and query), e.g. "/config".
 QUrl validatorUrl(const QString &pathAndQuery);
 
-// The text percent-encoded so that it stands as exactly one path segment.
+// The text percent-encoded so that it stands as exactly one path segment. Throws
+// std::invalid_argument for "", "." and "..": the request's dot segments are resolved before
+// it is sent, however they are encoded, so those never stay one segment.
 QString encodePathSegment(const QString &segment);
 
 } // namespace zemtal

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "states/app_state.h"
+#include "types/json_reader.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/http.h"
@@ -33,7 +34,7 @@ QCoro::Task<std::optional<QString>> fetchGymUrl() {
         co_return std::nullopt;
     }
     try {
-        const auto config = nlohmann::json::parse(response.body.begin(), response.body.end());
+        const auto config = parseJson(response.body);
         const auto gymUrl = config.find("gymUrl");
         if (config.is_object() && gymUrl != config.end() && gymUrl->is_string()) {
             const QString text = QString::fromStdString(gymUrl->get<std::string>());

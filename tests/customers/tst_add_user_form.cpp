@@ -2,6 +2,7 @@
 // with its checks, its multipart request and what follows each answer.
 #include "record_lists.h"
 #include "scripted_validator.h"
+#include "test_files.h"
 #include "test_home.h"
 #include "toast_recorder.h"
 
@@ -286,6 +287,10 @@ void TestAddUserForm::captureFailureEmptiesThePreview_data() {
     QTest::newRow("imagePath not a string")
         << 200 << QByteArray(R"({"imagePath":7})") << true << false;
     QTest::newRow("not JSON") << 200 << QByteArray("done") << true << false;
+    QTest::newRow("nested 17 levels deep")
+        << 200
+        << QByteArray(R"({"imagePath":"/nonexistent/face.jpg","x":)" + test::nestedArrays(16) + "}")
+        << true << false;
     QTest::newRow("unreadable file")
         << 200 << QByteArray(R"({"imagePath":"/nonexistent/face.jpg"})") << true << true;
     QTest::newRow("no answer within the time limit") << 0 << QByteArray() << false << true;

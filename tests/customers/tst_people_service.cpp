@@ -1,6 +1,7 @@
 // Reading the customer list from the validator: what counts as a list, and what empties it.
 #include "scripted_validator.h"
 #include "services/people_service.h"
+#include "test_files.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -63,6 +64,14 @@ void TestPeopleService::getAllPeople_data() {
         << QStringList{} << true;
     QTest::newRow("malformed JSON") << true << 200 << QByteArray("application/json")
                                     << QByteArray("[{") << QStringList{} << true;
+    QTest::newRow("nesting of 17 levels")
+        << true << 200 << QByteArray("application/json")
+        << QByteArray(R"([{"id":"1","name":"Ana","x":)" + test::nestedArrays(15) + "}]")
+        << QStringList{} << true;
+    QTest::newRow("a name nested 50,000 levels deep")
+        << true << 200 << QByteArray("application/json")
+        << QByteArray(R"([{"id":"1","name":)" + test::nestedArrays(50'000) + "}]") << QStringList{}
+        << true;
     QTest::newRow("status 500 with a list")
         << true << 500 << QByteArray("application/json") << two << QStringList{} << true;
 }

@@ -64,6 +64,8 @@ private slots:
     void deletion_data();
     void deletion();
     void deletionSendsTheIdAsOnePathSegment();
+    void deletionOfAnIdThatIsNoPathSegmentFails_data();
+    void deletionOfAnIdThatIsNoPathSegmentFails();
     void deletionFinishesAfterThePageIsLeft();
     void deletionTheJournalCannotKeepIsReported();
 
@@ -248,6 +250,31 @@ void TestUsersScreen::deletionSendsTheIdAsOnePathSegment() {
     QCOMPARE(validator.requests("DELETE").size(), 1);
     QCOMPARE(test::journal(), QStringList{"Delete:a/b c?:Ana"});
     QTRY_COMPARE(validator.requests("GET").size(), 2); // the reload
+}
+
+void TestUsersScreen::deletionOfAnIdThatIsNoPathSegmentFails_data() {
+    QTest::addColumn<QString>("id");
+    // Dot segments are resolved before sending, however encoded: ".." would delete elsewhere.
+    QTest::newRow("empty") << QString();
+    QTest::newRow("dot") << QStringLiteral(".");
+    QTest::newRow("two dots") << QStringLiteral("..");
+}
+
+void TestUsersScreen::deletionOfAnIdThatIsNoPathSegmentFails() {
+    QFETCH(QString, id);
+    ScriptedValidator validator;
+    validator.answerOthers(ScriptedValidator::json("[]"));
+    const auto page = openPage();
+    QTRY_VERIFY(!page->loadingUsers());
+    QTest::ignoreMessage(QtWarningMsg, "Error deleting customer: ");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("path segment")));
+
+    QCoro::waitFor(page->deleteUser({id, QStringLiteral("Ana")}));
+
+    QCOMPARE(_toasts->entries(),
+             QList{test::error(QStringLiteral("No se pudo eliminar el cliente"))});
+    QVERIFY(validator.requests("DELETE").isEmpty());
+    QCOMPARE(test::journal(), QStringList{});
 }
 
 void TestUsersScreen::deletionFinishesAfterThePageIsLeft() {

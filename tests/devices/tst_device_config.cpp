@@ -1,5 +1,6 @@
 // Reading the terminals and door controllers from the validator's config.json.
 #include "services/devices_service.h"
+#include "test_files.h"
 #include "test_home.h"
 
 #include <QCoroTask>
@@ -104,6 +105,22 @@ void TestDeviceConfig::readsBothLists_data() {
     QTest::newRow("element not an object") << QByteArray(R"({"doors": [5]})") << "" << failed;
     QTest::newRow("list not an array")
         << QByteArray(R"({"doors": {"id": 3, "ip": "b", "name": "B"}})") << "" << failed;
+
+    // The file needs a few levels; deeper nesting is refused wherever it stands, before
+    // anything walks it.
+    QTest::newRow("nesting of 16 levels is read")
+        << QByteArray(R"({"extra": )" + test::nestedArrays(15) +
+                      R"(, "doors": [{"id": 3, "ip": "a", "name": "A"}]})")
+        << ""
+        << "3/a/A";
+    QTest::newRow("nesting of 17 levels fails both lists")
+        << QByteArray(R"({"extra": )" + test::nestedArrays(16) +
+                      R"(, "doors": [{"id": 3, "ip": "a", "name": "A"}]})")
+        << failed << failed;
+    QTest::newRow("id nested 50,000 levels deep")
+        << QByteArray(R"({"hikvisionDevices": [{"id": )" + test::nestedArrays(50'000) +
+                      R"(, "ip": "127.0.0.1", "name": "T"}]})")
+        << failed << failed;
 
     // A file that is not a JSON object fails both lists.
     QTest::newRow("empty file") << QByteArray() << failed << failed;

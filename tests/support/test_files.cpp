@@ -28,4 +28,8 @@ QByteArray randomBytes(qsizetype size) {
     return bytes;
 }
 
+QByteArray nestedArrays(int depth) {
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
 } // namespace zemtal::test

@@ -11,5 +11,7 @@ void writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
 // Bytes that do not compress, as a build's do not; the same for the same size.
 QByteArray randomBytes(qsizetype size);
+// `depth` empty JSON arrays, each inside the next: "[[...]]". Hostile nesting for decoders.
+QByteArray nestedArrays(int depth);
 
 } // namespace zemtal::test

@@ -21,6 +21,8 @@ private slots:
     void failsUnlessTheValidatorAnswers2xx_data();
     void failsUnlessTheValidatorAnswers2xx();
     void failsWhenNoValidatorListens();
+    void deletionOfAnIdThatIsNoPathSegmentIsNeverSent_data();
+    void deletionOfAnIdThatIsNoPathSegmentIsNeverSent();
 };
 
 void TestSyncApply::sendsExactlyOneRequestForTheRegister_data() {
@@ -147,6 +149,31 @@ void TestSyncApply::failsWhenNoValidatorListens() {
 
     QVERIFY(!result.applied);
     QCOMPARE(result.status, 0);
+}
+
+void TestSyncApply::deletionOfAnIdThatIsNoPathSegmentIsNeverSent_data() {
+    QTest::addColumn<QString>("userId");
+    // Dot segments are resolved before sending, however encoded: "." would go to
+    // /hikvision/devices/3/customer/.
+    QTest::newRow("empty") << QString();
+    QTest::newRow("dot") << QStringLiteral(".");
+    QTest::newRow("two dots") << QStringLiteral("..");
+}
+
+void TestSyncApply::deletionOfAnIdThatIsNoPathSegmentIsNeverSent() {
+    QFETCH(QString, userId);
+    ScriptedValidator validator;
+    validator.answerOthers({});
+    QTest::ignoreMessage(QtWarningMsg, "Error applying Delete Sync Register: ");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 3")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("path segment")));
+
+    const SyncRegister syncRegister{"Delete", {}, userId, "cliente"};
+    const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
+
+    QVERIFY(!result.applied);
+    QVERIFY(!result.deliverable);
+    QVERIFY(validator.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSyncApply)

@@ -48,7 +48,8 @@ private slots:
     void runWithoutTerminalsRemovesEveryRegister();
     void unreadableTerminalListStopsTheRunBeforeTheJournal();
     void pageShownAnewShowsTheRunGoingOn();
-    void unansweredRequestLeavesTheChangePendingAndSaysWhy();
+    void failedApplyLeavesTheChangePendingAndSaysWhy_data();
+    void failedApplyLeavesTheChangePendingAndSaysWhy();
 };
 
 void TestSyncDevicesScreen::loadingThenNothingPendingOrTheButton_data() {
@@ -167,9 +168,29 @@ void TestSyncDevicesScreen::pageShownAnewShowsTheRunGoingOn() {
     QVERIFY(again.state().syncRegisters.isEmpty());
 }
 
-void TestSyncDevicesScreen::unansweredRequestLeavesTheChangePendingAndSaysWhy() {
-    test::TestHome home; // nothing listens on the validator's port
-    home.writeWorkFile(journalFile, twoRegisters);
+void TestSyncDevicesScreen::failedApplyLeavesTheChangePendingAndSaysWhy_data() {
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("failure");
+    // Nothing listens on the validator's port in either case.
+    QTest::newRow("unanswered request")
+        << twoRegisters << "Error applying Add Sync Register: "
+        << QStringLiteral("No se pudo enviar el alta de Ana (1) al dispositivo Entrada "
+                          "(127.0.0.4): el validador no respondió.");
+    QTest::newRow("id that is no path segment")
+        << QByteArray(R"([{"action":"Delete","syncedDevices":[],"userId":"..","userName":"Luis"}])")
+        << "Error applying Delete Sync Register: "
+        << QStringLiteral(
+               "No se pudo enviar la baja de Luis (..) al dispositivo Entrada "
+               "(127.0.0.4): el identificador del cliente no se puede enviar al validador.");
+}
+
+void TestSyncDevicesScreen::failedApplyLeavesTheChangePendingAndSaysWhy() {
+    QFETCH(QByteArray, journal);
+    QFETCH(QString, report);
+    QFETCH(QString, failure);
+    test::TestHome home;
+    home.writeWorkFile(journalFile, journal);
     home.writeWorkFile(
         QStringLiteral("config.json"),
         R"({"hikvisionDevices":[{"id":4,"ip":"127.0.0.4","name":"Entrada"}],"doors":[]})");
@@ -178,7 +199,7 @@ void TestSyncDevicesScreen::unansweredRequestLeavesTheChangePendingAndSaysWhy() 
     page.show();
     QTRY_VERIFY(syncButton(page)->isVisible());
 
-    QTest::ignoreMessage(QtWarningMsg, "Error applying Add Sync Register: ");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(report));
     ignoreAnyWarnings();
     QTest::mouseClick(syncButton(page), Qt::LeftButton);
 
@@ -186,12 +207,10 @@ void TestSyncDevicesScreen::unansweredRequestLeavesTheChangePendingAndSaysWhy() 
                               QList{test::error(QStringLiteral("Ocurrió un error al sincronizar"))},
                               runTimeoutMs);
     QTRY_VERIFY(syncButton(page)->isVisible());
-    QCOMPARE(label(page, "syncFailure")->text(),
-             QStringLiteral("No se pudo enviar el alta de Ana (1) al dispositivo Entrada "
-                            "(127.0.0.4): el validador no respondió."));
+    QCOMPARE(label(page, "syncFailure")->text(), failure);
     // The line holds a customer's name: never read as markup.
     QCOMPARE(label(page, "syncFailure")->textFormat(), Qt::PlainText);
-    QCOMPARE(home.readWorkFile(journalFile), twoRegisters);
+    QCOMPARE(home.readWorkFile(journalFile), journal);
 }
 
 QTEST_MAIN(TestSyncDevicesScreen)

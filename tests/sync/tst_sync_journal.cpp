@@ -1,6 +1,7 @@
 // The journal file: what reads as a journal, the exact text written, the queue operations
 // against the configured terminals, and what happens to a journal that cannot be decoded.
 #include "services/sync_service.h"
+#include "test_files.h"
 #include "test_home.h"
 
 #include <QCoroTask>
@@ -86,6 +87,7 @@ private slots:
 
     void fileAlwaysHoldsTheWholeJournalThroughAnySequence();
 
+    void damagedJournalIsKeptBesideBeforeAnAddition_data();
     void damagedJournalIsKeptBesideBeforeAnAddition();
     void damagedJournalIsNeverTouchedBySignOrDelete();
 };
@@ -124,7 +126,21 @@ void TestSyncJournal::readsOnlyWellFormedJournals_data() {
         << QByteArray(R"([{"action":"Add","syncedDevices":[4,4],"userId":"1","userName":"A"}])")
         << true;
 
+    QTest::newRow("nesting of 16 levels")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"A","x":)" +
+                      test::nestedArrays(14) + "}]")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"A"}])")
+        << true;
+
     const QByteArray unreadable = "[]";
+    QTest::newRow("nesting of 17 levels")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"A","x":)" +
+                      test::nestedArrays(15) + "}]")
+        << unreadable << false;
+    QTest::newRow("syncedDevices nested 50,000 levels deep")
+        << QByteArray(R"([{"action":"Add","syncedDevices":)" + test::nestedArrays(50'000) +
+                      R"(,"userId":"1","userName":"A"}])")
+        << unreadable << false;
     QTest::newRow("userId as number")
         << QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":1234,"userName":"A"}])")
         << unreadable << false;
@@ -380,9 +396,18 @@ void TestSyncJournal::fileAlwaysHoldsTheWholeJournalThroughAnySequence() {
     }
 }
 
+void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition_data() {
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::newRow("cut short") << QByteArray(
+        R"([{"action":"Add","syncedDevices":[],"userId":"1","userNa)");
+    QTest::newRow("nested 50,000 levels deep")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[)" + test::nestedArrays(50'000) +
+                      R"(],"userId":"1","userName":"A"}])");
+}
+
 void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition() {
+    QFETCH(QByteArray, damaged);
     test::TestHome home;
-    const QByteArray damaged = R"([{"action":"Add","syncedDevices":[],"userId":"1","userNa)";
     home.writeWorkFile(journalFile, damaged);
 
     expectReport("Error getting sync registers");

@@ -1,6 +1,8 @@
 // Opening the validator's web views and the work directory, with the system's handler
 // replaced by a catcher (QDesktopServices::setUrlHandler): no real browser is ever started.
 
+#include "scripted_validator.h"
+#include "test_files.h"
 #include "test_home.h"
 #include "toast_recorder.h"
 #include "url_catcher.h"
@@ -40,6 +42,7 @@ private slots:
     void viewsOpenTheGymsAddress();
     void viewsWithoutUsableGymUrlOpenNothing_data();
     void viewsWithoutUsableGymUrlOpenNothing();
+    void viewsRefuseAConfigurationNestedTooDeep();
     void inactiveValidatorRefusesWithoutAsking();
     void openingFailureNamesTheLabel();
     void configurationEntryOpensTheWorkDirectory_data();
@@ -136,6 +139,23 @@ void TestUrl::viewsWithoutUsableGymUrlOpenNothing() {
     QVERIFY(toasts.entries().isEmpty());
     if (running)
         QCOMPARE(sim->requests().size(), 2);
+}
+
+void TestUrl::viewsRefuseAConfigurationNestedTooDeep() {
+    ScriptedValidator validator;
+    validator.answer("GET /config",
+                     ScriptedValidator::json(R"({"gymUrl":"https://fitzone.zemtal.com/","x":)" +
+                                             nestedArrays(16) + "}"));
+    UrlCatcher browser("http");
+    ToastRecorder toasts;
+    QTest::ignoreMessage(QtWarningMsg, "Error reading the validator configuration");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("deeper than 16")));
+
+    QCoro::waitFor(launchAdminURL(nullptr));
+
+    QVERIFY(browser.urls.isEmpty());
+    QVERIFY(toasts.entries().isEmpty());
+    QCOMPARE(validator.requests().size(), 1);
 }
 
 void TestUrl::inactiveValidatorRefusesWithoutAsking() {

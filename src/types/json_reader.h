@@ -1,0 +1,25 @@
+#pragma once
+
+// The one way JSON text from outside is decoded: the validator's files and answers and the
+// sync journal. Strict: the parser refuses bad UTF-8, an empty text and trailing garbage.
+// Shallow: none of those texts nests 10 levels, while a value nested thousands deep overflows
+// the stack of whatever walks it afterwards (copying, comparing, encoding). So the nesting is
+// measured first, without building anything, and only text within maxJsonDepth is decoded.
+
+#include <QByteArrayView>
+
+#include <nlohmann/json.hpp>
+
+namespace zemtal {
+
+// The deepest nesting accepted; the top-level value is level 1, so "[[]]" has 2 levels.
+inline constexpr int maxJsonDepth = 16;
+
+// The decoded text. Throws nlohmann::json::parse_error on anything but JSON nested at most
+// maxJsonDepth levels. A `callback` sees every parse event, as with nlohmann::json::parse (a
+// false answer drops that value); with one, nlohmann searches an object's container each time
+// the object ends, so a long array read through a callback drops its elements as they come.
+nlohmann::json parseJson(QByteArrayView text,
+                         const nlohmann::json::parser_callback_t &callback = nullptr);
+
+} // namespace zemtal
