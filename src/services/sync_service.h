@@ -33,12 +33,24 @@ QCoro::Task<bool> addSyncRegister(QString action, User user);
 QCoro::Task<> signNextSyncRegister(Device device,
                                    std::optional<SyncRegister> expected = std::nullopt);
 
+// Signs, for the terminal, the register at `index` (from 0) of the journal, provided it is
+// still the change `applied` (same action, customer id and name), so a journal changed
+// meanwhile is never signed for a change the terminal did not receive. False, with nothing
+// stored, when it is not or the journal cannot be read or stored (the console says why).
+QCoro::Task<bool> signSyncRegister(qsizetype index, Device device, SyncRegister applied);
+
 bool isSyncRegisterSignedByDevice(const Device &device, const SyncRegister &syncRegister);
 
 // Removes the journal's first register when every configured terminal has signed it.
 // False, with the file unchanged, when the journal is empty, unreadable, the register is
 // not signed by all, or the new journal could not be stored.
 QCoro::Task<bool> deleteNextSyncRegister();
+
+// Removes, among the journal's first `count` registers, every one that every configured
+// terminal has signed; the others keep their order. Registers further on (appended after a
+// run started) stay, even with no terminal configured. False, with the file unchanged,
+// when the terminal list or the journal cannot be read or the new journal cannot be stored.
+QCoro::Task<bool> deleteSyncRegistersSignedByAll(qsizetype count);
 
 struct ApplyResult {
     bool applied = false;
