@@ -141,16 +141,13 @@ QCoro::Task<bool> addSyncRegister(QString action, User user) {
     }
 }
 
-QCoro::Task<> signNextSyncRegister(Device device, std::optional<SyncRegister> expected) {
+QCoro::Task<> signNextSyncRegister(Device device) {
     try {
         const auto pass = co_await journalGate().enter();
         auto journal = readJournal();
         if (journal.registers.isEmpty())
             throw std::runtime_error("The sync journal is empty");
-        auto &first = journal.registers.first();
-        if (expected && !isSameChange(first, *expected))
-            throw std::runtime_error("The first sync register is not the change that was applied");
-        first.syncedDevices.append(device.id);
+        journal.registers.first().syncedDevices.append(device.id);
         _storeSyncRegisters(journal.registers, false);
     } catch (...) {
         reportFailure(QStringLiteral("Error signing sync register"), {currentExceptionText()});

@@ -15,8 +15,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace zemtal {
 
 // The whole journal in file order; empty when it cannot be read or decoded.
@@ -27,11 +25,8 @@ QCoro::Task<QList<SyncRegister>> getSyncRegisters();
 // then never receive the change.
 QCoro::Task<bool> addSyncRegister(QString action, User user);
 
-// Signs the journal's first register for the terminal. With `expected`, signs only when
-// the first register is that change, so a journal replaced meanwhile is never signed for
-// a change the terminal did not receive.
-QCoro::Task<> signNextSyncRegister(Device device,
-                                   std::optional<SyncRegister> expected = std::nullopt);
+// Signs the journal's first register for the terminal.
+QCoro::Task<> signNextSyncRegister(Device device);
 
 // Signs, for the terminal, the register at `index` (from 0) of the journal, provided it is
 // still the change `applied` (same action, customer id and name), so a journal changed
@@ -55,6 +50,9 @@ QCoro::Task<bool> deleteSyncRegistersSignedByAll(qsizetype count);
 struct ApplyResult {
     bool applied = false;
     int status = 0; // the validator's HTTP status; 0 when no answer came
+
+    // The validator itself answered, whether or not the terminal took the change.
+    bool answered() const { return status > 0; }
 };
 
 // Asks the validator to add the register's customer to the terminal ("Add") or to remove

@@ -82,7 +82,6 @@ private slots:
     void addAppendsUnsignedRegisterAtTheEnd();
     void signAlwaysSignsTheFirstRegisterEvenTwice();
     void signOnEmptyJournalStoresNothing();
-    void signRefusesWhenTheFirstRegisterIsAnotherChange();
     void signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange_data();
     void signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange();
     void deleteWithoutTerminalsRemovesUnsignedRegister();
@@ -268,19 +267,6 @@ void TestSyncJournal::signOnEmptyJournalStoresNothing() {
     expectReport("Error signing sync register");
     QCoro::waitFor(signNextSyncRegister(terminal(1)));
     QCOMPARE(home.readWorkFile(journalFile), QByteArray("[ ]"));
-}
-
-void TestSyncJournal::signRefusesWhenTheFirstRegisterIsAnotherChange() {
-    test::TestHome home;
-    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"1", "A"}));
-    const QByteArray before = home.readWorkFile(journalFile);
-
-    expectReport("Error signing sync register");
-    QCoro::waitFor(signNextSyncRegister(terminal(1), SyncRegister{"Delete", {}, "1", "A"}));
-    QCOMPARE(home.readWorkFile(journalFile), before);
-
-    QCoro::waitFor(signNextSyncRegister(terminal(1), SyncRegister{"Add", {9}, "1", "A"}));
-    QCOMPARE(readAll().first().syncedDevices, QList<std::int64_t>{1});
 }
 
 void TestSyncJournal::signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange_data() {
