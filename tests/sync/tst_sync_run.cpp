@@ -63,6 +63,7 @@ private slots:
     void sendsRegistersInJournalOrderToTerminalsInListOrder();
     void refusingTerminalIsLeftBehindAndCatchesUpOnceMended();
     void silentValidatorStopsTheRunAtOnceAndTheNextRunResumes();
+    void receiptIsNeverSignedOnAJournalChangedUnderTheRun();
     void changesMadeDuringARunAreNeitherLostNorSentTwice();
 };
 
@@ -220,6 +221,47 @@ void TestSyncRun::silentValidatorStopsTheRunAtOnceAndTheNextRunResumes() {
                                          add.arg("3", "3", "Eva")}));
     QCOMPARE(toasts.entries(), QList{test::ordinary(QStringLiteral("Sincronización completada"))});
     QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
+}
+
+void TestSyncRun::receiptIsNeverSignedOnAJournalChangedUnderTheRun() {
+    test::TestHome home;
+    configureThreeTerminals(home);
+    home.writeWorkFile(journalFile,
+                       R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"Ana"},)"
+                       R"({"action":"Add","syncedDevices":[],"userId":"2","userName":"Luis"}])");
+    // Someone swaps the two changes once Entrada has signed the first one.
+    const QByteArray swapped =
+        R"([{"action":"Add","syncedDevices":[],"userId":"2","userName":"Luis"},)"
+        R"({"action":"Add","syncedDevices":[],"userId":"1","userName":"Ana"}])";
+    SimulatedValidator validator;
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    auto &run = SyncRun::instance();
+    const auto swapper = connect(&run, &SyncRun::progressChanged, this, [&] {
+        if (run.progress().terminal == QLatin1String("Salida (127.0.0.12)"))
+            home.writeWorkFile(journalFile, swapped);
+    });
+    for (int report = 0; report < 3; ++report) {
+        QTest::ignoreMessage(QtWarningMsg, "Error signing sync register");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "is not the change that was applied$")));
+    }
+    QVERIFY(run.start(QCoro::waitFor(getSyncRegisters()), nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(!run.running(), runTimeoutMs);
+    disconnect(swapper);
+
+    // A terminal whose receipt could not be signed gets no later change.
+    const QString add =
+        QStringLiteral(R"(POST /hikvision/devices/%1/customer {"id":"%2","name":"%3"})");
+    QCOMPARE(sent(validator), (QStringList{add.arg("1", "1", "Ana"), add.arg("2", "1", "Ana"),
+                                           add.arg("3", "1", "Ana"), add.arg("1", "2", "Luis")}));
+    QCOMPARE(home.readWorkFile(journalFile), swapped);
+    QCOMPARE(run.failure(),
+             QStringLiteral("El dispositivo Entrada (127.0.0.11) recibió el alta de Luis (2), "
+                            "pero no se pudo anotar en los pendientes.\n"
+                            "El dispositivo Salida (127.0.0.12) recibió el alta de Ana (1), "
+                            "pero no se pudo anotar en los pendientes.\n"
+                            "El dispositivo Piscina (127.0.0.13) recibió el alta de Ana (1), "
+                            "pero no se pudo anotar en los pendientes."));
 }
 
 void TestSyncRun::changesMadeDuringARunAreNeitherLostNorSentTwice() {
