@@ -1,8 +1,10 @@
-// A synchronisation run of 1,000 registers over 3 terminals against the stand-in validator
-// answering at once, against its floor: the 2-second pause, plus the same 3,000 requests
-// sent one after another on one kept-alive connection, plus the same 4,000 journal
-// operations (3,000 signatures, 1,000 removals) done alone. Runs in a temporary home, with
-// the stand-in copied there under a name of its own; it needs port 5001 free.
+// Synchronisation runs of 1,000 registers over 3 terminals against the stand-in validator
+// answering at once: one where every terminal takes every change, one where Salida refuses
+// everything (it is asked once, then left alone). Each against its floor: the 2-second
+// pause, plus the same requests sent one after another, each on a client of its own as the
+// panel sends them, plus the same journal operations (a signature per change taken, one
+// removal of what all signed) done alone. Runs in a temporary home, with the stand-in
+// copied there under a name of its own; it needs port 5001 free.
 //
 //   bench_sync_run
 #include "bench_home.h"
@@ -21,7 +23,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 using namespace zemtal;
 
@@ -31,19 +35,67 @@ constexpr int registerCount = 1000;
 const QList<Device> terminals = {
     {1, "127.0.0.11", "Entrada"}, {2, "127.0.0.12", "Salida"}, {3, "127.0.0.13", "Piscina"}};
 
-QByteArray journal() {
-    auto array = nlohmann::ordered_json::array();
+struct Scenario {
+    const char *name;
+    std::optional<std::int64_t> refusing; // the terminal that refuses every change
+};
+
+QList<SyncRegister> journal() {
+    QList<SyncRegister> registers;
     for (int index = 0; index < registerCount; ++index)
-        array.push_back(SyncRegister{"Add",
-                                     {},
-                                     QString::number(200000 + index),
-                                     QStringLiteral("Cliente de Prueba %1").arg(index)}
-                            .toJson());
-    return QByteArray::fromStdString(array.dump());
+        registers.append({"Add",
+                          {},
+                          QString::number(200000 + index),
+                          QStringLiteral("Cliente de Prueba %1").arg(index)});
+    return registers;
 }
 
-QCoro::Task<double> timeRun(QString journalPath) {
-    bench::writeFile(journalPath, journal());
+void writeJournal(const QString &path) {
+    auto array = nlohmann::ordered_json::array();
+    for (const SyncRegister &entry : journal())
+        array.push_back(entry.toJson());
+    bench::writeFile(path, QByteArray::fromStdString(array.dump()));
+}
+
+// The stand-in validator, started in the home's work directory with these arguments.
+class StandIn {
+public:
+    StandIn(const bench::ThreeTerminalHome &home, const QStringList &arguments) {
+        // A name of its own, so nothing that ends the validator by its name ends this one.
+        const QString program = home.filePath(QStringLiteral("bench-validator-sim"));
+        if (!QFile::exists(program) && !QFile::copy(QStringLiteral(VALIDATOR_SIM_PATH), program))
+            qFatal("cannot copy the stand-in validator");
+        const QString logPath = home.filePath(QStringLiteral("validator.log"));
+        QFile::remove(logPath);
+        _process.setWorkingDirectory(home.workPath({}));
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.setStandardOutputFile(logPath);
+        _process.start(program, arguments);
+        const QDeadlineTimer deadline(30000);
+        QFile log(logPath);
+        while (
+            !deadline.hasExpired() && _process.state() != QProcess::NotRunning &&
+            !(log.open(QIODevice::ReadOnly) && log.readAll().contains("Stand-in validator on"))) {
+            log.close();
+            _process.waitForFinished(20); // also notices a stand-in that ended
+        }
+        if (_process.state() != QProcess::Running)
+            qFatal("the stand-in validator did not start (is port 5001 taken?): %s",
+                   log.open(QIODevice::ReadOnly) ? log.readAll().constData() : "");
+    }
+    ~StandIn() {
+        _process.kill();
+        _process.waitForFinished();
+    }
+    StandIn(const StandIn &) = delete;
+    StandIn &operator=(const StandIn &) = delete;
+
+private:
+    QProcess _process;
+};
+
+QCoro::Task<double> timeRun(QString journalPath, Scenario scenario) {
+    writeJournal(journalPath);
     const auto registers = co_await getSyncRegisters();
     QElapsedTimer timer;
     timer.start();
@@ -52,17 +104,28 @@ QCoro::Task<double> timeRun(QString journalPath) {
         qFatal("a run was already going on");
     co_await qCoro(&run, &SyncRun::runningChanged);
     const double ms = timer.nsecsElapsed() / 1e6;
-    if (!run.failure().isEmpty())
-        qFatal("the run failed: %s", qPrintable(run.failure()));
+    // Only the refusing terminal may be left behind, and the journal keeps what it lacks.
+    const bool expectedOutcome = scenario.refusing
+                                     ? run.failure().count(QLatin1Char('\n')) == 0 &&
+                                           run.failure().contains(QLatin1String("Salida"))
+                                     : run.failure().isEmpty();
+    if (!expectedOutcome)
+        qFatal("the run ended unexpectedly: %s", qPrintable(run.failure()));
+    const auto left = co_await getSyncRegisters();
+    if (left.size() != (scenario.refusing ? registerCount : 0))
+        qFatal("the run left %d registers", static_cast<int>(left.size()));
     co_return ms;
 }
 
-QCoro::Task<double> timeRequests() {
-    QNetworkAccessManager client;
+// The run's requests in its order: the refusing terminal is asked for the first change only.
+QCoro::Task<double> timeRequests(Scenario scenario) {
     QElapsedTimer timer;
     timer.start();
     for (int index = 0; index < registerCount; ++index) {
         for (const Device &terminal : terminals) {
+            const bool refuses = terminal.id == scenario.refusing;
+            if (refuses && index > 0)
+                continue;
             QNetworkRequest request(
                 validatorUrl(QStringLiteral("/hikvision/devices/%1/customer").arg(terminal.id)));
             request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -71,38 +134,45 @@ QCoro::Task<double> timeRequests() {
                                         .arg(200000 + index)
                                         .arg(index)
                                         .toUtf8();
+            QNetworkAccessManager client; // one per request, as the panel sends them
             const auto response = co_await awaitResponse(client.post(request, body));
-            if (!response.isSuccess())
+            if (response.isSuccess() == refuses)
                 qFatal("the stand-in answered %s", qPrintable(response.describe()));
         }
     }
     co_return timer.nsecsElapsed() / 1e6;
 }
 
-QCoro::Task<double> timeJournalOperations(QString journalPath) {
-    bench::writeFile(journalPath, journal());
+// The run's journal operations: a signature for each change a terminal took, then one
+// removal of what every terminal signed.
+QCoro::Task<double> timeJournalOperations(QString journalPath, Scenario scenario) {
+    writeJournal(journalPath);
+    const auto registers = journal();
     QElapsedTimer timer;
     timer.start();
     for (int index = 0; index < registerCount; ++index) {
-        for (const Device &terminal : terminals)
-            co_await signNextSyncRegister(terminal);
-        if (!co_await deleteNextSyncRegister())
-            qFatal("a register signed by every terminal was not removed");
+        for (const Device &terminal : terminals) {
+            if (terminal.id != scenario.refusing &&
+                !co_await signSyncRegister(index, terminal, registers.at(index)))
+                qFatal("a register was not signed");
+        }
     }
+    if (!co_await deleteSyncRegistersSignedByAll(registerCount))
+        qFatal("the registers signed by every terminal were not removed");
     co_return timer.nsecsElapsed() / 1e6;
 }
 
-QCoro::Task<int> measure(QString journalPath) {
-    const double run = co_await timeRun(journalPath);
-    const double requests = co_await timeRequests();
-    const double operations = co_await timeJournalOperations(journalPath);
+QCoro::Task<> measure(QString journalPath, Scenario scenario) {
+    const double run = co_await timeRun(journalPath, scenario);
+    const double requests = co_await timeRequests(scenario);
+    const double operations = co_await timeJournalOperations(journalPath, scenario);
     const double floor = 2000 + requests + operations;
-    std::printf("run of %d registers x %zu terminals: %8.0f ms\n", registerCount,
+    std::printf("%s\n", scenario.name);
+    std::printf("  run of %d registers x %zu terminals: %8.0f ms\n", registerCount,
                 static_cast<size_t>(terminals.size()), run);
-    std::printf("floor: pause 2000 + requests %.0f + journal operations %.0f = %.0f ms\n", requests,
-                operations, floor);
-    std::printf("run / floor: %.2f (goal: at most 1.30)\n", run / floor);
-    co_return 0;
+    std::printf("  floor: pause 2000 + requests %.0f + journal operations %.0f = %.0f ms\n",
+                requests, operations, floor);
+    std::printf("  run / floor: %.2f (goal: at most 1.30)\n", run / floor);
 }
 
 } // namespace
@@ -110,30 +180,14 @@ QCoro::Task<int> measure(QString journalPath) {
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
     const bench::ThreeTerminalHome home;
-
-    // A name of its own, so nothing that ends the validator by its name ends this one.
-    const QString standIn = home.filePath(QStringLiteral("bench-validator-sim"));
-    if (!QFile::copy(QStringLiteral(VALIDATOR_SIM_PATH), standIn))
-        qFatal("cannot copy the stand-in validator");
-    QProcess validator;
-    validator.setWorkingDirectory(home.workPath({}));
-    validator.setProcessChannelMode(QProcess::MergedChannels);
-    validator.setStandardOutputFile(home.filePath(QStringLiteral("validator.log")));
-    validator.start(standIn, {});
-    const QDeadlineTimer deadline(30000);
-    QFile log(home.filePath(QStringLiteral("validator.log")));
-    while (!deadline.hasExpired() && validator.state() != QProcess::NotRunning &&
-           !(log.open(QIODevice::ReadOnly) && log.readAll().contains("Stand-in validator on"))) {
-        log.close();
-        validator.waitForFinished(20); // also notices a stand-in that ended
+    const QString journalPath = home.workPath(QStringLiteral("hikvision/sync.json"));
+    {
+        const StandIn standIn(home, {});
+        QCoro::waitFor(measure(journalPath, {"every terminal takes every change", {}}));
     }
-    if (validator.state() != QProcess::Running)
-        qFatal("the stand-in validator did not start (is port 5001 taken?): %s",
-               log.open(QIODevice::ReadOnly) ? log.readAll().constData() : "");
-
-    const int status =
-        QCoro::waitFor(measure(home.workPath(QStringLiteral("hikvision/sync.json"))));
-    validator.kill();
-    validator.waitForFinished();
-    return status;
+    {
+        const StandIn standIn(home, {QStringLiteral("--failing-terminal"), QStringLiteral("2")});
+        QCoro::waitFor(measure(journalPath, {"Salida refuses every change", 2}));
+    }
+    return 0;
 }

@@ -6,8 +6,10 @@
 #include "utils/toast.h"
 
 #include <QCoroTimer>
+#include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -27,23 +29,27 @@ QString describeChange(const SyncRegister &syncRegister) {
     return QStringLiteral("%1 de %2 (%3)").arg(change, syncRegister.userName, syncRegister.userId);
 }
 
-QString applyFailureReason(const ApplyResult &result) {
-    if (!result.deliverable)
-        return QStringLiteral("el identificador del cliente no se puede enviar al validador");
-    if (result.status == 0)
-        return QStringLiteral("el validador no respondió");
-    return QStringLiteral("el validador respondió con el estado %1").arg(result.status);
-}
+// Why a terminal was left alone for the rest of a run.
+struct TerminalStop {
+    enum class Reason { Refused, Undeliverable, Unanswered, Unrecorded };
+    Reason reason;
+    int status = 0; // the validator's answer, when the terminal refused
+};
 
-QString applyFailure(const Device &terminal, const SyncRegister &syncRegister,
-                     const ApplyResult &result) {
+// One line for a terminal left behind: the first register it lacks, and why.
+QString leftBehindLine(const Device &terminal, const SyncRegister &missing,
+                       const TerminalStop &stop) {
+    if (stop.reason == TerminalStop::Reason::Unrecorded)
+        return QStringLiteral("El dispositivo %1 recibió %2, pero no se pudo anotar en los "
+                              "pendientes.")
+            .arg(describeTerminal(terminal), describeChange(missing));
+    QString reason = QStringLiteral("el validador no respondió");
+    if (stop.reason == TerminalStop::Reason::Refused)
+        reason = QStringLiteral("el validador respondió con el estado %1").arg(stop.status);
+    else if (stop.reason == TerminalStop::Reason::Undeliverable)
+        reason = QStringLiteral("el identificador del cliente no se puede enviar al validador");
     return QStringLiteral("No se pudo enviar %1 al dispositivo %2: %3.")
-        .arg(describeChange(syncRegister), describeTerminal(terminal), applyFailureReason(result));
-}
-
-QString removalFailure(const SyncRegister &syncRegister) {
-    return QStringLiteral("La sincronización se detuvo en %1: no se pudo quitar de los pendientes.")
-        .arg(describeChange(syncRegister));
+        .arg(describeChange(missing), describeTerminal(terminal), reason);
 }
 
 } // namespace
@@ -98,26 +104,61 @@ QCoro::Task<QString> SyncRun::replay(QList<SyncRegister> registers) {
                       {currentExceptionText()});
         co_return QStringLiteral("No se pudo leer la lista de dispositivos de la configuración.");
     }
+    // Why each terminal, by its place in the list, was left alone; none while it goes on.
+    QList<std::optional<TerminalStop>> stops(terminals.size());
+    const auto anyGoesOn = [&stops] {
+        return std::any_of(stops.cbegin(), stops.cend(), [](const auto &stop) { return !stop; });
+    };
     const auto count = static_cast<int>(registers.size());
-    for (int index = 0; index < count; ++index) {
-        const SyncRegister &syncRegister = std::as_const(registers)[index];
+    for (int index = 0; index < count && anyGoesOn(); ++index) {
         setProgress({index + 1, count, {}});
-        for (const Device &terminal : terminals) {
-            if (isSyncRegisterSignedByDevice(terminal, syncRegister))
+        for (qsizetype place = 0; place < terminals.size(); ++place) {
+            const Device terminal = terminals.at(place);
+            const SyncRegister change = registers.at(index);
+            if (stops[place] || isSyncRegisterSignedByDevice(terminal, change))
                 continue;
             setProgress({index + 1, count, describeTerminal(terminal)});
-            const ApplyResult result = co_await applySyncRegisterToDevice(terminal, syncRegister);
-            // A terminal that did not receive the change never signs it: it stays pending
-            // for that terminal, and the run stops here.
+            const ApplyResult result = co_await applySyncRegisterToDevice(terminal, change);
+            if (!result.deliverable) {
+                // Nothing was sent: the validator may well answer the other terminals.
+                stops[place] = TerminalStop{TerminalStop::Reason::Undeliverable};
+                continue;
+            }
+            if (!result.answered()) {
+                // No terminal can be reached while the validator does not answer.
+                for (auto &stop : stops) {
+                    if (!stop)
+                        stop = TerminalStop{TerminalStop::Reason::Unanswered};
+                }
+                break;
+            }
+            // A terminal never receives a change before an earlier one it lacks: one that
+            // refused a change, or whose receipt could not be recorded, gets no more.
             if (!result.applied)
-                co_return applyFailure(terminal, syncRegister, result);
-            const std::optional<SyncRegister> applied = syncRegister;
-            co_await signNextSyncRegister(terminal, applied);
+                stops[place] = TerminalStop{TerminalStop::Reason::Refused, result.status};
+            else if (co_await signSyncRegister(index, terminal, change))
+                registers[index].syncedDevices.append(terminal.id);
+            else
+                stops[place] = TerminalStop{TerminalStop::Reason::Unrecorded};
         }
-        if (!co_await deleteNextSyncRegister())
-            co_return removalFailure(syncRegister);
     }
-    co_return QString();
+
+    QStringList undone;
+    for (qsizetype place = 0; place < terminals.size(); ++place) {
+        if (!stops[place])
+            continue;
+        const Device &terminal = terminals.at(place);
+        const auto missing = std::find_if(registers.cbegin(), registers.cend(),
+                                          [&terminal](const SyncRegister &entry) {
+                                              return !isSyncRegisterSignedByDevice(terminal, entry);
+                                          });
+        if (missing != registers.cend())
+            undone.append(leftBehindLine(terminal, *missing, *stops[place]));
+    }
+    if (!co_await deleteSyncRegistersSignedByAll(registers.size()))
+        undone.append(QStringLiteral("No se pudieron quitar de los pendientes los registros que "
+                                     "ya recibieron todos los dispositivos."));
+    co_return undone.join(QLatin1Char('\n'));
 }
 
 void SyncRun::setProgress(SyncProgress progress) {

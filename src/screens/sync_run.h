@@ -21,8 +21,11 @@ struct SyncProgress {
 };
 
 // The synchronisation run: the journal replayed on every terminal, register by register,
-// one request at a time. There is one run at a time in the whole application, and it
-// outlives the page that started it, so a page shown anew can show the run going on.
+// one request at a time. Each terminal moves through the registers on its own: one that
+// refuses a change is left alone for the rest of the run while the others go on, and the
+// run stops at once when the validator itself does not answer. There is one run at a time
+// in the whole application, and it outlives the page that started it, so a page shown anew
+// can show the run going on.
 class SyncRun : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +33,9 @@ public:
 
     bool running() const { return _running; }
     const SyncProgress &progress() const { return _progress; }
-    // Why the last run stopped, for the staff; empty when it completed or none ran yet.
+    // What the last run left undone, for the staff: one line per terminal left behind
+    // (and one when the journal could not be kept up to date); empty when every terminal
+    // received every register, or none ran yet.
     const QString &failure() const { return _failure; }
 
     // Replays these registers (the journal as last loaded, oldest first); the context
@@ -44,7 +49,7 @@ signals:
 private:
     SyncRun() = default;
     QCoro::Task<> run(QList<SyncRegister> registers, QPointer<QWidget> context);
-    // Gives the reason it stopped, or an empty text when every register was removed.
+    // Gives what it left undone, or an empty text when every terminal received everything.
     QCoro::Task<QString> replay(QList<SyncRegister> registers);
     void setProgress(SyncProgress progress);
 

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace zemtal {
 
@@ -104,14 +106,15 @@ bool isSameChange(const SyncRegister &first, const SyncRegister &second) {
            first.userName == second.userName;
 }
 
+bool isSignedByAll(const QList<Device> &terminals, const SyncRegister &syncRegister) {
+    return std::all_of(terminals.begin(), terminals.end(), [&](const Device &terminal) {
+        return isSyncRegisterSignedByDevice(terminal, syncRegister);
+    });
+}
+
 QCoro::Task<bool> _canDeleteSyncRegister(SyncRegister syncRegister) {
     try {
-        const auto terminals = co_await getAllHikvisions();
-        for (const auto &terminal : terminals) {
-            if (!isSyncRegisterSignedByDevice(terminal, syncRegister))
-                co_return false;
-        }
-        co_return true;
+        co_return isSignedByAll(co_await getAllHikvisions(), syncRegister);
     } catch (...) {
         reportFailure(QStringLiteral("Error verifying sync register can be deleted"),
                       {currentExceptionText()});
@@ -138,19 +141,36 @@ QCoro::Task<bool> addSyncRegister(QString action, User user) {
     }
 }
 
-QCoro::Task<> signNextSyncRegister(Device device, std::optional<SyncRegister> expected) {
+QCoro::Task<> signNextSyncRegister(Device device) {
     try {
         const auto pass = co_await journalGate().enter();
         auto journal = readJournal();
         if (journal.registers.isEmpty())
             throw std::runtime_error("The sync journal is empty");
-        auto &first = journal.registers.first();
-        if (expected && !isSameChange(first, *expected))
-            throw std::runtime_error("The first sync register is not the change that was applied");
-        first.syncedDevices.append(device.id);
+        journal.registers.first().syncedDevices.append(device.id);
         _storeSyncRegisters(journal.registers, false);
     } catch (...) {
         reportFailure(QStringLiteral("Error signing sync register"), {currentExceptionText()});
+    }
+}
+
+QCoro::Task<bool> signSyncRegister(qsizetype index, Device device, SyncRegister applied) {
+    try {
+        const auto pass = co_await journalGate().enter();
+        auto journal = readJournal();
+        if (journal.damaged)
+            throw std::runtime_error("The sync journal cannot be read");
+        if (index < 0 || index >= journal.registers.size() ||
+            !isSameChange(journal.registers[index], applied))
+            throw std::runtime_error("The sync register at " + std::to_string(index) +
+                                     " is not the change that was applied");
+        journal.registers[index].syncedDevices.append(device.id);
+        if (!_storeSyncRegisters(journal.registers, false))
+            throw std::runtime_error("The signed sync journal could not be stored");
+        co_return true;
+    } catch (...) {
+        reportFailure(QStringLiteral("Error signing sync register"), {currentExceptionText()});
+        co_return false;
     }
 }
 
@@ -172,6 +192,32 @@ QCoro::Task<bool> deleteNextSyncRegister() {
         co_return true;
     } catch (...) {
         reportFailure(QStringLiteral("Error removing sync register"), {currentExceptionText()});
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> deleteSyncRegistersSignedByAll(qsizetype count) {
+    try {
+        const auto pass = co_await journalGate().enter();
+        const auto terminals = co_await getAllHikvisions();
+        auto journal = readJournal();
+        if (journal.damaged)
+            throw std::runtime_error("The sync journal cannot be read");
+        const qsizetype sizeBefore = journal.registers.size();
+        const auto considered =
+            journal.registers.begin() + std::clamp<qsizetype>(count, 0, sizeBefore);
+        journal.registers.erase(std::remove_if(journal.registers.begin(), considered,
+                                               [&](const SyncRegister &entry) {
+                                                   return isSignedByAll(terminals, entry);
+                                               }),
+                                considered);
+        if (journal.registers.size() != sizeBefore &&
+            !_storeSyncRegisters(journal.registers, false))
+            throw std::runtime_error("The shortened sync journal could not be stored");
+        co_return true;
+    } catch (...) {
+        reportFailure(QStringLiteral("Error removing signed sync registers"),
+                      {currentExceptionText()});
         co_return false;
     }
 }

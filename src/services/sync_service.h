@@ -15,8 +15,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace zemtal {
 
 // The whole journal in file order; empty when it cannot be read or decoded.
@@ -27,11 +25,14 @@ QCoro::Task<QList<SyncRegister>> getSyncRegisters();
 // then never receive the change.
 QCoro::Task<bool> addSyncRegister(QString action, User user);
 
-// Signs the journal's first register for the terminal. With `expected`, signs only when
-// the first register is that change, so a journal replaced meanwhile is never signed for
-// a change the terminal did not receive.
-QCoro::Task<> signNextSyncRegister(Device device,
-                                   std::optional<SyncRegister> expected = std::nullopt);
+// Signs the journal's first register for the terminal.
+QCoro::Task<> signNextSyncRegister(Device device);
+
+// Signs, for the terminal, the register at `index` (from 0) of the journal, provided it is
+// still the change `applied` (same action, customer id and name), so a journal changed
+// meanwhile is never signed for a change the terminal did not receive. False, with nothing
+// stored, when it is not or the journal cannot be read or stored (the console says why).
+QCoro::Task<bool> signSyncRegister(qsizetype index, Device device, SyncRegister applied);
 
 bool isSyncRegisterSignedByDevice(const Device &device, const SyncRegister &syncRegister);
 
@@ -40,12 +41,21 @@ bool isSyncRegisterSignedByDevice(const Device &device, const SyncRegister &sync
 // not signed by all, or the new journal could not be stored.
 QCoro::Task<bool> deleteNextSyncRegister();
 
+// Removes, among the journal's first `count` registers, every one that every configured
+// terminal has signed; the others keep their order. Registers further on (appended after a
+// run started) stay, even with no terminal configured. False, with the file unchanged,
+// when the terminal list or the journal cannot be read or the new journal cannot be stored.
+QCoro::Task<bool> deleteSyncRegistersSignedByAll(qsizetype count);
+
 struct ApplyResult {
     bool applied = false;
     int status = 0; // the validator's HTTP status; 0 when no answer came
     // False when the change can't be put in a request (a customer id that can't stand as a
     // path segment): nothing was sent, and no later attempt will do better.
     bool deliverable = true;
+
+    // The validator itself answered, whether or not the terminal took the change.
+    bool answered() const { return status > 0; }
 };
 
 // Asks the validator to add the register's customer to the terminal ("Add") or to remove

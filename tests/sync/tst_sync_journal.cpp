@@ -12,7 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace zemtal;
+
+Q_DECLARE_METATYPE(zemtal::SyncRegister)
 
 namespace {
 
@@ -78,18 +83,21 @@ private slots:
     void addAppendsUnsignedRegisterAtTheEnd();
     void signAlwaysSignsTheFirstRegisterEvenTwice();
     void signOnEmptyJournalStoresNothing();
-    void signRefusesWhenTheFirstRegisterIsAnotherChange();
+    void signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange_data();
+    void signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange();
     void deleteWithoutTerminalsRemovesUnsignedRegister();
     void deleteRemovesRegisterSignedByEveryTerminal();
     void deleteRefusesUnsignedRegisterAndLeavesFileUntouched();
-    void deleteRefusesWhenTerminalListIsUnreadable();
+    void removalsRefuseWhenTerminalListIsUnreadable();
     void deleteOnEmptyJournalGivesFalse();
+    void deleteSignedByAllRemovesThemWhereverTheyStand_data();
+    void deleteSignedByAllRemovesThemWhereverTheyStand();
 
     void fileAlwaysHoldsTheWholeJournalThroughAnySequence();
 
     void damagedJournalIsKeptBesideBeforeAnAddition_data();
     void damagedJournalIsKeptBesideBeforeAnAddition();
-    void damagedJournalIsNeverTouchedBySignOrDelete();
+    void damagedJournalIsNeverTouchedBySigningOrRemoval();
 };
 
 void TestSyncJournal::readsOnlyWellFormedJournals_data() {
@@ -277,17 +285,41 @@ void TestSyncJournal::signOnEmptyJournalStoresNothing() {
     QCOMPARE(home.readWorkFile(journalFile), QByteArray("[ ]"));
 }
 
-void TestSyncJournal::signRefusesWhenTheFirstRegisterIsAnotherChange() {
+void TestSyncJournal::signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange_data() {
+    QTest::addColumn<qsizetype>("index");
+    QTest::addColumn<SyncRegister>("applied");
+    QTest::addColumn<bool>("signs");
+
+    // The journal: Add 1 A, Delete 2 B signed by 5, Add 3 C.
+    QTest::newRow("first") << qsizetype(0) << SyncRegister{"Add", {}, "1", "A"} << true;
+    QTest::newRow("middle, whatever the copy's signatures")
+        << qsizetype(1) << SyncRegister{"Delete", {1, 2}, "2", "B"} << true;
+    QTest::newRow("last") << qsizetype(2) << SyncRegister{"Add", {}, "3", "C"} << true;
+    QTest::newRow("another action") << qsizetype(1) << SyncRegister{"Add", {}, "2", "B"} << false;
+    QTest::newRow("another customer id")
+        << qsizetype(1) << SyncRegister{"Delete", {}, "3", "B"} << false;
+    QTest::newRow("another name") << qsizetype(1) << SyncRegister{"Delete", {}, "2", "b"} << false;
+    QTest::newRow("beyond the end") << qsizetype(3) << SyncRegister{"Add", {}, "3", "C"} << false;
+    QTest::newRow("before the start")
+        << qsizetype(-1) << SyncRegister{"Add", {}, "1", "A"} << false;
+}
+
+void TestSyncJournal::signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange() {
+    QFETCH(qsizetype, index);
+    QFETCH(SyncRegister, applied);
+    QFETCH(bool, signs);
     test::TestHome home;
-    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"1", "A"}));
-    const QByteArray before = home.readWorkFile(journalFile);
+    QList<SyncRegister> journal{
+        {"Add", {}, "1", "A"}, {"Delete", {5}, "2", "B"}, {"Add", {}, "3", "C"}};
+    home.writeWorkFile(journalFile, compact(journal));
+    if (!signs)
+        expectReport("Error signing sync register");
 
-    expectReport("Error signing sync register");
-    QCoro::waitFor(signNextSyncRegister(terminal(1), SyncRegister{"Delete", {}, "1", "A"}));
-    QCOMPARE(home.readWorkFile(journalFile), before);
+    QCOMPARE(QCoro::waitFor(signSyncRegister(index, terminal(7), applied)), signs);
 
-    QCoro::waitFor(signNextSyncRegister(terminal(1), SyncRegister{"Add", {9}, "1", "A"}));
-    QCOMPARE(readAll().first().syncedDevices, QList<std::int64_t>{1});
+    if (signs)
+        journal[index].syncedDevices.append(7);
+    QCOMPARE(home.readWorkFile(journalFile), compact(journal));
 }
 
 void TestSyncJournal::deleteWithoutTerminalsRemovesUnsignedRegister() {
@@ -327,7 +359,7 @@ void TestSyncJournal::deleteRefusesUnsignedRegisterAndLeavesFileUntouched() {
     QCOMPARE(home.readWorkFile(journalFile), journal);
 }
 
-void TestSyncJournal::deleteRefusesWhenTerminalListIsUnreadable() {
+void TestSyncJournal::removalsRefuseWhenTerminalListIsUnreadable() {
     test::TestHome home;
     home.writeWorkFile(QStringLiteral("config.json"), "{\"hikvisionDevices\":[{\"id\":\"1\"}]}");
     const QByteArray journal =
@@ -338,6 +370,8 @@ void TestSyncJournal::deleteRefusesWhenTerminalListIsUnreadable() {
     QTest::ignoreMessage(QtWarningMsg, "Error removing sync register");
     QTest::ignoreMessage(QtWarningMsg, "Next sync register can't be deleted");
     QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
+    expectReport("Error removing signed sync registers");
+    QVERIFY(!QCoro::waitFor(deleteSyncRegistersSignedByAll(1)));
     QCOMPARE(home.readWorkFile(journalFile), journal);
 }
 
@@ -346,6 +380,45 @@ void TestSyncJournal::deleteOnEmptyJournalGivesFalse() {
     expectReport("Error removing sync register");
     QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
     QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
+}
+
+void TestSyncJournal::deleteSignedByAllRemovesThemWhereverTheyStand_data() {
+    QTest::addColumn<QList<int>>("terminals");
+    QTest::addColumn<qsizetype>("count");
+    QTest::addColumn<QStringList>("remaining");
+
+    // The journal: 1 signed by both, 2 by the first only, 3 by both, 4 by nobody, 5 by both.
+    const QList<int> both{1, 2};
+    QTest::newRow("the whole journal") << both << qsizetype(5) << QStringList{"2", "4"};
+    QTest::newRow("beyond the end") << both << qsizetype(50) << QStringList{"2", "4"};
+    QTest::newRow("the first three only") << both << qsizetype(3) << QStringList{"2", "4", "5"};
+    QTest::newRow("none considered")
+        << both << qsizetype(0) << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("signed by nobody but another terminal")
+        << QList<int>{1, 2, 3} << qsizetype(5) << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("no terminals: the first three go, signed or not")
+        << QList<int>{} << qsizetype(3) << QStringList{"4", "5"};
+}
+
+void TestSyncJournal::deleteSignedByAllRemovesThemWhereverTheyStand() {
+    QFETCH(QList<int>, terminals);
+    QFETCH(qsizetype, count);
+    QFETCH(QStringList, remaining);
+    test::TestHome home;
+    configureTerminals(home, terminals);
+    const QList<SyncRegister> journal{{"Add", {1, 2}, "1", "A"},
+                                      {"Delete", {1}, "2", "B"},
+                                      {"Add", {2, 9, 1}, "3", "C"},
+                                      {"Add", {}, "4", "D"},
+                                      {"Delete", {2, 1}, "5", "E"}};
+    home.writeWorkFile(journalFile, compact(journal));
+
+    QVERIFY(QCoro::waitFor(deleteSyncRegistersSignedByAll(count)));
+
+    QList<SyncRegister> expected;
+    std::copy_if(journal.begin(), journal.end(), std::back_inserter(expected),
+                 [&](const SyncRegister &entry) { return remaining.contains(entry.userId); });
+    QCOMPARE(home.readWorkFile(journalFile), compact(expected));
 }
 
 // Operations change only the first or the last register, and the file is rewritten whole
@@ -430,7 +503,7 @@ void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition() {
     QCOMPARE(readAll().size(), 1);
 }
 
-void TestSyncJournal::damagedJournalIsNeverTouchedBySignOrDelete() {
+void TestSyncJournal::damagedJournalIsNeverTouchedBySigningOrRemoval() {
     test::TestHome home;
     const QByteArray damaged = "[{]";
     home.writeWorkFile(journalFile, damaged);
@@ -441,6 +514,12 @@ void TestSyncJournal::damagedJournalIsNeverTouchedBySignOrDelete() {
     expectReport("Error getting sync registers");
     expectReport("Error removing sync register");
     QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
+    expectReport("Error getting sync registers");
+    expectReport("Error signing sync register");
+    QVERIFY(!QCoro::waitFor(signSyncRegister(0, terminal(1), SyncRegister{"Add", {}, "1", "A"})));
+    expectReport("Error getting sync registers");
+    expectReport("Error removing signed sync registers");
+    QVERIFY(!QCoro::waitFor(deleteSyncRegistersSignedByAll(1)));
 
     QCOMPARE(home.readWorkFile(journalFile), damaged);
     QVERIFY(keptDamagedFiles(home).isEmpty());

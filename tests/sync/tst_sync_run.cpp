@@ -1,5 +1,6 @@
 // Synchronisation runs against the stand-in validator: what is sent, in which order, what
-// a failing terminal leaves behind, and that customer changes made meanwhile are kept.
+// a failing terminal or a silent validator leaves behind, and that customer changes made
+// meanwhile are kept.
 #include "record_lists.h"
 #include "screens/sync_devices_screen.h"
 #include "screens/sync_run.h"
@@ -60,7 +61,9 @@ class TestSyncRun : public QObject {
     Q_OBJECT
 private slots:
     void sendsRegistersInJournalOrderToTerminalsInListOrder();
-    void failingTerminalStopsTheRunThereAndTheNextRunResumes();
+    void refusingTerminalIsLeftBehindAndCatchesUpOnceMended();
+    void silentValidatorStopsTheRunAtOnceAndTheNextRunResumes();
+    void receiptIsNeverSignedOnAJournalChangedUnderTheRun();
     void changesMadeDuringARunAreNeitherLostNorSentTwice();
 };
 
@@ -104,18 +107,21 @@ void TestSyncRun::sendsRegistersInJournalOrderToTerminalsInListOrder() {
         QTRY_COMPARE(pendingOn(page, address), std::optional<qsizetype>(0));
 }
 
-void TestSyncRun::failingTerminalStopsTheRunThereAndTheNextRunResumes() {
+void TestSyncRun::refusingTerminalIsLeftBehindAndCatchesUpOnceMended() {
     test::TestHome home;
     configureThreeTerminals(home);
     home.writeWorkFile(journalFile,
                        R"([{"action":"Add","syncedDevices":[],"userId":"1001","userName":"Ana"},)"
-                       R"({"action":"Delete","syncedDevices":[],"userId":"7","userName":"Luis"}])");
+                       R"({"action":"Delete","syncedDevices":[],"userId":"7","userName":"Luis"},)"
+                       R"({"action":"Add","syncedDevices":[],"userId":"1002","userName":"Eva"}])");
     ToastRecorder toasts;
     SyncDevicesScreen page;
     page.show();
     const QString add =
-        QStringLiteral(R"(POST /hikvision/devices/%1/customer {"id":"1001","name":"Ana"})");
-    const QString remove = QStringLiteral("DELETE /hikvision/devices/%1/customer/7 ");
+        QStringLiteral(R"(POST /hikvision/devices/%1/customer {"id":"%2","name":"%3"})");
+    const QString ana = add.arg("%1", "1001", "Ana");
+    const QString eva = add.arg("%1", "1002", "Eva");
+    const QString luis = QStringLiteral("DELETE /hikvision/devices/%1/customer/7 ");
 
     {
         SimulatedValidator failing({QStringLiteral("--failing-terminal"), QStringLiteral("2")});
@@ -123,19 +129,26 @@ void TestSyncRun::failingTerminalStopsTheRunThereAndTheNextRunResumes() {
         QTest::ignoreMessage(QtWarningMsg, "Error applying Add Sync Register: ");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 2")));
         QTest::ignoreMessage(QtWarningMsg, "HTTP status 500");
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Error applying")));
         runFromPage(page);
 
-        QCOMPARE(sent(failing), (QStringList{add.arg(1), add.arg(2)}));
+        // Salida is asked once; the others receive every change, in order.
+        QCOMPARE(sent(failing), (QStringList{ana.arg(1), ana.arg(2), ana.arg(3), luis.arg(1),
+                                             luis.arg(3), eva.arg(1), eva.arg(3)}));
         QCOMPARE(toasts.entries(),
                  QList{test::error(QStringLiteral("Ocurrió un error al sincronizar"))});
         QCOMPARE(page.findChild<QLabel *>(QStringLiteral("syncFailure"))->text(),
                  QStringLiteral("No se pudo enviar el alta de Ana (1001) al dispositivo Salida "
                                 "(127.0.0.12): el validador respondió con el estado 500."));
         QCOMPARE(home.readWorkFile(journalFile),
-                 QByteArray(R"([{"action":"Add","syncedDevices":[1],"userId":"1001",)"
-                            R"("userName":"Ana"},{"action":"Delete","syncedDevices":[],)"
-                            R"("userId":"7","userName":"Luis"}])"));
+                 QByteArray(R"([{"action":"Add","syncedDevices":[1,3],"userId":"1001",)"
+                            R"("userName":"Ana"},{"action":"Delete","syncedDevices":[1,3],)"
+                            R"("userId":"7","userName":"Luis"},{"action":"Add",)"
+                            R"("syncedDevices":[1,3],"userId":"1002","userName":"Eva"}])"));
         QVERIFY(syncButton(page)->isVisible());
+        QTRY_COMPARE(pendingOn(page, "127.0.0.11"), std::optional<qsizetype>(0));
+        QTRY_COMPARE(pendingOn(page, "127.0.0.12"), std::optional<qsizetype>(3));
+        QTRY_COMPARE(pendingOn(page, "127.0.0.13"), std::optional<qsizetype>(0));
     }
 
     toasts.clear();
@@ -143,67 +156,184 @@ void TestSyncRun::failingTerminalStopsTheRunThereAndTheNextRunResumes() {
     QVERIFY2(healthy.isReady(), qPrintable(healthy.output()));
     runFromPage(page);
 
-    QCOMPARE(sent(healthy),
-             (QStringList{add.arg(2), add.arg(3), remove.arg(1), remove.arg(2), remove.arg(3)}));
-    QCOMPARE(toasts.messages(), QStringList{"Sincronización completada"});
+    QCOMPARE(sent(healthy), (QStringList{ana.arg(2), luis.arg(2), eva.arg(2)}));
+    QCOMPARE(test::idsOf(healthy.terminalCustomers(2)), (QStringList{"1001", "1002"}));
+    QCOMPARE(toasts.entries(), QList{test::ordinary(QStringLiteral("Sincronización completada"))});
     QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
     QVERIFY(!page.findChild<QLabel *>(QStringLiteral("syncFailure"))->isVisible());
+    QTRY_COMPARE(pendingOn(page, "127.0.0.12"), std::optional<qsizetype>(0));
+}
+
+void TestSyncRun::silentValidatorStopsTheRunAtOnceAndTheNextRunResumes() {
+    test::TestHome home;
+    configureThreeTerminals(home);
+    home.writeWorkFile(journalFile,
+                       R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"Ana"},)"
+                       R"({"action":"Add","syncedDevices":[],"userId":"2","userName":"Luis"},)"
+                       R"({"action":"Add","syncedDevices":[],"userId":"3","userName":"Eva"}])");
+    ToastRecorder toasts;
+    SyncDevicesScreen page;
+    page.show();
+
+    {
+        // Each answer takes a second; the validator goes away while Salida's request for
+        // the second change waits for its answer.
+        SimulatedValidator dying({QStringLiteral("--latency-ms"), QStringLiteral("1000")});
+        QVERIFY2(dying.isReady(), qPrintable(dying.output()));
+        auto &run = SyncRun::instance();
+        const auto killer = connect(&run, &SyncRun::progressChanged, this, [&] {
+            if (run.progress().registerNumber == 2 &&
+                run.progress().terminal == QLatin1String("Salida (127.0.0.12)"))
+                QTimer::singleShot(100, this, [&dying] { dying.stop(); });
+        });
+        QTest::ignoreMessage(QtWarningMsg, "Error applying Add Sync Register: ");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 2")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
+        // Any further request would fail on the console too.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Error applying")));
+        runFromPage(page);
+        disconnect(killer);
+    }
+
+    QCOMPARE(toasts.entries(),
+             QList{test::error(QStringLiteral("Ocurrió un error al sincronizar"))});
+    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("syncFailure"))->text(),
+             QStringLiteral("No se pudo enviar el alta de Eva (3) al dispositivo Entrada "
+                            "(127.0.0.11): el validador no respondió.\n"
+                            "No se pudo enviar el alta de Luis (2) al dispositivo Salida "
+                            "(127.0.0.12): el validador no respondió.\n"
+                            "No se pudo enviar el alta de Luis (2) al dispositivo Piscina "
+                            "(127.0.0.13): el validador no respondió."));
+    // The change every terminal received is gone; the one in flight is signed by nobody new.
+    QCOMPARE(home.readWorkFile(journalFile),
+             QByteArray(R"([{"action":"Add","syncedDevices":[1],"userId":"2","userName":"Luis"},)"
+                        R"({"action":"Add","syncedDevices":[],"userId":"3","userName":"Eva"}])"));
+
+    toasts.clear();
+    SimulatedValidator healthy;
+    QVERIFY2(healthy.isReady(), qPrintable(healthy.output()));
+    runFromPage(page);
+
+    const QString add =
+        QStringLiteral(R"(POST /hikvision/devices/%1/customer {"id":"%2","name":"%3"})");
+    QCOMPARE(sent(healthy), (QStringList{add.arg("2", "2", "Luis"), add.arg("3", "2", "Luis"),
+                                         add.arg("1", "3", "Eva"), add.arg("2", "3", "Eva"),
+                                         add.arg("3", "3", "Eva")}));
+    QCOMPARE(toasts.entries(), QList{test::ordinary(QStringLiteral("Sincronización completada"))});
+    QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
+}
+
+void TestSyncRun::receiptIsNeverSignedOnAJournalChangedUnderTheRun() {
+    test::TestHome home;
+    configureThreeTerminals(home);
+    home.writeWorkFile(journalFile,
+                       R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"Ana"},)"
+                       R"({"action":"Add","syncedDevices":[],"userId":"2","userName":"Luis"}])");
+    // Someone swaps the two changes once Entrada has signed the first one.
+    const QByteArray swapped =
+        R"([{"action":"Add","syncedDevices":[],"userId":"2","userName":"Luis"},)"
+        R"({"action":"Add","syncedDevices":[],"userId":"1","userName":"Ana"}])";
+    SimulatedValidator validator;
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    auto &run = SyncRun::instance();
+    const auto swapper = connect(&run, &SyncRun::progressChanged, this, [&] {
+        if (run.progress().terminal == QLatin1String("Salida (127.0.0.12)"))
+            home.writeWorkFile(journalFile, swapped);
+    });
+    for (int report = 0; report < 3; ++report) {
+        QTest::ignoreMessage(QtWarningMsg, "Error signing sync register");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "is not the change that was applied$")));
+    }
+    QVERIFY(run.start(QCoro::waitFor(getSyncRegisters()), nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(!run.running(), runTimeoutMs);
+    disconnect(swapper);
+
+    // A terminal whose receipt could not be signed gets no later change.
+    const QString add =
+        QStringLiteral(R"(POST /hikvision/devices/%1/customer {"id":"%2","name":"%3"})");
+    QCOMPARE(sent(validator), (QStringList{add.arg("1", "1", "Ana"), add.arg("2", "1", "Ana"),
+                                           add.arg("3", "1", "Ana"), add.arg("1", "2", "Luis")}));
+    QCOMPARE(home.readWorkFile(journalFile), swapped);
+    QCOMPARE(run.failure(),
+             QStringLiteral("El dispositivo Entrada (127.0.0.11) recibió el alta de Luis (2), "
+                            "pero no se pudo anotar en los pendientes.\n"
+                            "El dispositivo Salida (127.0.0.12) recibió el alta de Ana (1), "
+                            "pero no se pudo anotar en los pendientes.\n"
+                            "El dispositivo Piscina (127.0.0.13) recibió el alta de Ana (1), "
+                            "pero no se pudo anotar en los pendientes."));
 }
 
 void TestSyncRun::changesMadeDuringARunAreNeitherLostNorSentTwice() {
     test::TestHome home;
     configureThreeTerminals(home);
     constexpr int replayed = 20;
-    constexpr int added = 200;
+    constexpr int made = 200;
     auto journal = nlohmann::ordered_json::array();
     for (int index = 0; index < replayed; ++index)
         journal.push_back(
             SyncRegister{"Add", {}, QStringLiteral("r%1").arg(index), "Cliente"}.toJson());
     home.writeWorkFile(journalFile, QByteArray::fromStdString(journal.dump()));
-    SimulatedValidator validator({QStringLiteral("--latency-ms"), QStringLiteral("20")});
+    // Salida refuses, so the run signs registers that are not the first while new ones
+    // are appended behind them.
+    SimulatedValidator validator({QStringLiteral("--latency-ms"), QStringLiteral("20"),
+                                  QStringLiteral("--failing-terminal"), QStringLiteral("2")});
     QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    QTest::ignoreMessage(QtWarningMsg, "Error applying Add Sync Register: ");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 2")));
+    QTest::ignoreMessage(QtWarningMsg, "HTTP status 500");
 
-    // Customers are added every few milliseconds once the run sends its first request.
-    int additions = 0;
-    QTimer adder;
-    adder.setInterval(3);
-    connect(&adder, &QTimer::timeout, this, [&] {
-        const User user{QStringLiteral("a%1").arg(additions), QStringLiteral("Nuevo")};
-        addSyncRegister(QStringLiteral("Add"), user);
-        if (++additions == added)
-            adder.stop();
+    // Customers are added and deleted every few milliseconds once the run sends its first
+    // request.
+    const auto actionOf = [](int index) {
+        return index % 2 ? QStringLiteral("Delete") : QStringLiteral("Add");
+    };
+    int changes = 0;
+    QTimer changer;
+    changer.setInterval(3);
+    connect(&changer, &QTimer::timeout, this, [&] {
+        const User user{QStringLiteral("a%1").arg(changes), QStringLiteral("Nuevo")};
+        addSyncRegister(actionOf(changes), user);
+        if (++changes == made)
+            changer.stop();
     });
     auto &run = SyncRun::instance();
-    const auto started = connect(&run, &SyncRun::progressChanged, &adder, [&] {
-        if (!run.progress().terminal.isEmpty() && additions == 0 && !adder.isActive())
-            adder.start();
+    const auto started = connect(&run, &SyncRun::progressChanged, &changer, [&] {
+        if (!run.progress().terminal.isEmpty() && changes == 0 && !changer.isActive())
+            changer.start();
     });
     QVERIFY(run.start(QCoro::waitFor(getSyncRegisters()), nullptr));
     QTRY_VERIFY_WITH_TIMEOUT(!run.running(), runTimeoutMs);
-    const int addedDuringRun = additions;
-    QTRY_COMPARE_WITH_TIMEOUT(additions, added, runTimeoutMs);
+    const int madeDuringRun = changes;
+    QTRY_COMPARE_WITH_TIMEOUT(changes, made, runTimeoutMs);
     disconnect(started);
-    QVERIFY2(addedDuringRun >= 20, qPrintable(QString::number(addedDuringRun)));
-    QVERIFY2(run.failure().isEmpty(), qPrintable(run.failure()));
+    QVERIFY2(madeDuringRun >= 20, qPrintable(QString::number(madeDuringRun)));
+    QCOMPARE(run.failure(),
+             QStringLiteral("No se pudo enviar el alta de Cliente (r0) al dispositivo Salida "
+                            "(127.0.0.12): el validador respondió con el estado 500."));
 
-    // Every replayed change reached every terminal exactly once; no new one was sent.
+    // Every replayed change reached Entrada and Piscina exactly once; no new one was sent.
     QStringList expectedSent;
-    for (int index = 0; index < replayed; ++index)
-        for (int terminal = 1; terminal <= 3; ++terminal)
-            expectedSent.append(QStringLiteral("%1 r%2").arg(terminal).arg(index));
+    for (int index = 0; index < replayed; ++index) {
+        for (int terminal = 1; terminal <= 3; ++terminal) {
+            if (terminal != 2 || index == 0)
+                expectedSent.append(QStringLiteral("%1 r%2").arg(terminal).arg(index));
+        }
+    }
     QStringList actualSent;
     for (const auto &request : validator.requests())
         actualSent.append(
             request.path.section(QLatin1Char('/'), 3, 3) + QLatin1Char(' ') +
             QString::fromStdString(nlohmann::json::parse(request.body.toStdString()).at("id")));
     QCOMPARE(actualSent, expectedSent);
-    // Every new change is pending, once, in the order it was made.
-    const auto pending = QCoro::waitFor(getSyncRegisters());
-    QCOMPARE(pending.size(), added);
-    for (int index = 0; index < added; ++index) {
-        QCOMPARE(pending[index].userId, QStringLiteral("a%1").arg(index));
-        QVERIFY(pending[index].syncedDevices.isEmpty());
-    }
+    // The replayed changes stay for Salida, signed by the others; every new change is
+    // pending, once, in the order it was made.
+    QList<SyncRegister> expected;
+    for (int index = 0; index < replayed; ++index)
+        expected.append({"Add", {1, 3}, QStringLiteral("r%1").arg(index), "Cliente"});
+    for (int index = 0; index < made; ++index)
+        expected.append({actionOf(index), {}, QStringLiteral("a%1").arg(index), "Nuevo"});
+    QCOMPARE(QCoro::waitFor(getSyncRegisters()), expected);
 }
 
 QTEST_MAIN(TestSyncRun)

@@ -37,7 +37,8 @@ QCoro::Task<> sync(Camera &camera, const test::TestHome &home) {
     window.mainScreen()->onItemSelected(syncPage);
     co_await camera.snap(&window, QStringLiteral("52-sync-pending"));
 
-    // A slow stand-in whose second terminal fails: the run shows its progress, then stops.
+    // A slow stand-in whose second terminal fails: the run shows its progress, then names
+    // the terminal it left behind.
     test::SimulatedValidator validator({QStringLiteral("--latency-ms"), QStringLiteral("3000"),
                                         QStringLiteral("--failing-terminal"), QStringLiteral("2")});
     auto &run = SyncRun::instance();
