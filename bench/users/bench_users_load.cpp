@@ -64,7 +64,8 @@ int main(int argc, char *argv[]) {
         timer.start();
         // The answer alone: the stand-in writing 50,000 customers, and their transfer.
         const HttpResponse answer = QCoro::waitFor(
-            awaitResponse(client.get(QNetworkRequest(validatorUrl("/hikvision/customer")))));
+            awaitResponse(client.get(QNetworkRequest(validatorUrl("/hikvision/customer"))),
+                          requestTimeLimits().exchange));
         transfer.append(timer.nsecsElapsed() / 1e6);
         answerMb = answer.body.size() / 1048576.0;
 

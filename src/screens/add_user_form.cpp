@@ -277,9 +277,6 @@ QCoro::Task<> AddUserForm::takeRemoteFaceCapture() {
     try {
         const std::chrono::milliseconds timeLimit = _captureTimeLimit;
         const HttpResponse response = co_await sendFaceCapture(terminalId, timeLimit);
-        if (response.error == QNetworkReply::OperationCanceledError)
-            throw std::runtime_error("no answer within " + std::to_string(timeLimit.count()) +
-                                     " ms");
         if (!response.isSuccess())
             throw std::runtime_error(describeFailure(response).toStdString());
         // From here on the answer decides the path: none unless it gives a usable one.

@@ -34,7 +34,8 @@ QCoro::Task<HttpResponse> sendCustomerDeletion(QString id) {
     }
     QNetworkAccessManager client;
     const QNetworkRequest request(validatorUrl(path));
-    co_return co_await awaitResponse(client.deleteResource(request));
+    co_return co_await awaitResponse(client.deleteResource(request),
+                                         requestTimeLimits().exchange);
 }
 
 QCoro::Task<HttpResponse> sendFaceCapture(std::int64_t terminalId,
@@ -42,8 +43,7 @@ QCoro::Task<HttpResponse> sendFaceCapture(std::int64_t terminalId,
     QNetworkAccessManager client;
     QNetworkRequest request(
         validatorUrl(QStringLiteral("/hikvision/devices/%1/face-capture").arg(terminalId)));
-    request.setTransferTimeout(int(timeLimit.count()));
-    co_return co_await awaitResponse(client.sendCustomRequest(request, "POST"));
+    co_return co_await awaitResponse(client.sendCustomRequest(request, "POST"), timeLimit);
 }
 
 QCoro::Task<HttpResponse> sendNewCustomer(User user, QByteArray image) {
@@ -60,7 +60,7 @@ QCoro::Task<HttpResponse> sendNewCustomer(User user, QByteArray image) {
     QNetworkReply *reply =
         client.post(QNetworkRequest(validatorUrl(QStringLiteral("/hikvision/customer"))), form);
     form->setParent(reply); // the form goes with the reply
-    co_return co_await awaitResponse(reply);
+    co_return co_await awaitResponse(reply, requestTimeLimits().exchange);
 }
 
 std::optional<QString> answerMessage(const HttpResponse &response) {

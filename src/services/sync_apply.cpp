@@ -10,20 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <stdexcept>
 
 namespace zemtal {
 
 namespace {
 
-// A validator that accepts the connection and never answers must not hold a run forever.
-constexpr std::chrono::milliseconds applyTimeLimit = std::chrono::seconds(30);
-
 QNetworkRequest terminalCustomerRequest(const Device &device, const QString &suffix) {
     QNetworkRequest request(
         validatorUrl(QStringLiteral("/hikvision/devices/%1/customer").arg(device.id) + suffix));
-    request.setTransferTimeout(static_cast<int>(applyTimeLimit.count()));
     // A redirect is an answer outside 200 to 299, not a place to send the customer to.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
@@ -35,18 +30,11 @@ QString describeRegister(const Device &device, const SyncRegister &syncRegister)
            QStringLiteral(" for device %1 (%2)").arg(device.id).arg(device.ip);
 }
 
-QString describeApplyFailure(const HttpResponse &response) {
-    if (response.error == QNetworkReply::OperationCanceledError && !response.answered())
-        return QStringLiteral("No answer within %1 seconds")
-            .arg(std::chrono::duration_cast<std::chrono::seconds>(applyTimeLimit).count());
-    return response.describe();
-}
-
 ApplyResult outcome(const HttpResponse &response, const QString &failureMessage,
                     const Device &device, const SyncRegister &syncRegister) {
     if (!response.isSuccess())
         reportFailure(failureMessage,
-                      {describeRegister(device, syncRegister), describeApplyFailure(response)});
+                      {describeRegister(device, syncRegister), response.describe()});
     return {response.isSuccess(), response.status};
 }
 
@@ -59,7 +47,8 @@ QCoro::Task<ApplyResult> _applyAddSyncRegisterToDevice(Device device, SyncRegist
                           QByteArrayLiteral("application/json"));
         const User user{syncRegister.userId, syncRegister.userName};
         const auto response = co_await awaitResponse(
-            client.post(request, QByteArray::fromStdString(user.toJson().dump())));
+            client.post(request, QByteArray::fromStdString(user.toJson().dump())),
+            requestTimeLimits().exchange);
         co_return outcome(response, failureMessage, device, syncRegister);
     } catch (...) {
         reportFailure(failureMessage,
@@ -75,7 +64,8 @@ QCoro::Task<ApplyResult> _applyDeleteSyncRegisterToDevice(Device device,
         QNetworkAccessManager client;
         const auto request = terminalCustomerRequest(
             device, QLatin1Char('/') + encodePathSegment(syncRegister.userId));
-        const auto response = co_await awaitResponse(client.deleteResource(request));
+        const auto response = co_await awaitResponse(client.deleteResource(request),
+                                                   requestTimeLimits().exchange);
         co_return outcome(response, failureMessage, device, syncRegister);
     } catch (const std::invalid_argument &error) { // the id can't stand in the path: not sent
         reportFailure(failureMessage,

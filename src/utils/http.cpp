@@ -3,6 +3,9 @@
 #include "build_settings.h"
 
 #include <QCoroNetworkReply>
+#include <QTimer>
+
+#include <memory>
 
 #include <stdexcept>
 
@@ -14,18 +17,36 @@ QString HttpResponse::describe() const {
     return errorText.isEmpty() ? QStringLiteral("no answer") : errorText;
 }
 
-QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply) {
+RequestTimeLimits &requestTimeLimits() {
+    static RequestTimeLimits limits;
+    return limits;
+}
+
+QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply, std::chrono::milliseconds timeLimit) {
     const std::unique_ptr<QNetworkReply> owned(reply);
-    if (!reply->isFinished())
-        co_await qCoro(reply).waitForFinished();
     HttpResponse response;
-    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, reply, [reply, &response] {
+        response.timedOut = true;
+        reply->abort();
+    });
+    if (!reply->isFinished()) {
+        limit.start(timeLimit);
+        co_await qCoro(reply).waitForFinished();
+        limit.stop();
+    }
     response.error = reply->error();
+    if (response.timedOut) { // even a status that had arrived: the answer is incomplete
+        response.errorText =
+            QStringLiteral("no answer within %1 s").arg(double(timeLimit.count()) / 1000.0);
+        co_return response;
+    }
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError)
         response.errorText = reply->errorString();
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    // An aborted reply (time limit) is closed: nothing to read, and reading it would warn.
-    if (reply->isReadable())
+    if (reply->isReadable()) // an aborted reply is closed, and reading it would warn
         response.body = reply->readAll();
     co_return response;
 }

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QUrl>
 
-#include <memory>
+#include <chrono>
 
 namespace zemtal {
 
@@ -18,6 +18,7 @@ struct HttpResponse {
     int status = 0; // 0: no answer arrived (refused, cut, timed out, or never sent)
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
+    bool timedOut = false; // abandoned when its time limit ran out
     QByteArray contentType;
     QByteArray body;
 
@@ -27,8 +28,20 @@ struct HttpResponse {
     QString describe() const;
 };
 
-// Waits until the reply has finished and collects it. The reply is deleted afterwards.
-QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply);
+// How long a request to the validator may take, whole, before it is abandoned: a program that
+// accepts the connection and never answers must not leave a page loading for good.
+struct RequestTimeLimits {
+    // Reading the validator's configuration: the check after a start, the gym's address.
+    std::chrono::milliseconds lookup = std::chrono::seconds(15);
+    // The customer list, creating and deleting customers, handing a change to a terminal.
+    std::chrono::milliseconds exchange = std::chrono::seconds(30);
+};
+// The limits every request uses; tests shorten them.
+RequestTimeLimits &requestTimeLimits();
+
+// Waits until the reply has finished, or aborts it once `timeLimit` has passed, and collects
+// it. The reply is deleted afterwards.
+QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply, std::chrono::milliseconds timeLimit);
 
 // The validator's address followed by a path (and query), e.g. "/config".
 QUrl validatorUrl(const QString &pathAndQuery);

@@ -32,7 +32,8 @@ QCoro::Task<bool> launchAndCheck(QString executable, QString workDirectory) {
     co_await QCoro::sleepFor(settleTime);
     QNetworkAccessManager network;
     const HttpResponse response = co_await awaitResponse(
-        network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))));
+        network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))),
+        requestTimeLimits().lookup);
     if (response.isSuccess())
         co_return true;
     if (response.answered())

@@ -27,7 +27,8 @@ const QString viewLabel = QStringLiteral("la interfaz administrativa");
 QCoro::Task<std::optional<QString>> fetchGymUrl() {
     QNetworkAccessManager network;
     const HttpResponse response = co_await awaitResponse(
-        network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))));
+        network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))),
+        requestTimeLimits().lookup);
     if (!response.isSuccess()) {
         reportFailure(QStringLiteral("Error getting the validator configuration"),
                       {response.describe()});

@@ -65,15 +65,15 @@ bool installSimulatedValidator(const QStringList &arguments) {
                                  QFile::permissions(target) | QFile::ExeOwner | QFile::ReadOwner);
 }
 
-HttpResponse validatorConfig(int timeoutMs) {
+HttpResponse validatorConfig(std::chrono::milliseconds timeLimit) {
     QNetworkAccessManager network;
     QNetworkRequest request(validatorUrl(QStringLiteral("/config")));
-    request.setTransferTimeout(timeoutMs);
-    return QCoro::waitFor(awaitResponse(network.get(request)));
+    return QCoro::waitFor(
+        awaitResponse(network.get(request), timeLimit));
 }
 
 bool validatorAnswers() {
-    return validatorConfig(2000).isSuccess();
+    return validatorConfig(std::chrono::seconds(2)).isSuccess();
 }
 
 void stopAnyValidator() {

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdint>
 
 namespace zemtal::test {
@@ -46,9 +47,8 @@ struct RecordedRequest {
     QList<RecordedPart> parts;
 };
 
-// GET /config of whatever listens on the validator's port now; timeoutMs 0 waits as long as
-// the connection lasts.
-HttpResponse validatorConfig(int timeoutMs = 0);
+// GET /config of whatever listens on the validator's port now, given up after `timeLimit`.
+HttpResponse validatorConfig(std::chrono::milliseconds timeLimit = std::chrono::seconds(15));
 // A validator answers its configuration successfully within 2 s.
 bool validatorAnswers();
 // Ends every validator by its image name and waits (10 s at most) until none answers, so no

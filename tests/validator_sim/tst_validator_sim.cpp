@@ -38,7 +38,8 @@ HttpResponse send(const QByteArray &method, const QString &path, const QByteArra
     QNetworkRequest request(validatorUrl(path));
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    return QCoro::waitFor(awaitResponse(network.sendCustomRequest(request, method, body)));
+    return QCoro::waitFor(awaitResponse(network.sendCustomRequest(request, method, body),
+                                         requestTimeLimits().exchange));
 }
 
 // A customer creation as the add-customer form sends it: "data", then "image" named face.jpg.
@@ -59,7 +60,7 @@ HttpResponse createCustomer(const QByteArray &data, const std::optional<QByteArr
     QNetworkAccessManager network;
     QNetworkReply *reply = network.post(QNetworkRequest(validatorUrl("/hikvision/customer")), form);
     form->setParent(reply);
-    return QCoro::waitFor(awaitResponse(reply));
+    return QCoro::waitFor(awaitResponse(reply, requestTimeLimits().exchange));
 }
 
 QByteArray sampleJpeg(Qt::GlobalColor colour) {
