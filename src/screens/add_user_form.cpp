@@ -8,6 +8,7 @@
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "utils/bounded_file.h"
 #include "utils/console_report.h"
 #include "utils/toast.h"
 #include "widgets/busy_layer.h"
@@ -15,7 +16,6 @@
 #include "widgets/face_preview.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,14 +66,6 @@ QPushButton *iconButton(const QString &text, const QString &objectName, const QS
 // What the capture answered: the picture's path, a string member of a JSON object.
 QString capturedImagePath(const HttpResponse &response) {
     return json_fields::requireString(parseJson(response.body), "imagePath");
-}
-
-QByteArray readWholeFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString() + ": " +
-                                 file.errorString().toStdString());
-    return file.readAll();
 }
 
 } // namespace
@@ -285,7 +277,7 @@ QCoro::Task<> AddUserForm::takeRemoteFaceCapture() {
         const QString path = capturedImagePath(response);
         if (guard)
             _imagePath = path;
-        bytes = readWholeFile(path);
+        bytes = co_await readBoundedFileOffThread(path, maxPictureBytes);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
@@ -323,7 +315,8 @@ QCoro::Task<> AddUserForm::addCustomer() {
     QPointer guard(this);
     std::optional<QString> failure;
     try {
-        const HttpResponse response = co_await sendNewCustomer(user, readWholeFile(imagePath));
+        QByteArray picture = co_await readBoundedFileOffThread(imagePath, maxPictureBytes);
+        const HttpResponse response = co_await sendNewCustomer(user, std::move(picture));
         if (!response.answered())
             throw std::runtime_error(response.describe().toStdString());
         if (response.status >= 400) {

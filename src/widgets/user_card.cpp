@@ -4,8 +4,10 @@
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "utils/bounded_file.h"
 #include "utils/string_utils.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -109,7 +111,16 @@ QRect deleteButtonRect(const QRect &card) {
 }
 
 QImage preparePhoto(const QString &path, QSize box, qreal devicePixelRatio) {
-    QImageReader reader(path);
+    // The validator writes the photos: a FIFO or a device there must not hold a decoding
+    // thread, nor a huge file take its time.
+    QByteArray bytes;
+    try {
+        bytes = readBoundedFile(path, maxPictureBytes);
+    } catch (const std::runtime_error &) {
+        return {}; // as a missing photo: the card shows its placeholder
+    }
+    QBuffer file(&bytes);
+    QImageReader reader(&file);
     const QSize pixels = box * devicePixelRatio;
     const QSize source = reader.size();
     if (!source.isValid() || pixels.isEmpty())

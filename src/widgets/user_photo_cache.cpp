@@ -12,6 +12,18 @@ constexpr qsizetype maxWaiting = 48;
 // again at every paint.
 constexpr qint64 missingCost = 64;
 
+// One pool for every cache, living as long as the program: a page that goes doesn't wait
+// for its decodings, which finish on their own and are dropped.
+QThreadPool &decodingPool() {
+    static QThreadPool *const pool = [] {
+        auto *created = new QThreadPool;
+        // Decoding must leave the UI thread a core of its own.
+        created->setMaxThreadCount(qBound(1, QThread::idealThreadCount() / 2, 4));
+        return created;
+    }();
+    return *pool;
+}
+
 QString keyOf(const QString &path, QSize box, qreal devicePixelRatio) {
     return QStringLiteral("%1|%2x%3@%4")
         .arg(path)
@@ -25,15 +37,7 @@ QString keyOf(const QString &path, QSize box, qreal devicePixelRatio) {
 UserPhotoCache::UserPhotoCache(Prepare prepare, qint64 budgetBytes, QObject *parent)
     : QObject(parent)
     , _prepare(prepare)
-    , _cache(budgetBytes) {
-    // Decoding must leave the UI thread a core of its own.
-    _pool.setMaxThreadCount(qBound(1, QThread::idealThreadCount() / 2, 4));
-}
-
-UserPhotoCache::~UserPhotoCache() {
-    _waiting.clear();
-    _pool.waitForDone();
-}
+    , _cache(budgetBytes) {}
 
 UserPhotoCache::Lookup UserPhotoCache::lookup(const QString &path, QSize box,
                                               qreal devicePixelRatio) {
@@ -70,14 +74,15 @@ void UserPhotoCache::request(Job job) {
 }
 
 void UserPhotoCache::startWaitingJobs() {
-    while (_running < _pool.maxThreadCount() && !_waiting.isEmpty()) {
+    QThreadPool &pool = decodingPool();
+    while (_running < pool.maxThreadCount() && !_waiting.isEmpty()) {
         const Job job = _waiting.takeLast();
         ++_running;
         auto *watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcherBase::finished, this,
                 [this, watcher, job] { finish(watcher, job); });
         watcher->setFuture(
-            QtConcurrent::run(&_pool, _prepare, job.path, job.box, job.devicePixelRatio));
+            QtConcurrent::run(&pool, _prepare, job.path, job.box, job.devicePixelRatio));
     }
 }
 

@@ -13,7 +13,6 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
 
 namespace zemtal {
 
@@ -28,7 +27,6 @@ public:
 
     explicit UserPhotoCache(Prepare prepare, qint64 budgetBytes = defaultBudgetBytes,
                             QObject *parent = nullptr);
-    ~UserPhotoCache() override;
 
     struct Lookup {
         bool ready = false;            // false: decoding is on its way; ask again on `photoReady`
@@ -66,7 +64,6 @@ private:
     QSet<QString> _requested; // waiting or running
     int _running = 0;
     int _generation = 0; // bumped by forgetAll: older decodings are dropped
-    QThreadPool _pool;
 };
 
 } // namespace zemtal

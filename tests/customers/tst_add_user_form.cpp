@@ -105,6 +105,8 @@ private slots:
     void captureFailureEmptiesThePreview_data();
     void captureFailureEmptiesThePreview();
     void captureCoversTheWholeForm();
+    void picturesThatAreNoSmallRegularFileAreRefused_data();
+    void picturesThatAreNoSmallRegularFileAreRefused();
     void checksComeInOrder_data();
     void checksComeInOrder();
     void additionSendsTheFormAndEmptiesTheFields_data();
@@ -332,6 +334,48 @@ void TestAddUserForm::captureFailureEmptiesThePreview() {
     QCoro::waitFor(_form->addCustomer());
     QCOMPARE(_toasts->entries().last(), test::error(QStringLiteral("Debe capturar un rostro")));
     QCOMPARE(_validator->requests("POST").size(), 2);
+}
+
+void TestAddUserForm::picturesThatAreNoSmallRegularFileAreRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("atCapture"); // else the picture turns hostile after its capture
+    for (const char *kind : {"fifo", "device", "huge"}) {
+        QTest::addRow("%s named by the capture", kind) << QString::fromLatin1(kind) << true;
+        QTest::addRow("%s by the time it is sent", kind) << QString::fromLatin1(kind) << false;
+    }
+}
+
+// Such a file would freeze the window until something writes to it, or fill the memory.
+void TestAddUserForm::picturesThatAreNoSmallRegularFileAreRefused() {
+    QFETCH(QString, kind);
+    QFETCH(bool, atCapture);
+    _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
+    openForm();
+    QTRY_VERIFY(_form->selectedDevice());
+    const QString path = _home->workDirectory() + QStringLiteral("/captures/face.jpg");
+    if (!atCapture) {
+        captureFace();
+        fill(QStringLiteral("7"), QStringLiteral("Ana"));
+        QFile::remove(path);
+    }
+    if (!test::makeHostileFile(kind, path, jpegBytes(1)))
+        QSKIP("this system can't make that kind of file");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a regular file|larger than"));
+
+    if (atCapture) {
+        QTest::ignoreMessage(QtWarningMsg, "Error in remote face capture");
+        _validator->answer(captureOnEntrada,
+                           ScriptedValidator::json(R"({"imagePath":")" + path.toUtf8() + "\"}"));
+        QCoro::waitFor(_form->takeRemoteFaceCapture());
+        QCOMPARE(_toasts->entries(), {test::error(QStringLiteral("Error al capturar el rostro"))});
+        QVERIFY(!_form->imageBytes());
+    } else {
+        QCoro::waitFor(_form->addCustomer());
+        QCOMPARE(_toasts->entries(),
+                 {test::error(QStringLiteral("Ocurrió un error al agregar el cliente"))});
+        QCOMPARE(_validator->requests("POST").size(), 1); // the capture alone
+    }
+    QCOMPARE(_added, 0);
 }
 
 void TestAddUserForm::captureCoversTheWholeForm() {

@@ -1,5 +1,6 @@
 // The grid of customer cards: photo files, their preparation, the photo cache, the layout
 // three per row, lazy decoding of visible photos only, and the delete button.
+#include "test_files.h"
 #include "test_home.h"
 #include "utils/directory_utils.h"
 #include "utils/user_photo_path.h"
@@ -13,6 +14,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,10 +23,12 @@ using namespace zemtal;
 
 namespace {
 
-// Records which photos were prepared; gives a small picture for every path but "missing".
+// Records which photos were prepared; gives a small picture for every path but "missing";
+// "stuck" waits until the test lets it go, as a read from a hung disk would.
 struct PreparedPhotos {
     QMutex mutex;
     QStringList paths;
+    QSemaphore stuck;
 
     static QImage prepare(const QString &path, QSize box, qreal devicePixelRatio) {
         {
@@ -33,6 +37,8 @@ struct PreparedPhotos {
         }
         if (path.endsWith(QStringLiteral("missing.jpg")))
             return {};
+        if (path.endsWith(QStringLiteral("stuck.jpg")))
+            instance().stuck.acquire();
         QImage image(box * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::darkCyan);
         image.setDevicePixelRatio(devicePixelRatio);
@@ -83,12 +89,15 @@ private slots:
     void preparedPhotoCoversTheBoxWithRoundedCorners();
     void preparedPhotoBlursOnlyBehindTheNameBand();
     void noPhotoForMissingOrUndecodableFiles();
+    void noPhotoFromWhatIsNoSmallRegularFile_data();
+    void noPhotoFromWhatIsNoSmallRegularFile();
     void placeholderAndPhotoCardSizes_data();
     void placeholderAndPhotoCardSizes();
 
     void cacheDecodesOnceAndRemembersMissingPhotos();
     void cacheStaysWithinItsByteBudget();
     void forgottenPhotosAreReadAgainFromTheirFiles();
+    void aGoingCacheDoesNotWaitForAStuckDecoding();
 
     void gridHasThreeCellsPerRowTwentyApart_data();
     void gridHasThreeCellsPerRowTwentyApart();
@@ -181,6 +190,26 @@ void TestUserCards::noPhotoForMissingOrUndecodableFiles() {
     QVERIFY(user_card::preparePhoto(garbage, {250, 300}, 1).isNull());
 }
 
+void TestUserCards::noPhotoFromWhatIsNoSmallRegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"fifo", "device", "huge"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// The validator writes the photos: a FIFO there would hold a decoding thread for good.
+void TestUserCards::noPhotoFromWhatIsNoSmallRegularFile() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("1.jpg"));
+    writeJpeg(path, {250, 300});
+    const QByteArray picture = test::readFile(path);
+    QFile::remove(path);
+    if (!test::makeHostileFile(kind, path, picture))
+        QSKIP("this system can't make that kind of file");
+
+    QVERIFY(user_card::preparePhoto(path, {250, 300}, 1).isNull());
+}
+
 void TestUserCards::placeholderAndPhotoCardSizes_data() {
     QTest::addColumn<QSize>("cell");
     QTest::addColumn<QSize>("photoCard");
@@ -248,6 +277,17 @@ void TestUserCards::forgottenPhotosAreReadAgainFromTheirFiles() {
     cache.forgetAll();
     QTRY_VERIFY(cache.lookup(path, {250, 300}, 1).ready);
     QCOMPARE(cache.lookup(path, {250, 300}, 1).image->size(), QSize(250, 300));
+}
+
+void TestUserCards::aGoingCacheDoesNotWaitForAStuckDecoding() {
+    {
+        UserPhotoCache cache(&PreparedPhotos::prepare);
+        QVERIFY(!cache.lookup(QStringLiteral("/p/stuck.jpg"), {250, 300}, 1).ready);
+        QTRY_COMPARE(PreparedPhotos::instance().taken().size(), 1);
+    } // the page goes while the decoding is stuck
+    UserPhotoCache next(&PreparedPhotos::prepare);
+    PreparedPhotos::instance().stuck.release();
+    QTRY_VERIFY(next.lookup(QStringLiteral("/p/1.jpg"), {250, 300}, 1).ready);
 }
 
 void TestUserCards::gridHasThreeCellsPerRowTwentyApart_data() {

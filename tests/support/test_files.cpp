@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace zemtal::test {
 
 void writeFile(const QString &path, const QByteArray &content) {
@@ -18,6 +22,21 @@ void writeFile(const QString &path, const QByteArray &content) {
 QByteArray readFile(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool makeHostileFile(const QString &kind, const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (kind == QLatin1String("huge")) {
+        writeFile(path, bytes);
+        return QFile::resize(path, 10LL * 1024 * 1024 + 1); // sparse: no disk used
+    }
+#ifdef Q_OS_UNIX
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("device"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+#endif
+    return false;
 }
 
 QByteArray randomBytes(qsizetype size) {
