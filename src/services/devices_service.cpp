@@ -1,9 +1,10 @@
 #include "services/devices_service.h"
 
 #include "types/json_reader.h"
+#include "utils/bounded_file.h"
 #include "utils/directory_utils.h"
+#include "utils/off_thread.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <nlohmann/json.hpp>
@@ -12,15 +13,31 @@ namespace zemtal {
 
 namespace {
 
-QList<Device> readDevices(const char *key) {
-    const QString path = getConfigFilePath();
+// The validator's configuration lists a gym's devices: a few kilobytes. A file thousands of
+// times that size is not one, and reading it would hold memory and time for nothing.
+constexpr qint64 maxConfigBytes = 4LL * 1024 * 1024;
+
+// Blocking: read on a pool thread.
+QList<Device> readDevices(const QString &path, const char *key) {
     if (!QFileInfo::exists(path))
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DeviceConfigError("Cannot read " + path.toStdString() + ": " +
-                                file.errorString().toStdString());
-    const QByteArray text = file.readAll();
+    QByteArray text;
+    try {
+        text = readBoundedFile(path, maxConfigBytes);
+    } catch (const std::runtime_error &error) {
+        throw DeviceConfigError(std::string("Cannot read ") + error.what());
+    }
+    return decodeDevices(text, key);
+}
+
+QCoro::Task<QList<Device>> readDevicesOffThread(const char *key) {
+    const auto read = [path = getConfigFilePath(), key] { return readDevices(path, key); };
+    co_return co_await runOffThread(read);
+}
+
+} // namespace
+
+QList<Device> decodeDevices(QByteArrayView text, const char *key) {
     const auto config = parseJson(text);
     if (!config.is_object())
         throw DeviceConfigError("config.json does not hold a JSON object");
@@ -36,18 +53,16 @@ QList<Device> readDevices(const char *key) {
     return devices;
 }
 
-} // namespace
-
 QString getConfigFilePath() {
     return joinPath(getWorkDirectoryPath(), QStringLiteral("config.json"));
 }
 
 QCoro::Task<QList<Device>> getAllHikvisions() {
-    co_return readDevices("hikvisionDevices");
+    return readDevicesOffThread("hikvisionDevices");
 }
 
 QCoro::Task<QList<Device>> getAllDoors() {
-    co_return readDevices("doors");
+    return readDevicesOffThread("doors");
 }
 
 } // namespace zemtal

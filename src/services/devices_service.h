@@ -6,6 +6,7 @@
 
 #include "types/device.h"
 
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QList>
 
@@ -20,6 +21,12 @@ public:
 
 QString getConfigFilePath();
 
+// The devices listed under `key` in the text of a configuration file, in file order; empty
+// when the member is missing or null. Throws as the reads below do.
+QList<Device> decodeDevices(QByteArrayView text, const char *key);
+
+// The reads below read and decode the file on a pool thread, so the window goes on meanwhile;
+// a file over a few megabytes is refused as unreadable.
 // The "hikvisionDevices" of config.json in file order; empty when there is no file.
 QCoro::Task<QList<Device>> getAllHikvisions();
 // The "doors" of config.json in file order; empty when there is no file.

@@ -1,12 +1,11 @@
 #include "utils/bounded_file.h"
 
-#include <QCoroFuture>
+#include "utils/off_thread.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent>
 
 #include <stdexcept>
-#include <utility>
 
 namespace zemtal {
 
@@ -39,19 +38,8 @@ QByteArray readBoundedFile(const QString &path, qint64 maxBytes) {
 }
 
 QCoro::Task<QByteArray> readBoundedFileOffThread(QString path, qint64 maxBytes) {
-    // Exceptions don't cross QtConcurrent's threads: the reason comes back as text. The future
-    // is named before it is awaited: GCC 12 mishandles a lambda's temporaries in a co_await.
-    const QFuture<std::pair<QByteArray, std::string>> reading = QtConcurrent::run([path, maxBytes] {
-        try {
-            return std::pair(readBoundedFile(path, maxBytes), std::string());
-        } catch (const std::exception &error) {
-            return std::pair(QByteArray(), std::string(error.what()));
-        }
-    });
-    std::pair<QByteArray, std::string> read = co_await reading;
-    if (!read.second.empty())
-        throw std::runtime_error(read.second);
-    co_return std::move(read.first);
+    const auto read = [path, maxBytes] { return readBoundedFile(path, maxBytes); };
+    co_return co_await runOffThread(read);
 }
 
 } // namespace zemtal

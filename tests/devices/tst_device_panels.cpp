@@ -84,6 +84,10 @@ void TestDevicePanels::homePanelsShowTheConfiguration_data() {
         [{"id": 1, "ip": "127.0.0.1", "name": "Torno"}], "hikvisionDevices": [{"id": "3"}]})")
                                         << "Torno" << failed;
     QTest::newRow("not a configuration") << QByteArray("[]") << failed << failed;
+    QTest::newRow("valid, but over 4 MB")
+        << QByteArray(R"({"doors": [{"id": 1, "ip": "127.0.0.1", "name": "Torno"}]})")
+               .append(4 * 1024 * 1024, ' ')
+        << failed << failed;
 }
 
 void TestDevicePanels::homePanelsShowTheConfiguration() {
@@ -98,8 +102,9 @@ void TestDevicePanels::homePanelsShowTheConfiguration() {
 
     QCOMPARE(titleOf(&doorPanel), QStringLiteral("Controladores de acceso"));
     QCOMPARE(titleOf(&terminalPanel), QStringLiteral("Dispositivos de reconocimiento facial"));
-    QCOMPARE(shown<EspWidget>(&doorPanel), doors);
-    QCOMPARE(shown<HikvisionWidget>(&terminalPanel), terminals);
+    // The configuration is read off the interface thread.
+    QTRY_COMPARE(shown<EspWidget>(&doorPanel), doors);
+    QTRY_COMPARE(shown<HikvisionWidget>(&terminalPanel), terminals);
     for (const auto *tile : terminalPanel.findChildren<HikvisionWidget *>())
         QVERIFY(!tile->pendingCount());
 }
@@ -111,8 +116,8 @@ void TestDevicePanels::tilesWrapInCentredRows() {
     _home->writeWorkFile(QStringLiteral("config.json"),
                          "{\"doors\": [" + devices.join(QLatin1Char(',')).toUtf8() + "]}");
     EspsStatus panel;
+    QTRY_COMPARE(panel.findChildren<EspWidget *>().size(), 5);
     const auto tiles = panel.findChildren<EspWidget *>();
-    QCOMPARE(tiles.size(), 5);
     const int tileWidth = tiles[0]->sizeHint().width();
     // Room for three tiles in a row, not four.
     const int inner = 3 * tileWidth + 2 * DevicePanel::tileSpacing + tileWidth;
@@ -156,6 +161,7 @@ void TestDevicePanels::syncPanelCountsWhatEachTerminalLacks() {
     HikvisionsStatus panel(registers);
 
     QCOMPARE(titleOf(&panel), QString());
+    QTRY_COMPARE(panel.findChildren<HikvisionWidget *>().size(), lines.size());
     QStringList shownLines;
     for (const auto *tile : panel.findChildren<HikvisionWidget *>())
         shownLines.append(tile->pendingCount() ? pendingText(*tile->pendingCount()) : QString());
@@ -167,8 +173,8 @@ void TestDevicePanels::syncPanelRecountsWithNewEntries() {
     HikvisionsStatus panel(QList<SyncRegister>{});
     panel.setRegisters({{QStringLiteral("Delete"), {4}, QStringLiteral("1"), QStringLiteral("A")}});
 
+    QTRY_COMPARE(panel.findChildren<HikvisionWidget *>().size(), 2);
     const auto tiles = panel.findChildren<HikvisionWidget *>();
-    QCOMPARE(tiles.size(), 2);
     QCOMPARE(tiles[0]->pendingCount(), std::optional<qsizetype>(1));
     QCOMPARE(tiles[1]->pendingCount(), std::optional<qsizetype>(0));
 }
