@@ -3,8 +3,6 @@
 #include "screens/customer_change.h"
 #include "services/customer_requests.h"
 #include "services/devices_service.h"
-#include "types/json_fields.h"
-#include "types/json_reader.h"
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -61,11 +59,6 @@ QPushButton *iconButton(const QString &text, const QString &objectName, const QS
     button->setIconSize({20, 20});
     button->setStyleSheet(style);
     return button;
-}
-
-// What the capture answered: the picture's path, a string member of a JSON object.
-QString capturedImagePath(const HttpResponse &response) {
-    return json_fields::requireString(parseJson(response.body), "imagePath");
 }
 
 } // namespace

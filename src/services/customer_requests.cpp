@@ -1,5 +1,6 @@
 #include "services/customer_requests.h"
 
+#include "types/json_fields.h"
 #include "types/json_reader.h"
 
 #include <QHttpMultiPart>
@@ -61,6 +62,10 @@ QCoro::Task<HttpResponse> sendNewCustomer(User user, QByteArray image) {
         client.post(QNetworkRequest(validatorUrl(QStringLiteral("/hikvision/customer"))), form);
     form->setParent(reply); // the form goes with the reply
     co_return co_await awaitResponse(reply, requestTimeLimits().exchange);
+}
+
+QString capturedImagePath(const HttpResponse &response) {
+    return json_fields::requireString(parseJson(response.body), "imagePath");
 }
 
 std::optional<QString> answerMessage(const HttpResponse &response) {

@@ -29,6 +29,10 @@ QCoro::Task<HttpResponse> sendFaceCapture(std::int64_t terminalId,
 // "image", the picture named "face.jpg" as application/octet-stream.
 QCoro::Task<HttpResponse> sendNewCustomer(User user, QByteArray image);
 
+// What a capture answered: the picture's path, a string member of a JSON object. Throws
+// otherwise.
+QString capturedImagePath(const HttpResponse &response);
+
 // The answer's "message" when the body is a JSON object holding it as a string.
 std::optional<QString> answerMessage(const HttpResponse &response);
 // One console line on a failed request: the status (or why no answer came) and the message.

@@ -32,6 +32,8 @@ bool isJsonContentType(const QByteArray &contentType) {
     return type == "application/json" || type == "text/json" || type.endsWith("+json");
 }
 
+} // namespace
+
 QList<User> decodePeople(const HttpResponse &response) {
     if (!response.isSuccess())
         throw std::runtime_error(response.describe().toStdString());
@@ -57,8 +59,6 @@ QList<User> decodePeople(const HttpResponse &response) {
         throw std::runtime_error("the answer is not a JSON array");
     return people;
 }
-
-} // namespace
 
 QCoro::Task<QList<User>> getAllPeople() {
     try {

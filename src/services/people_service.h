@@ -3,6 +3,7 @@
 // The gym's customers, as the validator service holds them.
 
 #include "types/user.h"
+#include "utils/http.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -13,5 +14,9 @@ namespace zemtal {
 // doesn't answer or its answer isn't a JSON array of customers, it writes "Error getting all
 // people" and the reason to the console and yields an empty list.
 QCoro::Task<QList<User>> getAllPeople();
+
+// The customers of the validator's answer to the list request. Throws std::runtime_error (or
+// a JSON error) when the answer is no success, not JSON, or not an array of customers.
+QList<User> decodePeople(const HttpResponse &response);
 
 } // namespace zemtal

@@ -35,14 +35,10 @@ QCoro::Task<std::optional<QString>> fetchGymUrl() {
         co_return std::nullopt;
     }
     try {
-        const auto config = parseJson(response.body);
-        const auto gymUrl = config.find("gymUrl");
-        if (config.is_object() && gymUrl != config.end() && gymUrl->is_string()) {
-            const QString text = QString::fromStdString(gymUrl->get<std::string>());
-            if (text.contains(QStringLiteral("//")))
-                co_return text;
-        }
-        qWarning("The validator configuration holds no usable gymUrl");
+        const std::optional<QString> gymUrl = usableGymUrl(response.body);
+        if (!gymUrl)
+            qWarning("The validator configuration holds no usable gymUrl");
+        co_return gymUrl;
     } catch (const nlohmann::json::exception &error) {
         reportFailure(QStringLiteral("Error reading the validator configuration"),
                       {QString::fromUtf8(error.what())});
@@ -67,6 +63,19 @@ QCoro::Task<> launchValidatorView(QPointer<QWidget> context, QString viewPath) {
 }
 
 } // namespace
+
+std::optional<QString> usableGymUrl(QByteArrayView configuration) {
+    const auto config = parseJson(configuration);
+    if (!config.is_object())
+        return std::nullopt;
+    const auto gymUrl = config.find("gymUrl");
+    if (gymUrl == config.end() || !gymUrl->is_string())
+        return std::nullopt;
+    const QString text = QString::fromStdString(gymUrl->get<std::string>());
+    if (!text.contains(QStringLiteral("//")))
+        return std::nullopt;
+    return text;
+}
 
 QString gymIdentifier(const QString &gymUrl) {
     const QString host = gymUrl.split(QStringLiteral("//")).value(1);
