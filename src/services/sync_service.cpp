@@ -5,6 +5,7 @@
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/fifo_gate.h"
+#include "utils/file_lock.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +25,29 @@ namespace {
 FifoGate &journalGate() {
     static FifoGate gate;
     return gate;
+}
+
+// Another process's journal operation holds the lock for milliseconds: one that keeps it
+// for seconds is stuck, and this operation fails rather than wait for good.
+constexpr std::chrono::seconds journalLockPatience{10};
+
+// This program's turn at the journal and, against any other process (a second panel), the
+// journal's lock file: held from an operation's read to the end of its write.
+struct JournalAccess {
+    FifoGate::Pass pass;
+    std::unique_ptr<QLockFile> lock;
+};
+
+QCoro::Task<JournalAccess> enterJournal() {
+    FifoGate::Pass pass = co_await journalGate().enter();
+    const QString journalPath = getSyncFilePath();
+    createDirIfNotExists(QFileInfo(journalPath).absolutePath());
+    const QString lockPath = journalPath + QStringLiteral(".lock");
+    std::unique_ptr<QLockFile> lock = co_await takeLockFile(lockPath, journalLockPatience);
+    if (!lock)
+        throw FileSystemError("Cannot lock the sync journal: " + lockPath.toStdString() +
+                              " is held by another program or cannot be made");
+    co_return JournalAccess{std::move(pass), std::move(lock)};
 }
 
 struct Journal {
@@ -125,13 +151,18 @@ QCoro::Task<bool> _canDeleteSyncRegister(SyncRegister syncRegister) {
 } // namespace
 
 QCoro::Task<QList<SyncRegister>> getSyncRegisters() {
-    const auto pass = co_await journalGate().enter();
-    co_return readJournal().registers;
+    try {
+        const auto access = co_await enterJournal();
+        co_return readJournal().registers;
+    } catch (...) {
+        reportFailure(QStringLiteral("Error getting sync registers"), {currentExceptionText()});
+        co_return QList<SyncRegister>{};
+    }
 }
 
 QCoro::Task<bool> addSyncRegister(QString action, User user) {
     try {
-        const auto pass = co_await journalGate().enter();
+        const auto access = co_await enterJournal();
         auto journal = readJournal();
         journal.registers.append(SyncRegister{action, {}, user.id, user.name});
         co_return _storeSyncRegisters(journal.registers, journal.damaged);
@@ -143,7 +174,7 @@ QCoro::Task<bool> addSyncRegister(QString action, User user) {
 
 QCoro::Task<> signNextSyncRegister(Device device) {
     try {
-        const auto pass = co_await journalGate().enter();
+        const auto access = co_await enterJournal();
         auto journal = readJournal();
         if (journal.registers.isEmpty())
             throw std::runtime_error("The sync journal is empty");
@@ -156,7 +187,7 @@ QCoro::Task<> signNextSyncRegister(Device device) {
 
 QCoro::Task<bool> signSyncRegister(qsizetype index, Device device, SyncRegister applied) {
     try {
-        const auto pass = co_await journalGate().enter();
+        const auto access = co_await enterJournal();
         auto journal = readJournal();
         if (journal.damaged)
             throw std::runtime_error("The sync journal cannot be read");
@@ -180,7 +211,7 @@ bool isSyncRegisterSignedByDevice(const Device &device, const SyncRegister &sync
 
 QCoro::Task<bool> deleteNextSyncRegister() {
     try {
-        const auto pass = co_await journalGate().enter();
+        const auto access = co_await enterJournal();
         auto journal = readJournal();
         if (journal.registers.isEmpty())
             throw std::runtime_error("The sync journal is empty");
@@ -198,7 +229,7 @@ QCoro::Task<bool> deleteNextSyncRegister() {
 
 QCoro::Task<bool> deleteSyncRegistersSignedByAll(qsizetype count) {
     try {
-        const auto pass = co_await journalGate().enter();
+        const auto access = co_await enterJournal();
         const auto terminals = co_await getAllHikvisions();
         auto journal = readJournal();
         if (journal.damaged)
