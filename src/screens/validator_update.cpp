@@ -20,7 +20,7 @@ namespace zemtal {
 
 namespace {
 
-// A hex signature with a line end; anything much larger is not one.
+// A release line and a hex signature; anything much larger is not a signature file.
 constexpr qint64 maxSignatureBytes = 1024;
 
 FifoGate &updateGate() {
@@ -40,13 +40,16 @@ QCoro::Task<bool> downloadAndInstall(QPointer<QWidget> context, UpdateSource sou
     const QString downloaded = joinPath(workDirectory, QStringLiteral("tmp"));
 
     // The signature first: without one there is no point in fetching the build.
-    const auto signature =
-        co_await downloadSmall(source.signatureUrl(), source.ssl, maxSignatureBytes);
+    const QUrl signatureUrl = source.signatureUrl();
+    const auto signatureText = co_await downloadSmall(signatureUrl, source.ssl, maxSignatureBytes);
+    if (!signatureText)
+        co_return false;
+    const auto signature = decodeSignatureFile(*signatureText, signatureUrl.toString());
     if (!signature)
         co_return false;
     if (!co_await downloadToFile(source.buildUrl, downloaded, source.ssl, showDownloadProgress))
         co_return false;
-    if (!co_await verifyFileSignature(downloaded, *signature, source.publicKeyHex)) {
+    if (!co_await verifyReleaseSignature(downloaded, *signature, source.publicKeyHex)) {
         QFile::remove(downloaded);
         co_return false;
     }

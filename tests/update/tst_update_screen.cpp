@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +26,8 @@ using namespace zemtal::test;
 namespace {
 
 const QString executableName = platform::validatorExecutableName();
+// The release the update server offers, unless a test says otherwise.
+constexpr ReleaseNumber offeredRelease = 3;
 
 const QList<ToastRecorder::Entry> successfulUpdate = {
     ordinary(QStringLiteral("Descarga completada, actualizando...")),
@@ -52,7 +55,7 @@ class TestUpdateScreen : public QObject {
     QString workFile(const QString &name) const { return home->workDirectory() + '/' + name; }
     QString executable() const { return workFile(executableName); }
 
-    void publishStandIn() { server->publish(build, maker->signatureHex(build)); }
+    void publishStandIn() { server->publish(build, maker->signatureFile(build, offeredRelease)); }
 
     // An installed validator, already running, as an update finds it.
     void installAndStartValidator() {
@@ -174,27 +177,37 @@ private slots:
 
     void failedUpdateLeavesTheRunningValidatorUntouched_data() {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("build not found") << QStringLiteral("404");
-        QTest::newRow("connection refused") << QStringLiteral("refused");
-        QTest::newRow("transfer cut midway") << QStringLiteral("cut");
-        QTest::newRow("redirect to plain HTTP") << QStringLiteral("insecure redirect");
-        QTest::newRow("signature of another build") << QStringLiteral("wrong signature");
-        QTest::newRow("signed with another key") << QStringLiteral("other key");
-        QTest::newRow("signature missing") << QStringLiteral("no signature");
-        QTest::newRow("signature malformed") << QStringLiteral("malformed signature");
+        QTest::addColumn<QString>("reason"); // a console line that explains it; empty: not checked
+        QTest::newRow("build not found") << QStringLiteral("404") << QString();
+        QTest::newRow("connection refused") << QStringLiteral("refused") << QString();
+        QTest::newRow("transfer cut midway") << QStringLiteral("cut") << QString();
+        QTest::newRow("redirect to plain HTTP") << QStringLiteral("insecure redirect") << QString();
+        QTest::newRow("signature of another build")
+            << QStringLiteral("wrong signature") << QStringLiteral("does not match");
+        QTest::newRow("signed with another key")
+            << QStringLiteral("other key") << QStringLiteral("does not match");
+        QTest::newRow("signature missing") << QStringLiteral("no signature") << QString();
+        QTest::newRow("signature malformed")
+            << QStringLiteral("malformed signature") << QStringLiteral("does not start");
+        QTest::newRow("signature in the format without a release")
+            << QStringLiteral("old format") << QStringLiteral("no release number");
+        QTest::newRow("signed for the other platform")
+            << QStringLiteral("other platform") << QStringLiteral("does not match");
     }
     void failedUpdateLeavesTheRunningValidatorUntouched() {
         QFETCH(QString, failure);
+        QFETCH(QString, reason);
         installAndStartValidator();
         appState().isActive.set(true);
         // A signed build that differs from the installed one: installing it would show.
         const QByteArray offered = build + QByteArray("\0tampered", 9);
+        const QByteArray offeredSignature = maker->signatureFile(offered, offeredRelease);
         const QString path = platform::updateDownloadPath();
         const QString signaturePath = path + QStringLiteral(".sig");
-        server->publish(offered, maker->signatureHex(offered));
+        server->publish(offered, offeredSignature);
         UpdateSource source = server->source(maker->publicKeyHex());
         UpdateServer plainServer(UpdateServer::Transport::PlainHttp);
-        plainServer.publish(offered, maker->signatureHex(offered));
+        plainServer.publish(offered, offeredSignature);
         if (failure == "404") {
             server->answer(path, Answer::error(404));
         } else if (failure == "refused") {
@@ -204,15 +217,25 @@ private slots:
         } else if (failure == "insecure redirect") {
             server->answer(path, Answer::redirect(plainServer.url(path)));
         } else if (failure == "wrong signature") {
-            server->answer(signaturePath, Answer::ok(maker->signatureHex(build)));
+            server->answer(signaturePath, Answer::ok(maker->signatureFile(build, offeredRelease)));
         } else if (failure == "other key") {
             SigningKey stranger;
-            server->answer(signaturePath, Answer::ok(stranger.signatureHex(offered)));
+            server->answer(signaturePath,
+                           Answer::ok(stranger.signatureFile(offered, offeredRelease)));
         } else if (failure == "no signature") {
             server->answer(signaturePath, Answer::error(404));
         } else if (failure == "malformed signature") {
             server->answer(signaturePath, Answer::ok("not a signature"));
+        } else if (failure == "old format") {
+            server->answer(signaturePath, Answer::ok(maker->signatureHex(offered) + '\n'));
+        } else if (failure == "other platform") {
+            server->answer(signaturePath,
+                           Answer::ok(maker->signatureFile(offered, offeredRelease,
+                                                           otherPlatformDownloadPath())));
         }
+        if (!reason.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QRegularExpression::escape(reason)));
         UpdateScreen screen(source);
         screen.show();
         QSignalSpy loading(&appState().isLoading, &ObservableFlag::changed);
@@ -234,7 +257,7 @@ private slots:
     void failedRestartKeepsTheNewBuildInstalled() {
         // Signed, but not a program: the validator cannot start from it.
         const QByteArray broken = "not an executable";
-        server->publish(broken, maker->signatureHex(broken));
+        server->publish(broken, maker->signatureFile(broken, offeredRelease));
         installAndStartValidator();
         UpdateScreen screen(server->source(maker->publicKeyHex()));
         screen.show();
