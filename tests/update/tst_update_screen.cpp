@@ -26,6 +26,7 @@ using namespace zemtal::test;
 namespace {
 
 const QString executableName = platform::validatorExecutableName();
+const QString releaseRecord = QStringLiteral("validatorRelease");
 // The release the update server offers, unless a test says otherwise.
 constexpr ReleaseNumber offeredRelease = 3;
 
@@ -118,19 +119,24 @@ private slots:
     void installsTheSignedBuildAndRestartsTheValidator_data() {
         QTest::addColumn<bool>("installed");
         QTest::addColumn<bool>("earlierBackup");
-        QTest::newRow("first installation") << false << false;
-        QTest::newRow("replacing an installed validator") << true << false;
-        QTest::newRow("replacing the earlier backup") << true << true;
+        QTest::addColumn<QByteArray>("recordedRelease"); // empty: none recorded
+        QTest::newRow("first installation") << false << false << QByteArray();
+        QTest::newRow("replacing an installed validator") << true << false << QByteArray("2\n");
+        QTest::newRow("replacing the earlier backup") << true << true << QByteArray("2\n");
+        QTest::newRow("installing the same release again") << true << false << QByteArray("3\n");
     }
     void installsTheSignedBuildAndRestartsTheValidator() {
         QFETCH(bool, installed);
         QFETCH(bool, earlierBackup);
+        QFETCH(QByteArray, recordedRelease);
         publishStandIn();
         const QByteArray oldBuild = "#!/bin/sh\n# the build installed before\n";
         if (installed)
             home->writeWorkFile(executableName, oldBuild);
         if (earlierBackup)
             home->writeWorkFile(QStringLiteral("serverBackup"), "an older backup");
+        if (!recordedRelease.isEmpty())
+            home->writeWorkFile(releaseRecord, recordedRelease);
         UpdateScreen screen(server->source(maker->publicKeyHex()));
         screen.show();
         QSignalSpy loading(&appState().isLoading, &ObservableFlag::changed);
@@ -141,6 +147,7 @@ private slots:
         QVERIFY(validatorAnswers());
         QVERIFY(appState().isActive.value());
         QCOMPARE(readFile(executable()), build);
+        QCOMPARE(home->readWorkFile(releaseRecord), QByteArray("3\n"));
         QVERIFY(!QFile::exists(workFile(QStringLiteral("tmp"))));
         if (installed)
             QCOMPARE(home->readWorkFile(QStringLiteral("serverBackup")), oldBuild);
@@ -193,12 +200,17 @@ private slots:
             << QStringLiteral("old format") << QStringLiteral("no release number");
         QTest::newRow("signed for the other platform")
             << QStringLiteral("other platform") << QStringLiteral("does not match");
+        QTest::newRow("older release than the installed one")
+            << QStringLiteral("older") << QStringLiteral("release 4 has been installed");
+        QTest::newRow("record of the installed release damaged")
+            << QStringLiteral("damaged record") << QStringLiteral("does not hold a release");
     }
     void failedUpdateLeavesTheRunningValidatorUntouched() {
         QFETCH(QString, failure);
         QFETCH(QString, reason);
         installAndStartValidator();
         appState().isActive.set(true);
+        QByteArray recordedRelease = "2\n";
         // A signed build that differs from the installed one: installing it would show.
         const QByteArray offered = build + QByteArray("\0tampered", 9);
         const QByteArray offeredSignature = maker->signatureFile(offered, offeredRelease);
@@ -232,7 +244,12 @@ private slots:
             server->answer(signaturePath,
                            Answer::ok(maker->signatureFile(offered, offeredRelease,
                                                            otherPlatformDownloadPath())));
+        } else if (failure == "older") {
+            recordedRelease = "4\n";
+        } else if (failure == "damaged record") {
+            recordedRelease = "3 or so\n";
         }
+        home->writeWorkFile(releaseRecord, recordedRelease);
         if (!reason.isEmpty())
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression(QRegularExpression::escape(reason)));
@@ -249,6 +266,7 @@ private slots:
         QCOMPARE(readFile(executable()), build);
         QVERIFY(!QFile::exists(workFile(QStringLiteral("tmp"))));
         QVERIFY(!QFile::exists(workFile(QStringLiteral("serverBackup"))));
+        QCOMPARE(home->readWorkFile(releaseRecord), recordedRelease);
         QVERIFY(loading.isEmpty()); // nothing was stopped, so no overlay
         QVERIFY(plainServer.requests().isEmpty());
         verifyIdle(screen);
@@ -271,6 +289,7 @@ private slots:
                    error(QStringLiteral("Error al iniciar el validador, intente actualizarlo")),
                    error(QStringLiteral("Error al actualizar"))}));
         QCOMPARE(readFile(executable()), broken);
+        QCOMPARE(home->readWorkFile(releaseRecord), QByteArray("3\n"));
         QCOMPARE(home->readWorkFile(QStringLiteral("serverBackup")), build);
         QVERIFY(!validatorAnswers());
         verifyIdle(screen);
