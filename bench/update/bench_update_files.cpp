@@ -1,5 +1,6 @@
 // How long checking and copying a large validator build takes, and the longest the
 // window goes without handling events meanwhile.
+#include "platform/platform.h"
 #include "utils/file_replace.h"
 #include "utils/update_signature.h"
 
@@ -40,11 +41,17 @@ template <typename Task> qint64 runMeasuringStalls(Task task, qint64 &elapsedMs)
     return longest;
 }
 
-QByteArray signatureHex(const QString &path, const unsigned char *secretKey) {
+constexpr ReleaseNumber release = 1;
+
+std::string signatureHex(const QString &path, const unsigned char *secretKey) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     crypto_sign_state state;
     crypto_sign_init(&state);
+    const std::string header =
+        signedReleaseHeader(platform::updateDownloadPath().toStdString(), release);
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(header.data()),
+                       header.size());
     while (!file.atEnd()) {
         const QByteArray piece = file.read(1 << 20);
         crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(piece.constData()),
@@ -52,7 +59,9 @@ QByteArray signatureHex(const QString &path, const unsigned char *secretKey) {
     }
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_final_create(&state, signature, nullptr, secretKey);
-    return QByteArray(reinterpret_cast<const char *>(signature), crypto_sign_BYTES).toHex();
+    return QByteArray(reinterpret_cast<const char *>(signature), crypto_sign_BYTES)
+        .toHex()
+        .toStdString();
 }
 
 void report(const char *what, qint64 elapsedMs, qint64 longestStallMs) {
@@ -84,12 +93,13 @@ int main(int argc, char *argv[]) {
     unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
     unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
     crypto_sign_keypair(publicKey, secretKey);
-    const QByteArray signature = signatureHex(build, secretKey);
+    const ReleaseSignature signature{release, signatureHex(build, secretKey)};
     const QByteArray publicKeyHex =
         QByteArray(reinterpret_cast<const char *>(publicKey), sizeof publicKey).toHex();
 
     qint64 elapsed = 0;
-    qint64 stall = runMeasuringStalls(verifyFileSignature(build, signature, publicKeyHex), elapsed);
+    qint64 stall =
+        runMeasuringStalls(verifyReleaseSignature(build, signature, publicKeyHex), elapsed);
     report("signature check", elapsed, stall);
     stall = runMeasuringStalls(
         copyFileReplacing(build, dir.filePath(QStringLiteral("serverBackup"))), elapsed);

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/update_download_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,8 @@ QString validatorExecutableName() {
 }
 
 QString updateDownloadPath() {
-    return QStringLiteral("/validator/ZemtalHikvisionServerLinux");
+    return QString::fromLatin1(linuxUpdateDownloadPath.data(),
+                               qsizetype(linuxUpdateDownloadPath.size()));
 }
 
 bool startDetached(const QString &program, const QString &workingDirectory) {

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/update_download_paths.h"
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>
@@ -93,7 +94,8 @@ QString validatorExecutableName() {
 }
 
 QString updateDownloadPath() {
-    return QStringLiteral("/validator/ZemtalHikvisionServerWindows");
+    return QString::fromLatin1(windowsUpdateDownloadPath.data(),
+                               qsizetype(windowsUpdateDownloadPath.size()));
 }
 
 bool startDetached(const QString &program, const QString &workingDirectory) {

@@ -5,6 +5,7 @@
 #include "utils/directory_utils.h"
 #include "utils/fifo_gate.h"
 #include "utils/file_replace.h"
+#include "utils/installed_release.h"
 #include "utils/server_utils.h"
 #include "utils/toast.h"
 #include "utils/update_download.h"
@@ -20,7 +21,7 @@ namespace zemtal {
 
 namespace {
 
-// A hex signature with a line end; anything much larger is not one.
+// A release line and a hex signature; anything much larger is not a signature file.
 constexpr qint64 maxSignatureBytes = 1024;
 
 FifoGate &updateGate() {
@@ -38,15 +39,24 @@ void showDownloadProgress(qint64 received, qint64 total) {
 QCoro::Task<bool> downloadAndInstall(QPointer<QWidget> context, UpdateSource source) {
     const QString workDirectory = getWorkDirectoryPath();
     const QString downloaded = joinPath(workDirectory, QStringLiteral("tmp"));
+    const QString releaseRecord = joinPath(workDirectory, QStringLiteral("validatorRelease"));
 
-    // The signature first: without one there is no point in fetching the build.
-    const auto signature =
-        co_await downloadSmall(source.signatureUrl(), source.ssl, maxSignatureBytes);
-    if (!signature)
+    // The signature first: without one, or for an older release, there is no point in
+    // fetching the build.
+    const QUrl signatureUrl = source.signatureUrl();
+    const auto signatureText = co_await downloadSmall(signatureUrl, source.ssl, maxSignatureBytes);
+    if (!signatureText)
+        co_return false;
+    const auto signature = decodeSignatureFile(*signatureText, signatureUrl.toString());
+    if (!signature || !mayInstallRelease(releaseRecord, signature->release))
         co_return false;
     if (!co_await downloadToFile(source.buildUrl, downloaded, source.ssl, showDownloadProgress))
         co_return false;
-    if (!co_await verifyFileSignature(downloaded, *signature, source.publicKeyHex)) {
+    // Recorded before anything is stopped: a record that cannot be written leaves the
+    // validator running as it was, and the record is never behind the installed build (an
+    // installation that fails later can be retried, the same release being allowed).
+    if (!co_await verifyReleaseSignature(downloaded, *signature, source.publicKeyHex) ||
+        !recordInstalledRelease(releaseRecord, signature->release)) {
         QFile::remove(downloaded);
         co_return false;
     }

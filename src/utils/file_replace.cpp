@@ -33,6 +33,16 @@ QCoro::Task<bool> copyFileReplacing(QString from, QString to) {
     co_return true;
 }
 
+bool writeFileReplacing(const QString &to, const QByteArray &content) {
+    QSaveFile file(to);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+        !file.commit()) {
+        reportFailure(QStringLiteral("Error writing ") + to, {file.errorString()});
+        return false;
+    }
+    return true;
+}
+
 bool moveFileReplacing(const QString &from, const QString &to) {
     std::error_code error;
     std::filesystem::rename(nativePath(from), nativePath(to), error);

@@ -1,5 +1,6 @@
 #include "utils/update_signature.h"
 
+#include "platform/platform.h"
 #include "utils/console_report.h"
 #include "utils/file_pieces.h"
 
@@ -24,37 +25,56 @@ std::optional<QByteArray> fromHex(const QByteArray &hex, size_t size) {
     return bytes;
 }
 
-bool refuse(const QString &path, const char *reason) {
-    reportFailure(QStringLiteral("Error verifying update ") + path, {QString::fromUtf8(reason)});
+// `what`: the downloaded file, or the address of its signature.
+bool refuse(const QString &what, const QString &reason) {
+    reportFailure(QStringLiteral("Error verifying update ") + what, {reason});
     return false;
+}
+
+void signPart(crypto_sign_state &state, const char *bytes, size_t size) {
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(bytes), size);
 }
 
 } // namespace
 
-QCoro::Task<bool> verifyFileSignature(QString path, QByteArray signatureHex,
-                                      QByteArray publicKeyHex) {
+std::optional<ReleaseSignature> decodeSignatureFile(const QByteArray &text, const QString &source) {
+    SignatureFileReading reading =
+        readSignatureFile(std::string_view(text.constData(), size_t(text.size())));
+    if (!reading.signature)
+        refuse(source, QString::fromStdString(reading.refusal));
+    return std::move(reading.signature);
+}
+
+QCoro::Task<bool> verifyReleaseSignature(QString path, ReleaseSignature signature,
+                                         QByteArray publicKeyHex) {
     if (sodium_init() < 0)
-        co_return refuse(path, "the signature library cannot be initialised");
+        co_return refuse(path, QStringLiteral("the signature library cannot be initialised"));
     const auto publicKey = fromHex(publicKeyHex, crypto_sign_PUBLICKEYBYTES);
     if (!publicKey)
-        co_return refuse(path, "the update public key is missing or malformed");
-    const auto signature = fromHex(signatureHex, crypto_sign_BYTES);
-    if (!signature)
-        co_return refuse(path, "the signature is malformed");
+        co_return refuse(path, QStringLiteral("the update public key is missing or malformed"));
+    const auto signatureBytes =
+        fromHex(QByteArray::fromStdString(signature.signatureHex), crypto_sign_BYTES);
+    if (!signatureBytes)
+        co_return refuse(path, QStringLiteral("the signature is malformed"));
 
     crypto_sign_state state;
     crypto_sign_init(&state);
+    const std::string header =
+        signedReleaseHeader(platform::updateDownloadPath().toStdString(), signature.release);
+    signPart(state, header.data(), header.size());
     const bool read = co_await readFileInPieces(path, [&](const QByteArray &piece) {
-        crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(piece.constData()),
-                           quint64(piece.size()));
+        signPart(state, piece.constData(), size_t(piece.size()));
         return true;
     });
     if (!read)
-        co_return refuse(path, "the downloaded file cannot be read");
+        co_return refuse(path, QStringLiteral("the downloaded file cannot be read"));
     if (crypto_sign_final_verify(
-            &state, reinterpret_cast<const unsigned char *>(signature->constData()),
+            &state, reinterpret_cast<const unsigned char *>(signatureBytes->constData()),
             reinterpret_cast<const unsigned char *>(publicKey->constData())) != 0)
-        co_return refuse(path, "the signature does not match the file and the maker's key");
+        co_return refuse(path, QStringLiteral("the signature does not match the maker's key and "
+                                              "this file as release %1 for %2")
+                                   .arg(signature.release)
+                                   .arg(platform::updateDownloadPath()));
     co_return true;
 }
 

@@ -1,5 +1,7 @@
 #include "signing_key.h"
 
+#include "platform/update_download_paths.h"
+
 #include <sodium.h>
 
 namespace zemtal::test {
@@ -24,14 +26,31 @@ SigningKey::~SigningKey() {
     sodium_memzero(_secretKey.data(), size_t(_secretKey.size()));
 }
 
-QByteArray SigningKey::signatureHex(const QByteArray &content) const {
+QByteArray SigningKey::signatureHex(const QByteArray &message) const {
     crypto_sign_state state;
     crypto_sign_init(&state);
-    crypto_sign_update(&state, bytes(content), quint64(content.size()));
+    crypto_sign_update(&state, bytes(message), quint64(message.size()));
     QByteArray signature(crypto_sign_BYTES, Qt::Uninitialized);
     crypto_sign_final_create(&state, reinterpret_cast<unsigned char *>(signature.data()), nullptr,
                              bytes(_secretKey));
     return signature.toHex();
+}
+
+QByteArray SigningKey::signatureFile(const QByteArray &build, ReleaseNumber release,
+                                     const QString &downloadPath) const {
+    const QByteArray message =
+        QByteArray::fromStdString(signedReleaseHeader(downloadPath.toStdString(), release)) + build;
+    return QByteArray::fromStdString(
+        signatureFileText({release, signatureHex(message).toStdString()}));
+}
+
+QString otherPlatformDownloadPath() {
+#ifdef Q_OS_WIN
+    const std::string_view path = platform::linuxUpdateDownloadPath;
+#else
+    const std::string_view path = platform::windowsUpdateDownloadPath;
+#endif
+    return QString::fromLatin1(path.data(), qsizetype(path.size()));
 }
 
 } // namespace zemtal::test

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/platform.h"
+#include "utils/signed_release.h"
+
 #include <QByteArray>
+#include <QString>
 
 namespace zemtal::test {
 
@@ -13,11 +17,19 @@ public:
     SigningKey &operator=(const SigningKey &) = delete;
 
     const QByteArray &publicKeyHex() const { return _publicKeyHex; }
-    QByteArray signatureHex(const QByteArray &content) const;
+    // The hex signature of exactly `message`.
+    QByteArray signatureHex(const QByteArray &message) const;
+    // The .sig file the release tool writes for `build` as `release` of the platform whose
+    // panels download from `downloadPath` (by default this one's).
+    QByteArray signatureFile(const QByteArray &build, ReleaseNumber release,
+                             const QString &downloadPath = platform::updateDownloadPath()) const;
 
 private:
     QByteArray _publicKeyHex;
     QByteArray _secretKey;
 };
+
+// Where the panels of the platform this build is not for download their build.
+QString otherPlatformDownloadPath();
 
 } // namespace zemtal::test

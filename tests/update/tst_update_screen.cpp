@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +26,9 @@ using namespace zemtal::test;
 namespace {
 
 const QString executableName = platform::validatorExecutableName();
+const QString releaseRecord = QStringLiteral("validatorRelease");
+// The release the update server offers, unless a test says otherwise.
+constexpr ReleaseNumber offeredRelease = 3;
 
 const QList<ToastRecorder::Entry> successfulUpdate = {
     ordinary(QStringLiteral("Descarga completada, actualizando...")),
@@ -52,7 +56,7 @@ class TestUpdateScreen : public QObject {
     QString workFile(const QString &name) const { return home->workDirectory() + '/' + name; }
     QString executable() const { return workFile(executableName); }
 
-    void publishStandIn() { server->publish(build, maker->signatureHex(build)); }
+    void publishStandIn() { server->publish(build, maker->signatureFile(build, offeredRelease)); }
 
     // An installed validator, already running, as an update finds it.
     void installAndStartValidator() {
@@ -115,19 +119,24 @@ private slots:
     void installsTheSignedBuildAndRestartsTheValidator_data() {
         QTest::addColumn<bool>("installed");
         QTest::addColumn<bool>("earlierBackup");
-        QTest::newRow("first installation") << false << false;
-        QTest::newRow("replacing an installed validator") << true << false;
-        QTest::newRow("replacing the earlier backup") << true << true;
+        QTest::addColumn<QByteArray>("recordedRelease"); // empty: none recorded
+        QTest::newRow("first installation") << false << false << QByteArray();
+        QTest::newRow("replacing an installed validator") << true << false << QByteArray("2\n");
+        QTest::newRow("replacing the earlier backup") << true << true << QByteArray("2\n");
+        QTest::newRow("installing the same release again") << true << false << QByteArray("3\n");
     }
     void installsTheSignedBuildAndRestartsTheValidator() {
         QFETCH(bool, installed);
         QFETCH(bool, earlierBackup);
+        QFETCH(QByteArray, recordedRelease);
         publishStandIn();
         const QByteArray oldBuild = "#!/bin/sh\n# the build installed before\n";
         if (installed)
             home->writeWorkFile(executableName, oldBuild);
         if (earlierBackup)
             home->writeWorkFile(QStringLiteral("serverBackup"), "an older backup");
+        if (!recordedRelease.isEmpty())
+            home->writeWorkFile(releaseRecord, recordedRelease);
         UpdateScreen screen(server->source(maker->publicKeyHex()));
         screen.show();
         QSignalSpy loading(&appState().isLoading, &ObservableFlag::changed);
@@ -138,6 +147,7 @@ private slots:
         QVERIFY(validatorAnswers());
         QVERIFY(appState().isActive.value());
         QCOMPARE(readFile(executable()), build);
+        QCOMPARE(home->readWorkFile(releaseRecord), QByteArray("3\n"));
         QVERIFY(!QFile::exists(workFile(QStringLiteral("tmp"))));
         if (installed)
             QCOMPARE(home->readWorkFile(QStringLiteral("serverBackup")), oldBuild);
@@ -174,27 +184,42 @@ private slots:
 
     void failedUpdateLeavesTheRunningValidatorUntouched_data() {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("build not found") << QStringLiteral("404");
-        QTest::newRow("connection refused") << QStringLiteral("refused");
-        QTest::newRow("transfer cut midway") << QStringLiteral("cut");
-        QTest::newRow("redirect to plain HTTP") << QStringLiteral("insecure redirect");
-        QTest::newRow("signature of another build") << QStringLiteral("wrong signature");
-        QTest::newRow("signed with another key") << QStringLiteral("other key");
-        QTest::newRow("signature missing") << QStringLiteral("no signature");
-        QTest::newRow("signature malformed") << QStringLiteral("malformed signature");
+        QTest::addColumn<QString>("reason"); // a console line that explains it; empty: not checked
+        QTest::newRow("build not found") << QStringLiteral("404") << QString();
+        QTest::newRow("connection refused") << QStringLiteral("refused") << QString();
+        QTest::newRow("transfer cut midway") << QStringLiteral("cut") << QString();
+        QTest::newRow("redirect to plain HTTP") << QStringLiteral("insecure redirect") << QString();
+        QTest::newRow("signature of another build")
+            << QStringLiteral("wrong signature") << QStringLiteral("does not match");
+        QTest::newRow("signed with another key")
+            << QStringLiteral("other key") << QStringLiteral("does not match");
+        QTest::newRow("signature missing") << QStringLiteral("no signature") << QString();
+        QTest::newRow("signature malformed")
+            << QStringLiteral("malformed signature") << QStringLiteral("does not start");
+        QTest::newRow("signature in the format without a release")
+            << QStringLiteral("old format") << QStringLiteral("no release number");
+        QTest::newRow("signed for the other platform")
+            << QStringLiteral("other platform") << QStringLiteral("does not match");
+        QTest::newRow("older release than the installed one")
+            << QStringLiteral("older") << QStringLiteral("release 4 has been installed");
+        QTest::newRow("record of the installed release damaged")
+            << QStringLiteral("damaged record") << QStringLiteral("does not hold a release");
     }
     void failedUpdateLeavesTheRunningValidatorUntouched() {
         QFETCH(QString, failure);
+        QFETCH(QString, reason);
         installAndStartValidator();
         appState().isActive.set(true);
+        QByteArray recordedRelease = "2\n";
         // A signed build that differs from the installed one: installing it would show.
         const QByteArray offered = build + QByteArray("\0tampered", 9);
+        const QByteArray offeredSignature = maker->signatureFile(offered, offeredRelease);
         const QString path = platform::updateDownloadPath();
         const QString signaturePath = path + QStringLiteral(".sig");
-        server->publish(offered, maker->signatureHex(offered));
+        server->publish(offered, offeredSignature);
         UpdateSource source = server->source(maker->publicKeyHex());
         UpdateServer plainServer(UpdateServer::Transport::PlainHttp);
-        plainServer.publish(offered, maker->signatureHex(offered));
+        plainServer.publish(offered, offeredSignature);
         if (failure == "404") {
             server->answer(path, Answer::error(404));
         } else if (failure == "refused") {
@@ -204,15 +229,30 @@ private slots:
         } else if (failure == "insecure redirect") {
             server->answer(path, Answer::redirect(plainServer.url(path)));
         } else if (failure == "wrong signature") {
-            server->answer(signaturePath, Answer::ok(maker->signatureHex(build)));
+            server->answer(signaturePath, Answer::ok(maker->signatureFile(build, offeredRelease)));
         } else if (failure == "other key") {
             SigningKey stranger;
-            server->answer(signaturePath, Answer::ok(stranger.signatureHex(offered)));
+            server->answer(signaturePath,
+                           Answer::ok(stranger.signatureFile(offered, offeredRelease)));
         } else if (failure == "no signature") {
             server->answer(signaturePath, Answer::error(404));
         } else if (failure == "malformed signature") {
             server->answer(signaturePath, Answer::ok("not a signature"));
+        } else if (failure == "old format") {
+            server->answer(signaturePath, Answer::ok(maker->signatureHex(offered) + '\n'));
+        } else if (failure == "other platform") {
+            server->answer(signaturePath,
+                           Answer::ok(maker->signatureFile(offered, offeredRelease,
+                                                           otherPlatformDownloadPath())));
+        } else if (failure == "older") {
+            recordedRelease = "4\n";
+        } else if (failure == "damaged record") {
+            recordedRelease = "3 or so\n";
         }
+        home->writeWorkFile(releaseRecord, recordedRelease);
+        if (!reason.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QRegularExpression::escape(reason)));
         UpdateScreen screen(source);
         screen.show();
         QSignalSpy loading(&appState().isLoading, &ObservableFlag::changed);
@@ -226,6 +266,7 @@ private slots:
         QCOMPARE(readFile(executable()), build);
         QVERIFY(!QFile::exists(workFile(QStringLiteral("tmp"))));
         QVERIFY(!QFile::exists(workFile(QStringLiteral("serverBackup"))));
+        QCOMPARE(home->readWorkFile(releaseRecord), recordedRelease);
         QVERIFY(loading.isEmpty()); // nothing was stopped, so no overlay
         QVERIFY(plainServer.requests().isEmpty());
         verifyIdle(screen);
@@ -234,7 +275,7 @@ private slots:
     void failedRestartKeepsTheNewBuildInstalled() {
         // Signed, but not a program: the validator cannot start from it.
         const QByteArray broken = "not an executable";
-        server->publish(broken, maker->signatureHex(broken));
+        server->publish(broken, maker->signatureFile(broken, offeredRelease));
         installAndStartValidator();
         UpdateScreen screen(server->source(maker->publicKeyHex()));
         screen.show();
@@ -248,6 +289,7 @@ private slots:
                    error(QStringLiteral("Error al iniciar el validador, intente actualizarlo")),
                    error(QStringLiteral("Error al actualizar"))}));
         QCOMPARE(readFile(executable()), broken);
+        QCOMPARE(home->readWorkFile(releaseRecord), QByteArray("3\n"));
         QCOMPARE(home->readWorkFile(QStringLiteral("serverBackup")), build);
         QVERIFY(!validatorAnswers());
         verifyIdle(screen);

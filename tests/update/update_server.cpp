@@ -91,10 +91,10 @@ void UpdateServer::answer(const QString &path, Answer answer) {
     _answers.insert(path, answer);
 }
 
-void UpdateServer::publish(const QByteArray &build, const QByteArray &signatureHex) {
+void UpdateServer::publish(const QByteArray &build, const QByteArray &signatureFile) {
     const QString path = platform::updateDownloadPath();
     answer(path, Answer::ok(build));
-    answer(path + QStringLiteral(".sig"), Answer::ok(signatureHex + '\n'));
+    answer(path + QStringLiteral(".sig"), Answer::ok(signatureFile));
 }
 
 QUrl UpdateServer::url(const QString &path) const {

@@ -45,8 +45,8 @@ public:
 
     // Answers GET `path` so from now on; a path without an answer gets 404.
     void answer(const QString &path, Answer answer);
-    // Serves `build` where the panel looks for it, and `signatureHex` beside it.
-    void publish(const QByteArray &build, const QByteArray &signatureHex);
+    // Serves `build` where the panel looks for it, and `signatureFile` beside it.
+    void publish(const QByteArray &build, const QByteArray &signatureFile);
 
     QUrl url(const QString &path) const;
     // The paths requested so far, in order.

@@ -2,10 +2,15 @@
 //
 //   sign-update keygen <secret-key-file>       new key pair; prints the public key
 //   sign-update public-key <secret-key-file>   prints the public key of a secret key
-//   sign-update sign <secret-key-file> <build>  writes <build>.sig
+//   sign-update sign <secret-key-file> <build> <release> <windows|linux>
+//                                               writes <build>.sig
 //
-// Keys and signatures are hex text. The signature is Ed25519 over the whole build in its
-// pre-hashed form, read piece by piece, which is what the panel checks.
+// Keys and signatures are hex text. The signature is Ed25519 in its pre-hashed form over the
+// platform's download path and the release number (signedReleaseHeader), then the whole
+// build read piece by piece, which is what the panel checks.
+
+#include "platform/update_download_paths.h"
+#include "utils/signed_release.h"
 
 #include <sodium.h>
 
@@ -15,6 +20,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -25,7 +31,8 @@ int usage() {
     std::cerr << "usage:\n"
                  "  sign-update keygen <secret-key-file>\n"
                  "  sign-update public-key <secret-key-file>\n"
-                 "  sign-update sign <secret-key-file> <build>\n";
+                 "  sign-update sign <secret-key-file> <build> <release> <windows|linux>\n"
+                 "release: the build's release number, 1 or more, higher than any published\n";
     return 2;
 }
 
@@ -102,7 +109,24 @@ int printPublicKey(const std::filesystem::path &secretPath) {
     return 0;
 }
 
-int sign(const std::filesystem::path &secretPath, const std::filesystem::path &buildPath) {
+// The download path the panels of a platform fetch their build from.
+std::optional<std::string_view> platformDownloadPath(const std::string &platform) {
+    if (platform == "windows")
+        return zemtal::platform::windowsUpdateDownloadPath;
+    if (platform == "linux")
+        return zemtal::platform::linuxUpdateDownloadPath;
+    return std::nullopt;
+}
+
+int sign(const std::filesystem::path &secretPath, const std::filesystem::path &buildPath,
+         const std::string &releaseText, const std::string &platform) {
+    const auto release = zemtal::parseReleaseNumber(releaseText);
+    if (!release)
+        return fail("the release must be a whole number from 1, without leading zeros: " +
+                    releaseText);
+    const auto downloadPath = platformDownloadPath(platform);
+    if (!downloadPath)
+        return fail("the platform must be windows or linux: " + platform);
     auto secretKey = readSecretKey(secretPath);
     if (!secretKey)
         return fail("cannot read a secret key from " + secretPath.string());
@@ -111,6 +135,9 @@ int sign(const std::filesystem::path &secretPath, const std::filesystem::path &b
         return fail("cannot read " + buildPath.string());
     crypto_sign_state state;
     crypto_sign_init(&state);
+    const std::string header = zemtal::signedReleaseHeader(*downloadPath, *release);
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(header.data()),
+                       header.size());
     std::vector<char> piece(1 << 20);
     while (build) {
         build.read(piece.data(), std::streamsize(piece.size()));
@@ -125,8 +152,9 @@ int sign(const std::filesystem::path &secretPath, const std::filesystem::path &b
 
     std::filesystem::path signaturePath = buildPath;
     signaturePath += ".sig";
-    std::ofstream out(signaturePath, std::ios::trunc);
-    out << toHex(signature.data(), signature.size()) << '\n';
+    // Binary: the panel takes "\n" only, also from a signature made on Windows.
+    std::ofstream out(signaturePath, std::ios::binary | std::ios::trunc);
+    out << zemtal::signatureFileText({*release, toHex(signature.data(), signature.size())});
     if (!out.flush())
         return fail("cannot write " + signaturePath.string());
     std::cout << signaturePath.string() << '\n';
@@ -143,7 +171,7 @@ int main(int argc, char **argv) {
         return keygen(args[1]);
     if (args.size() == 2 && args[0] == "public-key")
         return printPublicKey(args[1]);
-    if (args.size() == 3 && args[0] == "sign")
-        return sign(args[1], args[2]);
+    if (args.size() == 5 && args[0] == "sign")
+        return sign(args[1], args[2], args[3], args[4]);
     return usage();
 }

@@ -1,0 +1,61 @@
+#include "utils/installed_release.h"
+
+#include "utils/console_report.h"
+#include "utils/file_replace.h"
+
+#include <QFile>
+
+#include <optional>
+
+namespace zemtal {
+
+namespace {
+
+// "<release>\n"; a record longer than the longest release number is damaged.
+constexpr qint64 maxRecordBytes = 32;
+
+std::optional<ReleaseNumber> readRecord(const QString &recordPath) {
+    QFile record(recordPath);
+    if (!record.exists())
+        return ReleaseNumber(0);
+    const auto refuse = [&](const QString &reason) -> std::optional<ReleaseNumber> {
+        reportFailure(QStringLiteral("Error reading the installed validator release ") + recordPath,
+                      {reason, QStringLiteral("no update is installed until this file is "
+                                              "deleted; then any signed release is accepted")});
+        return std::nullopt;
+    };
+    if (!record.open(QIODevice::ReadOnly))
+        return refuse(record.errorString());
+    const QByteArray text = record.read(maxRecordBytes + 1);
+    if (record.error() != QFileDevice::NoError)
+        return refuse(record.errorString());
+    const auto release =
+        text.endsWith('\n')
+            ? parseReleaseNumber(std::string_view(text.constData(), size_t(text.size() - 1)))
+            : std::nullopt;
+    if (!release)
+        return refuse(QStringLiteral("the file does not hold a release number"));
+    return release;
+}
+
+} // namespace
+
+bool mayInstallRelease(const QString &recordPath, ReleaseNumber offered) {
+    const auto installed = readRecord(recordPath);
+    if (!installed)
+        return false;
+    if (offered < *installed) {
+        reportFailure(QStringLiteral("Refusing validator release %1").arg(offered),
+                      {QStringLiteral("release %1 has been installed; an older release is "
+                                      "never installed over it")
+                           .arg(*installed)});
+        return false;
+    }
+    return true;
+}
+
+bool recordInstalledRelease(const QString &recordPath, ReleaseNumber release) {
+    return writeFileReplacing(recordPath, QByteArray::number(release) + '\n');
+}
+
+} // namespace zemtal
