@@ -1,10 +1,17 @@
 #include "screens/my_app.h"
+#include "screens/single_panel.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(zemtal::applicationTitle);
+
+    const zemtal::PanelClaim claim = zemtal::claimWorkDirectory();
+    if (claim.alreadyOpen) {
+        zemtal::showAlreadyOpen();
+        return 1;
+    }
 
     zemtal::MyApp app;
     zemtal::prepareWindow(&app); // runs beside the event loop; nothing waits for it
