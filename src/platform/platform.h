@@ -60,6 +60,13 @@ QCoro::Task<std::optional<int>> grantReadExecute(QString path);
 QString pingProgram();
 QStringList pingArguments(const QString &address);
 
+// Gives the file `from` the name `to`, replacing `to`, and returns once the new name is on
+// disk, so a power cut afterwards can't bring the old file back: on POSIX the folder is
+// synced after the rename; Windows moves with write-through. Both must be in one folder.
+// False, with the reason in `error`, when the rename failed (both files then unchanged) or
+// could not be made lasting.
+bool replaceFileDurably(const QString &from, const QString &to, QString *error);
+
 // Decodes a console program's output with the code page it writes in (on Windows the OEM one).
 QString decodeSystemOutput(const QByteArray &output);
 

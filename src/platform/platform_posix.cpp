@@ -8,7 +8,11 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -91,6 +95,25 @@ QStringList pingArguments(const QString &address) {
 QString decodeSystemOutput(const QByteArray &output) {
     QStringDecoder decoder(QStringDecoder::System);
     return decoder.decode(output);
+}
+
+bool replaceFileDurably(const QString &from, const QString &to, QString *error) {
+    const QByteArray target = QFile::encodeName(to);
+    if (std::rename(QFile::encodeName(from).constData(), target.constData()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // The rename lives in the folder's entries: until they reach the disk, a power cut can
+    // undo it.
+    const QByteArray folder = QFile::encodeName(QFileInfo(to).absolutePath());
+    const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = handle >= 0 && ::fsync(handle) == 0;
+    if (!synced)
+        *error = QStringLiteral("renamed, but the folder could not be synced: ") +
+                 QString::fromLocal8Bit(std::strerror(errno));
+    if (handle >= 0)
+        ::close(handle);
+    return synced;
 }
 
 } // namespace zemtal::platform

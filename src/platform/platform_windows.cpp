@@ -2,6 +2,7 @@
 #include "platform/update_download_paths.h"
 
 #include <QCoroTimer>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QProcess>
 
@@ -151,6 +152,16 @@ QString decodeSystemOutput(const QByteArray &output) {
     std::wstring text(std::size_t(length), L'\0');
     MultiByteToWideChar(CP_OEMCP, 0, output.constData(), int(output.size()), text.data(), length);
     return QString::fromStdWString(text);
+}
+
+bool replaceFileDurably(const QString &from, const QString &to, QString *error) {
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    *error = qt_error_string(int(GetLastError()));
+    return false;
 }
 
 } // namespace zemtal::platform

@@ -6,11 +6,11 @@
 #include "utils/directory_utils.h"
 #include "utils/fifo_gate.h"
 #include "utils/file_lock.h"
+#include "utils/file_replace.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
@@ -110,15 +110,8 @@ bool _storeSyncRegisters(const QList<SyncRegister> &registers, bool replacesDama
             keepDamagedJournal(path);
         // The save file needs only its folder; it creates the journal itself.
         createDirIfNotExists(QFileInfo(path).absolutePath());
-        const QByteArray text = journalText().encode(registers);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw FileSystemError("Cannot write " + path.toStdString() + ": " +
-                                  file.errorString().toStdString());
-        // commit() flushes to disk before it renames over the old file.
-        if (file.write(text) != text.size() || !file.commit())
-            throw FileSystemError("Cannot write " + path.toStdString() + ": " +
-                                  file.errorString().toStdString());
+        if (!writeFileReplacing(path, journalText().encode(registers)))
+            throw FileSystemError("Cannot write " + path.toStdString());
         return true;
     } catch (...) {
         reportFailure(QStringLiteral("Error storing sync registers list"),

@@ -1,8 +1,8 @@
 #pragma once
 
 // Locks that other processes honour: a lock file beside what it guards. A holder that dies
-// frees its lock (the next taker finds its process gone); a living holder keeps it however
-// long it holds it.
+// frees its lock (the next taker finds its process gone, or finds a lock file that never
+// named its holder); a living holder keeps it however long it holds it.
 
 #include <QCoroTask>
 #include <QLockFile>

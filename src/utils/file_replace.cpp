@@ -1,5 +1,6 @@
 #include "utils/file_replace.h"
 
+#include "platform/platform.h"
 #include "utils/console_report.h"
 #include "utils/file_pieces.h"
 
@@ -34,10 +35,19 @@ QCoro::Task<bool> copyFileReplacing(QString from, QString to) {
 }
 
 bool writeFileReplacing(const QString &to, const QByteArray &content) {
-    QSaveFile file(to);
+    // The content is complete on disk under a name of its own (the save file syncs it), then
+    // takes `to`'s name in a rename that is itself made lasting.
+    const QString written = to + QStringLiteral(".new");
+    QSaveFile file(written);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit()) {
         reportFailure(QStringLiteral("Error writing ") + to, {file.errorString()});
+        return false;
+    }
+    QString error;
+    if (!platform::replaceFileDurably(written, to, &error)) {
+        QFile::remove(written);
+        reportFailure(QStringLiteral("Error writing ") + to, {error});
         return false;
     }
     return true;

@@ -13,8 +13,9 @@ namespace zemtal {
 // into place. False (with a console line) on any failure; `to` is then unchanged.
 QCoro::Task<bool> copyFileReplacing(QString from, QString to);
 
-// Writes `content` as the whole of `to`, replacing it. False (with a console line) on any
-// failure; `to` is then unchanged.
+// Writes `content` as the whole of `to`, replacing it, and returns once the new content
+// would survive a power cut. False (with a console line) on any failure; `to` is then
+// unchanged, unless only making the rename lasting failed.
 bool writeFileReplacing(const QString &to, const QByteArray &content);
 
 // Gives the file `from` the name `to`, replacing `to`, in one rename; both must be on the

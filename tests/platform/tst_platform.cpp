@@ -41,11 +41,35 @@ private slots:
     void runProgramTellsANoStartFromATimeOut();
     void detachedProgramRunsUntilEndedByImageName();
     void grantGivesTheUserReadAndExecute();
+    void durableReplaceTakesTheNameOrChangesNothing();
 #ifdef Q_OS_WIN
     void consoleOutputIsReadInTheOemCodePage();
     void systemToolsRunByFullPath();
 #endif
 };
+
+void TestPlatform::durableReplaceTakesTheNameOrChangesNothing() {
+    QTemporaryDir dir;
+    const QString from = dir.filePath(QStringLiteral("sync.json.new"));
+    const QString to = dir.filePath(QStringLiteral("sync.json"));
+    for (const auto &[path, content] : {std::pair(from, "new"), std::pair(to, "old")}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QString error;
+    QVERIFY(platform::replaceFileDurably(from, to, &error));
+    QVERIFY(!QFileInfo::exists(from));
+    QFile replaced(to);
+    QVERIFY(replaced.open(QIODevice::ReadOnly));
+    QCOMPARE(replaced.readAll(), QByteArray("new"));
+    replaced.close();
+
+    QVERIFY(!platform::replaceFileDurably(from, to, &error)); // nothing left to move
+    QVERIFY(!error.isEmpty());
+    QVERIFY(replaced.open(QIODevice::ReadOnly));
+    QCOMPARE(replaced.readAll(), QByteArray("new"));
+}
 
 void TestPlatform::runProgramReadsItsOutput() {
     const auto result = QCoro::waitFor(platform::runProgram(

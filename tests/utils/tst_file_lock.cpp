@@ -66,6 +66,16 @@ void TestFileLock::aDeadHoldersLockIsTaken() {
                '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
     file.close();
     QVERIFY(tryTakeLockFile(path));
+
+    // Killed after making the lock file, before writing its name in it.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    QVERIFY(!tryTakeLockFile(path)); // just made: its maker may be writing it
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-2),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(tryTakeLockFile(path));
 }
 
 void TestFileLock::aSecondPanelFindsTheWorkDirectoryTaken() {
