@@ -51,6 +51,9 @@ QLabel *caption(const QString &text, QWidget *parent) {
 QPushButton *iconButton(const QString &text, const QString &objectName, const QString &icon,
                         const QColor &iconColour, const QString &style, QWidget *parent) {
     auto *button = new QPushButton(text, parent);
+    // Only a click or Space presses it: Enter in a field must not start a 60 s capture over
+    // the form (a dialog's first button would otherwise be its default).
+    button->setAutoDefault(false);
     button->setObjectName(objectName);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);

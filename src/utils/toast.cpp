@@ -38,11 +38,22 @@ void show(ToastKind kind, QWidget *context, const QString &message) {
     QWidget *modal = qobject_cast<QApplication *>(QCoreApplication::instance())
                          ? QApplication::activeModalWidget()
                          : nullptr;
-    if (modal && modal->property(coversWindowProperty).toBool())
-        window = modal;
-    if (window)
-        new ToastBar(kind, message, window);
+    QWidget *over = modal && modal->property(coversWindowProperty).toBool() ? modal : window;
+    if (over)
+        new ToastBar(kind, message, over, window);
     emit toastEvents().shown(kind, message);
+}
+
+// An error bar is never covered by an ordinary one: a success shown at the same moment as a
+// failure would hide the only sign of it.
+void keepErrorsOnTop(ToastBar *bar) {
+    if (bar->kind() == ToastKind::Error)
+        return;
+    for (ToastBar *other : bar->parentWidget()->findChildren<ToastBar *>(Qt::FindDirectChildrenOnly))
+        if (other != bar && other->kind() == ToastKind::Error) {
+            bar->stackUnder(other);
+            return; // the earliest error: every later one is above it already
+        }
 }
 
 } // namespace
@@ -64,9 +75,10 @@ ToastEvents &toastEvents() {
     return events;
 }
 
-ToastBar::ToastBar(ToastKind kind, const QString &message, QWidget *window)
-    : QWidget(window)
+ToastBar::ToastBar(ToastKind kind, const QString &message, QWidget *over, QWidget *window)
+    : QWidget(over)
     , _kind(kind)
+    , _window(window)
     , _label(new QLabel(message, this))
     , _slide(new QPropertyAnimation(this, "pos", this)) {
     setObjectName(kind == ToastKind::Error ? QStringLiteral("errorToast")
@@ -89,17 +101,40 @@ ToastBar::ToastBar(ToastKind kind, const QString &message, QWidget *window)
 
     fitToWindow();
     const int x = centredX();
-    move(x, window->height());
+    move(x, over->height());
     show();
     raise();
-    window->installEventFilter(this);
+    keepErrorsOnTop(this);
+    over->installEventFilter(this);
 
     _slide->setDuration(slideMs);
     _slide->setEasingCurve(QEasingCurve::OutCirc);
-    _slide->setStartValue(QPoint(x, window->height()));
+    _slide->setStartValue(QPoint(x, over->height()));
     _slide->setEndValue(QPoint(x, shownY()));
     _slide->start();
     QTimer::singleShot(displayMs, this, &ToastBar::slideOut);
+}
+
+// The dialog the bar was shown over is closing: the bar finishes its time on the window.
+void ToastBar::moveToWindow() {
+    parentWidget()->removeEventFilter(this);
+    const int fromBottom = parentWidget()->height() - y();
+    setParent(_window);
+    fitToWindow();
+    placeAt(_window->height() - fromBottom);
+    show();
+    raise();
+    keepErrorsOnTop(this);
+    _window->installEventFilter(this);
+}
+
+// Keeps the bar at the bottom centre of its parent, at `y` now; a slide under way ends there.
+void ToastBar::placeAt(int y) {
+    const int x = centredX();
+    const int endY = _leaving ? parentWidget()->height() : shownY();
+    _slide->setStartValue(QPoint(x, _slide->startValue().toPoint().y()));
+    _slide->setEndValue(QPoint(x, endY));
+    move(x, _slide->state() == QAbstractAnimation::Running ? y : endY);
 }
 
 void ToastBar::fitToWindow() {
@@ -118,14 +153,10 @@ int ToastBar::centredX() const {
 bool ToastBar::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         fitToWindow();
-        const int x = centredX();
-        const int endY = _leaving ? parentWidget()->height() : shownY();
-        _slide->setStartValue(QPoint(x, _slide->startValue().toPoint().y()));
-        _slide->setEndValue(QPoint(x, endY));
-        if (_slide->state() == QAbstractAnimation::Running)
-            move(x, y());
-        else
-            move(x, endY);
+        placeAt(y());
+    } else if (watched == parentWidget() && event->type() == QEvent::Hide && _window &&
+               parentWidget() != _window) {
+        moveToWindow();
     }
     return QWidget::eventFilter(watched, event);
 }

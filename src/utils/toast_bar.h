@@ -2,6 +2,7 @@
 
 #include "utils/toast.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -10,10 +11,12 @@ class QPropertyAnimation;
 namespace zemtal {
 
 // One notification bar: slides in, stays 2 s, slides out; a downward swipe removes it.
+// Shown over a dialog that covers the window, it moves to the window when the dialog closes.
 class ToastBar : public QWidget {
     Q_OBJECT
 public:
-    ToastBar(ToastKind kind, const QString &message, QWidget *window);
+    // `over`: the window, or a dialog covering it; `window`: where the bar finishes its time.
+    ToastBar(ToastKind kind, const QString &message, QWidget *over, QWidget *window);
 
     ToastKind kind() const { return _kind; }
     QString message() const;
@@ -26,12 +29,15 @@ protected:
 
 private:
     void slideOut();
+    void moveToWindow();
+    void placeAt(int y);
     int shownY() const;
     // Width and height for the window's present width.
     void fitToWindow();
     int centredX() const;
 
     ToastKind _kind;
+    QPointer<QWidget> _window;
     QLabel *_label;
     QPropertyAnimation *_slide;
     int _pressY = -1;

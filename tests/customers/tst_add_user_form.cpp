@@ -105,6 +105,7 @@ private slots:
     void captureFailureEmptiesThePreview_data();
     void captureFailureEmptiesThePreview();
     void captureCoversTheWholeForm();
+    void enterInAFieldStartsNothing();
     void picturesThatAreNoSmallRegularFileAreRefused_data();
     void picturesThatAreNoSmallRegularFileAreRefused();
     void checksComeInOrder_data();
@@ -376,6 +377,25 @@ void TestAddUserForm::picturesThatAreNoSmallRegularFileAreRefused() {
         QCOMPARE(_validator->requests("POST").size(), 1); // the capture alone
     }
     QCOMPARE(_added, 0);
+}
+
+void TestAddUserForm::enterInAFieldStartsNothing() {
+    _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
+    openForm();
+    QTRY_VERIFY(_form->selectedDevice());
+    captureFace();
+    const auto captured = _form->imageBytes();
+    for (const char *field : {"idField", "nameField"}) {
+        auto *edit = _form->findChild<QLineEdit *>(QString::fromLatin1(field));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Enter);
+    }
+    QTest::qWait(50);
+    QVERIFY(!_form->capturing());
+    QCOMPARE(_validator->requests("POST").size(), 1); // the capture above alone
+    QCOMPARE(_form->imageBytes(), captured);
+    QVERIFY(_form->isVisible());
 }
 
 void TestAddUserForm::captureCoversTheWholeForm() {

@@ -4,6 +4,8 @@
 
 #include "toast_recorder.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
@@ -96,6 +98,41 @@ private slots:
         QVERIFY(!second.isNull()); // the later bar stays on its own timer
         QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 5000);
         QVERIFY(clock.elapsed() > firstGone);
+    }
+
+    // A success that follows a failure at once would otherwise hide the only sign of it.
+    void anOrdinaryBarNeverCoversAnError() {
+        showErrorToast(nullptr, QStringLiteral("No se pudo guardar el cambio"));
+        showErrorToast(nullptr, QStringLiteral("Error al actualizar"));
+        showToast(nullptr, QStringLiteral("Cliente agregado"));
+        const QObjectList stack = window->children(); // bottom to top
+        QList<ToastKind> order;
+        for (QObject *child : stack)
+            if (auto *bar = qobject_cast<ToastBar *>(child))
+                order.append(bar->kind());
+        QCOMPARE(order, (QList<ToastKind>{ToastKind::Ordinary, ToastKind::Error, ToastKind::Error}));
+        showErrorToast(nullptr, QStringLiteral("Ocurrió un error"));
+        QCOMPARE(qobject_cast<ToastBar *>(window->children().last())->message(),
+                 QStringLiteral("Ocurrió un error"));
+    }
+
+    void aBarOverAClosingDialogFinishesOnTheWindow() {
+        QDialog dialog(window.get());
+        dialog.setProperty(coversWindowProperty, true);
+        dialog.setGeometry(window->geometry());
+        dialog.open();
+        QTRY_VERIFY(QApplication::activeModalWidget() == &dialog);
+        showToast(nullptr, QStringLiteral("Cliente agregado"));
+        QPointer<ToastBar> bar = dialog.findChild<ToastBar *>();
+        QVERIFY(bar);
+
+        dialog.close();
+
+        QVERIFY(bar);
+        QCOMPARE(bar->parentWidget(), window.get());
+        QVERIFY(bar->isVisible());
+        QTRY_COMPARE(bar->y(), 815 - 10 - bar->height());
+        QTRY_VERIFY_WITH_TIMEOUT(bar.isNull(), 5000); // on its own timer
     }
 
     void barBelongsToTheWindowAndSurvivesItsPage() {
