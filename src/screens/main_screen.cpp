@@ -39,19 +39,19 @@ MainScreen::MainScreen(PageFactory createPage, QWidget *parent)
     connect(_header, &CustomHeader::itemSelected, this, &MainScreen::onItemSelected);
     connect(&appState().isLoading, &ObservableFlag::changed, this, &MainScreen::showOverlay);
 
-    _page = _createPage(_selectedIndex);
+    _page = _createPage(_selectedPage);
     pageLayout->addWidget(_page);
     showOverlay(appState().isLoading.value());
 }
 
-void MainScreen::onItemSelected(int index) {
-    _header->setSelectedIndex(index);
-    if (index == _selectedIndex && _page)
+void MainScreen::onItemSelected(Page page) {
+    _header->setSelectedPage(page);
+    if (page == _selectedPage && _page)
         return;
-    _selectedIndex = index;
+    _selectedPage = page;
     // The old page goes with all its state; operations it started run on without it.
     delete _page;
-    _page = _createPage(index);
+    _page = _createPage(page);
     _pageArea->layout()->addWidget(_page);
     _page->show(); // now, not on the next turn of the event loop
     _overlay->raise();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "types/page.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -15,23 +17,23 @@ class BusyLayer;
 class MainScreen : public QWidget {
     Q_OBJECT
 public:
-    using PageFactory = std::function<QWidget *(int index)>;
+    using PageFactory = std::function<QWidget *(Page page)>;
 
     explicit MainScreen(QWidget *parent = nullptr);
     MainScreen(PageFactory createPage, QWidget *parent);
 
-    int selectedIndex() const { return _selectedIndex; }
+    Page selectedPage() const { return _selectedPage; }
     QWidget *currentPage() const { return _page; }
     CustomHeader *header() const { return _header; }
 
-    // Shows the page with this index; the page already shown keeps its state.
-    void onItemSelected(int index);
+    // Shows the page; the page already shown keeps its state.
+    void onItemSelected(Page page);
 
 private:
     void showOverlay(bool loading);
 
     PageFactory _createPage;
-    int _selectedIndex = 0;
+    Page _selectedPage = Page::Home;
     CustomHeader *_header;
     QWidget *_pageArea;
     QPointer<QWidget> _page;

@@ -7,17 +7,18 @@
 
 namespace zemtal {
 
-QWidget *createPage(int index) {
-    switch (index) {
-    case 1:
-        return new UsersScreen;
-    case 2:
-        return new SyncDevicesScreen;
-    case 3:
-        return new UpdateScreen;
-    default: // 0: the header asks for nothing else
+QWidget *createPage(Page page) {
+    switch (page) {
+    case Page::Home:
         return new HomeScreen;
+    case Page::Customers:
+        return new UsersScreen;
+    case Page::Sync:
+        return new SyncDevicesScreen;
+    case Page::Update:
+        return new UpdateScreen;
     }
+    return new HomeScreen; // no other value exists
 }
 
 } // namespace zemtal

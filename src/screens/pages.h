@@ -1,10 +1,12 @@
 #pragma once
 
+#include "types/page.h"
+
 #include <QWidget>
 
 namespace zemtal {
 
-// The pages of the main screen by index: 0 home, 1 customers, 2 synchronisation, 3 update.
-QWidget *createPage(int index);
+// A new page of the main screen.
+QWidget *createPage(Page page);
 
 } // namespace zemtal

@@ -119,25 +119,28 @@ CustomHeader::CustomHeader(QWidget *parent)
     row->addWidget(version, 0, Qt::AlignBottom);
     row->addStretch();
 
-    const QStringList labels{QStringLiteral("Panel de control"), QStringLiteral("Clientes"),
-                             QStringLiteral("Sincronizar")};
-    for (int index = 0; index < labels.size(); ++index) {
-        auto *entry = new HeaderNavButton(labels[index], this);
-        connect(entry, &HeaderNavButton::tapped, this, [this, index] { emit itemSelected(index); });
-        _entries.append(entry);
+    const std::pair<QString, Page> entries[] = {
+        {QStringLiteral("Panel de control"), Page::Home},
+        {QStringLiteral("Clientes"), Page::Customers},
+        {QStringLiteral("Sincronizar"), Page::Sync}};
+    for (const auto &[label, page] : entries) {
+        auto *entry = new HeaderNavButton(label, this);
+        connect(entry, &HeaderNavButton::tapped, this, [this, page] { emit itemSelected(page); });
+        _entries.append({entry, page});
         row->addWidget(entry);
         row->addSpacing(entryGap);
     }
 
     auto *options = new SelectsItems(this);
-    connect(options, &SelectsItems::updateChosen, this, [this] { emit itemSelected(3); });
+    connect(options, &SelectsItems::updateChosen, this,
+            [this] { emit itemSelected(Page::Update); });
     row->addWidget(options);
-    setSelectedIndex(0);
+    setSelectedPage(Page::Home);
 }
 
-void CustomHeader::setSelectedIndex(int index) {
-    for (int i = 0; i < _entries.size(); ++i)
-        _entries[i]->setSelected(i == index);
+void CustomHeader::setSelectedPage(Page page) {
+    for (const auto &[entry, itsPage] : _entries)
+        entry->setSelected(itsPage == page);
 }
 
 void CustomHeader::paintEvent(QPaintEvent *) {

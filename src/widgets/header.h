@@ -1,7 +1,11 @@
 #pragma once
 
+#include "types/page.h"
+
 #include <QToolButton>
 #include <QWidget>
+
+#include <utility>
 
 namespace zemtal {
 
@@ -49,17 +53,17 @@ public:
     static constexpr int barHeight = 56;
 
     explicit CustomHeader(QWidget *parent = nullptr);
-    void setSelectedIndex(int index);
+    // Highlights the page's entry; the update page has none.
+    void setSelectedPage(Page page);
 
 signals:
-    // Asks for the page with this index (0 home, 1 customers, 2 synchronisation, 3 update).
-    void itemSelected(int index);
+    void itemSelected(zemtal::Page page);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QList<HeaderNavButton *> _entries;
+    QList<std::pair<HeaderNavButton *, Page>> _entries;
 };
 
 } // namespace zemtal

@@ -157,7 +157,7 @@ namespace {
 
 // Opens "Sincronizar", runs the synchronisation and waits until the journal is empty.
 bool synchronise(MyApp &window) {
-    window.mainScreen()->onItemSelected(2);
+    window.mainScreen()->onItemSelected(Page::Sync);
     auto *page = qobject_cast<SyncDevicesScreen *>(window.mainScreen()->currentPage());
     auto *button = page->findChild<QPushButton *>(QStringLiteral("syncButton"));
     if (!QTest::qWaitFor([&] { return !page->state().loading && button->isVisible(); }))
@@ -178,7 +178,7 @@ void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
     window.show();
 
     // Clientes: add a customer with a face captured on the first terminal.
-    window.mainScreen()->onItemSelected(1);
+    window.mainScreen()->onItemSelected(Page::Customers);
     auto *customers = qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
     QTRY_VERIFY(!customers->loadingUsers());
     QTest::mouseClick(customers->findChild<QWidget *>(QStringLiteral("addUserButton")),
@@ -208,7 +208,7 @@ void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
     QCOMPARE(test::idsOf(validator.terminalCustomers(2)), QStringList{"4521"});
 
     // Delete it from its card, then synchronise again: gone from every terminal.
-    window.mainScreen()->onItemSelected(1);
+    window.mainScreen()->onItemSelected(Page::Customers);
     customers = qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
     QTRY_COMPARE(customers->model()->rowCount(), 1);
     auto *grid = customers->findChild<UsersGrid *>(QStringLiteral("usersGrid"));

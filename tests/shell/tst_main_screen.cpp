@@ -15,8 +15,8 @@ namespace {
 
 // A page that remembers typed text and counts clicks on its button.
 struct FakePage : QWidget {
-    explicit FakePage(int index) {
-        setObjectName(QStringLiteral("page%1").arg(index));
+    explicit FakePage(Page page) {
+        setObjectName(QStringLiteral("page%1").arg(int(page)));
         auto *button = new QPushButton(QStringLiteral("press"), this);
         button->setObjectName(QStringLiteral("pageButton"));
         button->setGeometry(0, 0, 400, 300);
@@ -45,12 +45,12 @@ void clickAt(QWidget &window, QWidget *reference, QPoint local = {10, 10}) {
 class TestMainScreen : public QObject {
     Q_OBJECT
 
-    QList<int> created;
+    QList<Page> created;
 
     MainScreen::PageFactory factory() {
-        return [this](int index) {
-            created.append(index);
-            return new FakePage(index);
+        return [this](Page page) {
+            created.append(page);
+            return new FakePage(page);
         };
     }
 
@@ -68,8 +68,8 @@ private slots:
 
     void startsOnHomePage() {
         MainScreen screen(factory(), nullptr);
-        QCOMPARE(screen.selectedIndex(), 0);
-        QCOMPARE(created, QList<int>{0});
+        QCOMPARE(screen.selectedPage(), Page::Home);
+        QCOMPARE(created, QList<Page>{Page::Home});
         QCOMPARE(screen.currentPage()->objectName(), QStringLiteral("page0"));
     }
 
@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(screen.currentPage()->objectName(), QStringLiteral("page1"));
 
         QTest::mouseClick(entry(screen, QStringLiteral("Panel de control")), Qt::LeftButton);
-        QCOMPARE(created, QList<int>({0, 1, 0}));
+        QCOMPARE(created, QList<Page>({Page::Home, Page::Customers, Page::Home}));
         QVERIFY(static_cast<FakePage *>(screen.currentPage())->edit->text().isEmpty());
     }
 
@@ -97,23 +97,23 @@ private slots:
         QTest::mouseClick(entry(screen, QStringLiteral("Clientes")), Qt::LeftButton);
         QCOMPARE(screen.currentPage(), page.data());
         QCOMPARE(static_cast<FakePage *>(page.data())->edit->text(), QStringLiteral("typed"));
-        QCOMPARE(created, QList<int>({0, 1}));
+        QCOMPARE(created, QList<Page>({Page::Home, Page::Customers}));
     }
 
     void headerHighlightsTheEntryOfThePageShown_data() {
-        QTest::addColumn<int>("index");
+        QTest::addColumn<Page>("page");
         QTest::addColumn<QString>("highlighted");
-        QTest::newRow("home") << 0 << "Panel de control";
-        QTest::newRow("customers") << 1 << "Clientes";
-        QTest::newRow("synchronisation") << 2 << "Sincronizar";
-        QTest::newRow("update: none") << 3 << "";
+        QTest::newRow("home") << Page::Home << "Panel de control";
+        QTest::newRow("customers") << Page::Customers << "Clientes";
+        QTest::newRow("synchronisation") << Page::Sync << "Sincronizar";
+        QTest::newRow("update: none") << Page::Update << "";
     }
 
     void headerHighlightsTheEntryOfThePageShown() {
-        QFETCH(int, index);
+        QFETCH(Page, page);
         QFETCH(QString, highlighted);
         MainScreen screen(factory(), nullptr);
-        screen.onItemSelected(index);
+        screen.onItemSelected(page);
         for (const QString &label : {QStringLiteral("Panel de control"), QStringLiteral("Clientes"),
                                      QStringLiteral("Sincronizar")})
             QCOMPARE(entry(screen, label)->isSelected(), label == highlighted);
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(update);
         QCOMPARE(update->text(), QStringLiteral("Actualizar"));
         update->trigger();
-        QCOMPARE(screen.selectedIndex(), 3);
+        QCOMPARE(screen.selectedPage(), Page::Update);
         QCOMPARE(screen.currentPage()->objectName(), QStringLiteral("page3"));
     }
 
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(page->clicks, 0);
 
         clickAt(screen, entry(screen, QStringLiteral("Sincronizar")), {5, 5});
-        QCOMPARE(screen.selectedIndex(), 2);
+        QCOMPARE(screen.selectedPage(), Page::Sync);
         auto *overlay = screen.findChild<QWidget *>(QStringLiteral("loadingOverlay"));
         QVERIFY(overlay->isVisible());
         auto *newPage = static_cast<FakePage *>(screen.currentPage());
@@ -224,7 +224,7 @@ private slots:
         appState().isLoading.set(true);
 
         // A page switched to under the overlay can't take the keyboard either.
-        screen.onItemSelected(2);
+        screen.onItemSelected(Page::Sync);
         auto *page = static_cast<FakePage *>(screen.currentPage());
         page->edit->setFocus();
         type(screen, {Qt::Key_4});

@@ -17,9 +17,9 @@ QCoro::Task<> shell(Camera &camera, const test::TestHome &) {
     window.show();
     co_await camera.snap(&window, QStringLiteral("10-window-home"));
 
-    window.mainScreen()->onItemSelected(3);
+    window.mainScreen()->onItemSelected(Page::Update);
     co_await camera.snap(&window, QStringLiteral("11-window-update-selected"));
-    window.mainScreen()->onItemSelected(0);
+    window.mainScreen()->onItemSelected(Page::Home);
 
     appState().isLoading.set(true);
     co_await camera.snap(&window, QStringLiteral("12-loading-overlay"));

@@ -14,14 +14,12 @@
 namespace zemtal::tour {
 namespace {
 
-constexpr int syncPage = 2;
-
 QCoro::Task<> sync(Camera &camera, const test::TestHome &home) {
     MyApp window;
     window.resize(1000, 815);
     window.show();
 
-    window.mainScreen()->onItemSelected(syncPage);
+    window.mainScreen()->onItemSelected(Page::Sync);
     // The journal is read once the page is on screen: grab it before that.
     window.grab().save(camera.folder().filePath(QStringLiteral("50-sync-loading.png")));
     co_await camera.snap(&window, QStringLiteral("51-sync-nothing-pending"));
@@ -33,8 +31,8 @@ QCoro::Task<> sync(Camera &camera, const test::TestHome &home) {
         QStringLiteral("hikvision/sync.json"),
         R"([{"action":"Add","syncedDevices":[1],"userId":"1234","userName":"Ana Pérez"},)"
         R"({"action":"Delete","syncedDevices":[],"userId":"88","userName":"Luis Gómez"}])");
-    window.mainScreen()->onItemSelected(0);
-    window.mainScreen()->onItemSelected(syncPage);
+    window.mainScreen()->onItemSelected(Page::Home);
+    window.mainScreen()->onItemSelected(Page::Sync);
     co_await camera.snap(&window, QStringLiteral("52-sync-pending"));
 
     // A slow stand-in whose second terminal fails: the run shows its progress, then names

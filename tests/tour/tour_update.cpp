@@ -12,7 +12,7 @@ QCoro::Task<> update(Camera &camera, const test::TestHome &) {
     MyApp window;
     window.resize(1000, 815);
     window.show();
-    window.mainScreen()->onItemSelected(3);
+    window.mainScreen()->onItemSelected(Page::Update);
     co_await camera.snap(&window, QStringLiteral("60-update-idle"));
 
     // The page follows the application's one update; show it part-way through a download.

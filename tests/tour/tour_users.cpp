@@ -57,7 +57,7 @@ QCoro::Task<> snapDialog(Camera &camera, QWidget *window, QWidget *dialog, const
 }
 
 UsersScreen *customersPage(MyApp &window) {
-    window.mainScreen()->onItemSelected(1);
+    window.mainScreen()->onItemSelected(Page::Customers);
     return qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
 }
 
@@ -79,7 +79,7 @@ QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
     QFile::remove(images + QStringLiteral("/10000002.jpg"));
     test::writeFile(images + QStringLiteral("/10000003.jpg"), "no picture here");
     appState().isActive.set(true);
-    window.mainScreen()->onItemSelected(0);
+    window.mainScreen()->onItemSelected(Page::Home);
     page = customersPage(window);
     co_await until([&] { return !page->loadingUsers(); }, "the customers");
     co_await camera.snap(&window, QStringLiteral("31-customers-loaded"));

@@ -299,22 +299,22 @@ private slots:
         publishStandIn();
         const UpdateSource source = server->source(maker->publicKeyHex());
         MainScreen main(
-            [source](int index) -> QWidget * {
-                if (index == 3)
+            [source](Page page) -> QWidget * {
+                if (page == Page::Update)
                     return new UpdateScreen(source);
                 return new QWidget;
             },
             nullptr);
         main.resize(1000, 700);
         main.show();
-        main.onItemSelected(3);
+        main.onItemSelected(Page::Update);
         QTest::mouseClick(
             main.currentPage()->findChild<QPushButton *>(QStringLiteral("updateButton")),
             Qt::LeftButton);
         // Leave the page while the validator restarts, then come back.
         QTRY_VERIFY_WITH_TIMEOUT(appState().isLoading.value(), updateTimeoutMs);
-        main.onItemSelected(0);
-        main.onItemSelected(3);
+        main.onItemSelected(Page::Home);
+        main.onItemSelected(Page::Update);
         auto *page = qobject_cast<UpdateScreen *>(main.currentPage());
         QVERIFY(page);
         QVERIFY(page->isDownloading());
