@@ -6,7 +6,6 @@
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "utils/bounded_file.h"
 #include "utils/console_report.h"
 #include "utils/toast.h"
 #include "widgets/busy_layer.h"
@@ -24,7 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
 
 namespace zemtal {
 
@@ -258,32 +256,19 @@ QCoro::Task<> AddUserForm::takeRemoteFaceCapture() {
         co_return;
     }
     const std::int64_t terminalId = _selectedDevice->id;
+    const std::chrono::milliseconds timeLimit = _captureTimeLimit;
     QPointer guard(this);
     setCapturing(true);
-    std::optional<QByteArray> bytes;
-    std::optional<QString> failure;
-    try {
-        const std::chrono::milliseconds timeLimit = _captureTimeLimit;
-        const HttpResponse response = co_await sendFaceCapture(terminalId, timeLimit);
-        if (!response.isSuccess())
-            throw std::runtime_error(describeFailure(response).toStdString());
-        // From here on the answer decides the path: none unless it gives a usable one.
-        if (guard)
-            _imagePath.reset();
-        const QString path = capturedImagePath(response);
-        if (guard)
-            _imagePath = path;
-        bytes = co_await readBoundedFileOffThread(path, maxPictureBytes);
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (failure) {
+    FaceCapture capture = co_await requestFaceCapture(terminalId, timeLimit);
+    if (!capture.failure.isEmpty()) {
         showErrorToast(guard, QStringLiteral("Error al capturar el rostro"));
-        reportFailure(QStringLiteral("Error in remote face capture"), {*failure});
+        reportFailure(QStringLiteral("Error in remote face capture"), {capture.failure});
     }
     if (!guard)
         co_return;
-    setImageBytes(std::move(bytes));
+    if (capture.decidesPath)
+        _imagePath = capture.imagePath;
+    setImageBytes(std::move(capture.picture));
     setCapturing(false);
 }
 
@@ -309,30 +294,17 @@ QCoro::Task<> AddUserForm::addCustomer() {
     const QString imagePath = *_imagePath;
     const OnAdded onAdded = _onAdded;
     QPointer guard(this);
-    std::optional<QString> failure;
-    try {
-        QByteArray picture = co_await readBoundedFileOffThread(imagePath, maxPictureBytes);
-        const HttpResponse response = co_await sendNewCustomer(user, std::move(picture));
-        if (!response.answered())
-            throw std::runtime_error(response.describe().toStdString());
-        if (response.status >= 400) {
-            const std::optional<QString> message = answerMessage(response);
-            if (!message)
-                throw std::runtime_error(describeFailure(response).toStdString() +
-                                         ", without a message");
-            if (response.status == 400 && *message == QStringLiteral("Customer already exists")) {
-                showErrorToast(guard, QStringLiteral("Ya existe un cliente con el ID #") + id);
-                co_return;
-            }
-            throw std::runtime_error(message->toStdString());
-        }
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (failure) {
-        showErrorToast(guard, QStringLiteral("Ocurrió un error al agregar el cliente"));
-        qWarning().noquote() << *failure;
+    const CustomerOutcome outcome = co_await requestCustomerAddition(user, imagePath);
+    switch (outcome.result) {
+    case CustomerOutcome::Result::AlreadyExists:
+        showErrorToast(guard, QStringLiteral("Ya existe un cliente con el ID #") + id);
         co_return;
+    case CustomerOutcome::Result::Failed:
+        showErrorToast(guard, QStringLiteral("Ocurrió un error al agregar el cliente"));
+        reportFailure(QStringLiteral("Error adding customer"), {outcome.reason});
+        co_return;
+    case CustomerOutcome::Result::Done:
+        break;
     }
     co_await journalCustomerChange(guard.data(), QStringLiteral("Add"), user);
     if (onAdded)

@@ -150,9 +150,9 @@ void UsersScreen::_showDeleteDialog(const User &user) {
 
 QCoro::Task<> UsersScreen::deleteUser(User user) {
     QPointer guard(this);
-    const HttpResponse response = co_await sendCustomerDeletion(user.id);
-    if (!response.answered() || response.status >= 400) {
-        reportFailure(QStringLiteral("Error deleting customer: "), {describeFailure(response)});
+    const CustomerOutcome outcome = co_await requestCustomerDeletion(user.id);
+    if (outcome.result != CustomerOutcome::Result::Done) {
+        reportFailure(QStringLiteral("Error deleting customer: "), {outcome.reason});
         showErrorToast(guard, QStringLiteral("No se pudo eliminar el cliente"));
         co_return;
     }

@@ -2,6 +2,7 @@
 
 #include "types/json_fields.h"
 #include "types/json_reader.h"
+#include "utils/bounded_file.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -86,6 +87,52 @@ std::optional<QString> answerMessage(const HttpResponse &response) {
 QString describeFailure(const HttpResponse &response) {
     const std::optional<QString> message = answerMessage(response);
     return message ? response.describe() + QStringLiteral(": ") + *message : response.describe();
+}
+
+QCoro::Task<CustomerOutcome> requestCustomerAddition(User user, QString picturePath) {
+    QByteArray picture;
+    try {
+        picture = co_await readBoundedFileOffThread(picturePath, maxPictureBytes);
+    } catch (const std::runtime_error &error) {
+        co_return CustomerOutcome{CustomerOutcome::Result::Failed, QString::fromUtf8(error.what())};
+    }
+    const HttpResponse response = co_await sendNewCustomer(user, std::move(picture));
+    if (!response.answered())
+        co_return CustomerOutcome{CustomerOutcome::Result::Failed, response.describe()};
+    if (response.status < 400)
+        co_return CustomerOutcome{CustomerOutcome::Result::Done, {}};
+    const std::optional<QString> message = answerMessage(response);
+    if (!message)
+        co_return CustomerOutcome{CustomerOutcome::Result::Failed, describeFailure(response) +
+                                            QStringLiteral(", without a message")};
+    if (response.status == 400 && *message == QLatin1String("Customer already exists"))
+        co_return CustomerOutcome{CustomerOutcome::Result::AlreadyExists, {}};
+    co_return CustomerOutcome{CustomerOutcome::Result::Failed, *message};
+}
+
+QCoro::Task<CustomerOutcome> requestCustomerDeletion(QString id) {
+    const HttpResponse response = co_await sendCustomerDeletion(id);
+    if (!response.answered() || response.status >= 400)
+        co_return CustomerOutcome{CustomerOutcome::Result::Failed, describeFailure(response)};
+    co_return CustomerOutcome{CustomerOutcome::Result::Done, {}};
+}
+
+QCoro::Task<FaceCapture> requestFaceCapture(std::int64_t terminalId,
+                                            std::chrono::milliseconds timeLimit) {
+    FaceCapture capture;
+    const HttpResponse response = co_await sendFaceCapture(terminalId, timeLimit);
+    if (!response.isSuccess()) {
+        capture.failure = describeFailure(response);
+        co_return capture;
+    }
+    capture.decidesPath = true;
+    try {
+        capture.imagePath = capturedImagePath(response);
+        capture.picture = co_await readBoundedFileOffThread(*capture.imagePath, maxPictureBytes);
+    } catch (const std::exception &error) {
+        capture.failure = QString::fromUtf8(error.what());
+    }
+    co_return capture;
 }
 
 } // namespace zemtal

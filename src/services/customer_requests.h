@@ -1,8 +1,8 @@
 #pragma once
 
 // The validator's customer operations besides the list: creation with a face picture,
-// deletion, and face capture on a terminal. Each request has a client of its own; the
-// callers judge the statuses.
+// deletion, and face capture on a terminal. Each request has a client of its own. The
+// request* operations judge the answers, so the pages only show what became of them.
 
 #include "types/user.h"
 #include "utils/http.h"
@@ -32,6 +32,33 @@ QCoro::Task<HttpResponse> sendNewCustomer(User user, QByteArray image);
 // What a capture answered: the picture's path, a string member of a JSON object. Throws
 // otherwise.
 QString capturedImagePath(const HttpResponse &response);
+
+// What became of an addition or a deletion.
+struct CustomerOutcome {
+    enum class Result { Done, AlreadyExists, Failed };
+    Result result = Result::Failed;
+    QString reason; // when it failed: why, for the console
+};
+
+// Creates the customer with the picture read from `picturePath` (a regular file of at most
+// maxPictureBytes, read off the interface thread). Already exists: the validator refused the
+// id with status 400 and the message "Customer already exists".
+QCoro::Task<CustomerOutcome> requestCustomerAddition(User user, QString picturePath);
+
+// Deletes the customer; any answer below 400 counts as done.
+QCoro::Task<CustomerOutcome> requestCustomerDeletion(QString id);
+
+// A face captured on a terminal.
+struct FaceCapture {
+    // The capture answered with success, so it decides the picture's path (none when its
+    // answer named no usable one); otherwise the path chosen before stays.
+    bool decidesPath = false;
+    std::optional<QString> imagePath;
+    std::optional<QByteArray> picture; // the picture's bytes, when all went well
+    QString failure;                   // empty when all went well
+};
+QCoro::Task<FaceCapture> requestFaceCapture(std::int64_t terminalId,
+                                            std::chrono::milliseconds timeLimit);
 
 // The answer's "message" when the body is a JSON object holding it as a string.
 std::optional<QString> answerMessage(const HttpResponse &response);

@@ -560,8 +560,10 @@ void TestAddUserForm::refusedAdditionKeepsEverything() {
         _validator.reset();
     else
         _validator->answer("POST /hikvision/customer", ScriptedValidator::json(body, status));
-    if (!console.isEmpty())
+    if (!console.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg, "Error adding customer");
         QTest::ignoreMessage(QtWarningMsg, qPrintable(console));
+    }
     QTest::failOnWarning(QRegularExpression(".*"));
 
     QCoro::waitFor(_form->addCustomer());
