@@ -43,7 +43,7 @@ struct Scenario {
 QList<SyncRegister> journal() {
     QList<SyncRegister> registers;
     for (int index = 0; index < registerCount; ++index)
-        registers.append({"Add",
+        registers.append({SyncAction::Add,
                           {},
                           QString::number(200000 + index),
                           QStringLiteral("Cliente de Prueba %1").arg(index)});

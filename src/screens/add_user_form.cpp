@@ -306,7 +306,7 @@ QCoro::Task<> AddUserForm::addCustomer() {
     case CustomerOutcome::Result::Done:
         break;
     }
-    co_await journalCustomerChange(guard.data(), QStringLiteral("Add"), user);
+    co_await journalCustomerChange(guard.data(), SyncAction::Add, user);
     if (onAdded)
         onAdded();
     showToast(guard, QStringLiteral("Cliente agregado"));

@@ -7,7 +7,7 @@
 
 namespace zemtal {
 
-QCoro::Task<> journalCustomerChange(QWidget *context, QString action, User user) {
+QCoro::Task<> journalCustomerChange(QWidget *context, SyncAction action, User user) {
     // The asking page or form may be gone when the journal answers.
     const QPointer guard(context);
     if (!co_await addSyncRegister(std::move(action), std::move(user)))

@@ -24,7 +24,7 @@ QString describeTerminal(const Device &terminal) {
 }
 
 QString describeChange(const SyncRegister &syncRegister) {
-    const QString change = syncRegister.action == QLatin1String("Add") ? QStringLiteral("el alta")
+    const QString change = syncRegister.action == SyncAction::Add ? QStringLiteral("el alta")
                                                                        : QStringLiteral("la baja");
     return QStringLiteral("%1 de %2 (%3)").arg(change, syncRegister.userName, syncRegister.userId);
 }

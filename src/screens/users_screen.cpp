@@ -156,7 +156,7 @@ QCoro::Task<> UsersScreen::deleteUser(User user) {
         showErrorToast(guard, QStringLiteral("No se pudo eliminar el cliente"));
         co_return;
     }
-    co_await journalCustomerChange(guard.data(), QStringLiteral("Delete"), user);
+    co_await journalCustomerChange(guard.data(), SyncAction::Delete, user);
     showToast(guard, QStringLiteral("Cliente eliminado"));
     if (guard)
         guard->_loadPeople();

@@ -82,7 +82,7 @@ QCoro::Task<ApplyResult> _applyDeleteSyncRegisterToDevice(Device device,
 
 QCoro::Task<ApplyResult> applySyncRegisterToDevice(Device device, SyncRegister syncRegister) {
     try {
-        if (syncRegister.action == QLatin1String("Add"))
+        if (syncRegister.action == SyncAction::Add)
             co_return co_await _applyAddSyncRegisterToDevice(device, syncRegister);
         co_return co_await _applyDeleteSyncRegisterToDevice(device, syncRegister);
     } catch (...) {

@@ -11,8 +11,7 @@ namespace {
 
 // Text that is not valid UTF-16 is changed by encoding, so it would not decode back the same.
 bool decodesBackTheSame(const SyncRegister &syncRegister) {
-    return syncRegister.action.isValidUtf16() && syncRegister.userId.isValidUtf16() &&
-           syncRegister.userName.isValidUtf16();
+    return syncRegister.userId.isValidUtf16() && syncRegister.userName.isValidUtf16();
 }
 
 } // namespace

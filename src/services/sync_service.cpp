@@ -153,7 +153,7 @@ QCoro::Task<QList<SyncRegister>> getSyncRegisters() {
     }
 }
 
-QCoro::Task<bool> addSyncRegister(QString action, User user) {
+QCoro::Task<bool> addSyncRegister(SyncAction action, User user) {
     try {
         const auto access = co_await enterJournal();
         auto journal = readJournal();

@@ -20,10 +20,10 @@ namespace zemtal {
 // The whole journal in file order; empty when it cannot be read or decoded.
 QCoro::Task<QList<SyncRegister>> getSyncRegisters();
 
-// Appends a register for the user's change ("Add" or "Delete"), signed by no terminal.
+// Appends a register for the user's change, signed by no terminal.
 // False when the journal could not be stored (the console says why): the terminals would
 // then never receive the change.
-QCoro::Task<bool> addSyncRegister(QString action, User user);
+QCoro::Task<bool> addSyncRegister(SyncAction action, User user);
 
 // Signs the journal's first register for the terminal.
 QCoro::Task<> signNextSyncRegister(Device device);

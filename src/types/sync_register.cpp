@@ -6,9 +6,15 @@
 
 namespace zemtal {
 
+const char *syncActionText(SyncAction action) {
+    return action == SyncAction::Add ? "Add" : "Delete";
+}
+
 SyncRegister SyncRegister::fromJson(const nlohmann::json &object) {
     SyncRegister syncRegister;
-    syncRegister.action = json_fields::requireString(object, "action");
+    syncRegister.action = json_fields::requireString(object, "action") == QLatin1String("Add")
+                              ? SyncAction::Add
+                              : SyncAction::Delete;
     const auto signatures = object.find("syncedDevices");
     if (signatures != object.end() && !signatures->is_null()) {
         if (!signatures->is_array())
@@ -24,7 +30,7 @@ SyncRegister SyncRegister::fromJson(const nlohmann::json &object) {
 
 nlohmann::ordered_json SyncRegister::toJson() const {
     nlohmann::ordered_json object;
-    object["action"] = action.toStdString();
+    object["action"] = syncActionText(action);
     object["syncedDevices"] = nlohmann::ordered_json::array();
     for (const auto id : syncedDevices)
         object["syncedDevices"].push_back(id);

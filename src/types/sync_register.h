@@ -9,9 +9,14 @@
 
 namespace zemtal {
 
+enum class SyncAction { Add, Delete };
+// As the journal writes it: "Add" or "Delete".
+const char *syncActionText(SyncAction action);
+
 // One customer change that terminals still have to receive.
 struct SyncRegister {
-    QString action; // "Add" or "Delete"; anything but "Add" is applied as a deletion
+    // In the journal "Add" or "Delete"; any other text reads as a deletion, as it is applied.
+    SyncAction action = SyncAction::Add;
     QList<std::int64_t> syncedDevices; // ids of the terminals that signed it, in signing order
     QString userId;
     QString userName;

@@ -156,7 +156,7 @@ void TestDevicePanels::syncPanelCountsWhatEachTerminalLacks() {
     QList<SyncRegister> registers;
     for (const auto &devices : signedBy)
         registers.append(
-            {QStringLiteral("Add"), devices, QStringLiteral("1"), QStringLiteral("A")});
+            {SyncAction::Add, devices, QStringLiteral("1"), QStringLiteral("A")});
 
     HikvisionsStatus panel(registers);
 
@@ -171,7 +171,7 @@ void TestDevicePanels::syncPanelCountsWhatEachTerminalLacks() {
 void TestDevicePanels::syncPanelRecountsWithNewEntries() {
     _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
     HikvisionsStatus panel(QList<SyncRegister>{});
-    panel.setRegisters({{QStringLiteral("Delete"), {4}, QStringLiteral("1"), QStringLiteral("A")}});
+    panel.setRegisters({{SyncAction::Delete, {4}, QStringLiteral("1"), QStringLiteral("A")}});
 
     QTRY_COMPARE(panel.findChildren<HikvisionWidget *>().size(), 2);
     const auto tiles = panel.findChildren<HikvisionWidget *>();

@@ -41,7 +41,7 @@ void TestPendingSyncCount::countsEntriesTheTerminalHasNotSigned() {
     QList<SyncRegister> registers;
     for (const auto &devices : signedBy)
         registers.append(
-            {QStringLiteral("Add"), devices, QStringLiteral("12"), QStringLiteral("Ana")});
+            {SyncAction::Add, devices, QStringLiteral("12"), QStringLiteral("Ana")});
 
     QCOMPARE(countPendingSyncRegisters(registers, terminal), expected);
 }

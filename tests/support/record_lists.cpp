@@ -16,7 +16,8 @@ QStringList idsOf(const QList<User> &users) {
 QStringList journal() {
     QStringList entries;
     for (const SyncRegister &entry : QCoro::waitFor(getSyncRegisters()))
-        entries.append(entry.action + ':' + entry.userId + ':' + entry.userName);
+        entries.append(QString::fromLatin1(syncActionText(entry.action)) + ':' + entry.userId +
+                       ':' + entry.userName);
     return entries;
 }
 

@@ -12,7 +12,7 @@ QCoro::Task<int> append(qlonglong firstId, int count) {
     for (qlonglong id = firstId; id < firstId + count; ++id) {
         // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
         const zemtal::User user{QString::number(id), QStringLiteral("Cliente %1").arg(id)};
-        if (!co_await zemtal::addSyncRegister(QStringLiteral("Add"), user))
+        if (!co_await zemtal::addSyncRegister(zemtal::SyncAction::Add, user))
             ++failed;
     }
     co_return failed == 0 ? 0 : 1;

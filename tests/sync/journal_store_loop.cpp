@@ -27,7 +27,7 @@ QCoro::Task<int> storeInRounds(qsizetype length) {
     for (int round = 0; round < rounds; ++round, ++next) {
         // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
         const zemtal::User user{QString::number(next), QStringLiteral("Cliente %1").arg(next)};
-        co_await zemtal::addSyncRegister(QStringLiteral("Add"), user);
+        co_await zemtal::addSyncRegister(zemtal::SyncAction::Add, user);
         if (!co_await zemtal::deleteNextSyncRegister())
             co_return 1;
     }

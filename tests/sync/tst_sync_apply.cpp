@@ -6,12 +6,23 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using namespace zemtal;
 using test::ScriptedValidator;
 
 namespace {
 const Device terminal3{3, QStringLiteral("127.0.0.3"), QStringLiteral("Entrada")};
+
+// A register as the journal holds it, its action as written there.
+SyncRegister fromJournal(const QString &action, const QList<std::int64_t> &signedBy,
+                         const QString &userId, const QString &userName) {
+    return SyncRegister::fromJson({{"action", action.toStdString()},
+                                   {"syncedDevices", signedBy},
+                                   {"userId", userId.toStdString()},
+                                   {"userName", userName.toStdString()}});
 }
+} // namespace
 
 class TestSyncApply : public QObject {
     Q_OBJECT
@@ -80,7 +91,7 @@ void TestSyncApply::sendsExactlyOneRequestForTheRegister() {
     ScriptedValidator validator;
     validator.answerOthers({});
 
-    const SyncRegister syncRegister{action, {1}, userId, userName};
+    const SyncRegister syncRegister = fromJournal(action, {1}, userId, userName);
     const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
 
     QVERIFY(result.applied);
@@ -131,7 +142,7 @@ void TestSyncApply::failsUnlessTheValidatorAnswers2xx() {
                              qPrintable(QStringLiteral("HTTP status %1").arg(status)));
     }
 
-    const SyncRegister syncRegister{action, {}, "1234", "cliente"};
+    const SyncRegister syncRegister = fromJournal(action, {}, "1234", "cliente");
     const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
 
     QCOMPARE(result.applied, applied);
@@ -144,7 +155,7 @@ void TestSyncApply::failsWhenNoValidatorListens() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 3")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
 
-    const SyncRegister syncRegister{"Delete", {}, "1234", "cliente"};
+    const SyncRegister syncRegister{SyncAction::Delete, {}, "1234", "cliente"};
     const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
 
     QVERIFY(!result.applied);
@@ -168,7 +179,7 @@ void TestSyncApply::deletionOfAnIdThatIsNoPathSegmentIsNeverSent() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 3")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("path segment")));
 
-    const SyncRegister syncRegister{"Delete", {}, userId, "cliente"};
+    const SyncRegister syncRegister{SyncAction::Delete, {}, userId, "cliente"};
     const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
 
     QVERIFY(!result.applied);

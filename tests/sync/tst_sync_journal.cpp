@@ -123,10 +123,10 @@ void TestSyncJournal::readsOnlyWellFormedJournals_data() {
         << QByteArray(R"([{"action":"Add","syncedDevices":null,"userId":"1","userName":"A"}])")
         << QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"A"}])")
         << true;
-    QTest::newRow("other members and order ignored")
+    QTest::newRow("other members and order ignored; another action reads as a deletion")
         << QByteArray(R"([{"userName":"A","x":{"y":1},"userId":"1","syncedDevices":[-5,)"
                       R"(9223372036854775807],"action":"Borrar"}])")
-        << QByteArray(R"([{"action":"Borrar","syncedDevices":[-5,9223372036854775807],)"
+        << QByteArray(R"([{"action":"Delete","syncedDevices":[-5,9223372036854775807],)"
                       R"("userId":"1","userName":"A"}])")
         << true;
     QTest::newRow("same id signed twice")
@@ -228,7 +228,7 @@ void TestSyncJournal::writesCompactMembersInOrderUtf8AsIs() {
     QFETCH(QByteArray, expected);
     test::TestHome home;
 
-    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{userId, userName}));
+    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{userId, userName}));
     QCoro::waitFor(signNextSyncRegister(terminal(1)));
     QCoro::waitFor(signNextSyncRegister(terminal(3)));
 
@@ -239,7 +239,7 @@ void TestSyncJournal::writesCompactMembersInOrderUtf8AsIs() {
 void TestSyncJournal::missingSignaturesAreWrittenBackAsEmptyArray() {
     test::TestHome home;
     home.writeWorkFile(journalFile, R"([{"userId":"1","userName":"A","action":"Add"}])");
-    QCoro::waitFor(addSyncRegister(QStringLiteral("Delete"), User{"2", "B"}));
+    QCoro::waitFor(addSyncRegister(SyncAction::Delete, User{"2", "B"}));
     QCOMPARE(home.readWorkFile(journalFile),
              QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"A"},)"
                         R"({"action":"Delete","syncedDevices":[],"userId":"2","userName":"B"}])"));
@@ -250,20 +250,20 @@ void TestSyncJournal::addAppendsUnsignedRegisterAtTheEnd() {
     home.writeWorkFile(journalFile,
                        R"([{"action":"Add","syncedDevices":[5],"userId":"1","userName":"A"}])");
 
-    QCoro::waitFor(addSyncRegister(QStringLiteral("Delete"), User{"2", "B"}));
-    QCoro::waitFor(addSyncRegister(QStringLiteral("whatever"), User{"3", "C"}));
+    QCoro::waitFor(addSyncRegister(SyncAction::Delete, User{"2", "B"}));
+    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"3", "C"}));
 
     QCOMPARE(
         home.readWorkFile(journalFile),
         QByteArray(R"([{"action":"Add","syncedDevices":[5],"userId":"1","userName":"A"},)"
                    R"({"action":"Delete","syncedDevices":[],"userId":"2","userName":"B"},)"
-                   R"({"action":"whatever","syncedDevices":[],"userId":"3","userName":"C"}])"));
+                   R"({"action":"Add","syncedDevices":[],"userId":"3","userName":"C"}])"));
 }
 
 void TestSyncJournal::signAlwaysSignsTheFirstRegisterEvenTwice() {
     test::TestHome home;
-    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"1", "A"}));
-    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"2", "B"}));
+    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"1", "A"}));
+    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"}));
 
     QCoro::waitFor(signNextSyncRegister(terminal(7)));
     QCoro::waitFor(signNextSyncRegister(terminal(7)));
@@ -291,17 +291,17 @@ void TestSyncJournal::signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange_data(
     QTest::addColumn<bool>("signs");
 
     // The journal: Add 1 A, Delete 2 B signed by 5, Add 3 C.
-    QTest::newRow("first") << qsizetype(0) << SyncRegister{"Add", {}, "1", "A"} << true;
+    QTest::newRow("first") << qsizetype(0) << SyncRegister{SyncAction::Add, {}, "1", "A"} << true;
     QTest::newRow("middle, whatever the copy's signatures")
-        << qsizetype(1) << SyncRegister{"Delete", {1, 2}, "2", "B"} << true;
-    QTest::newRow("last") << qsizetype(2) << SyncRegister{"Add", {}, "3", "C"} << true;
-    QTest::newRow("another action") << qsizetype(1) << SyncRegister{"Add", {}, "2", "B"} << false;
+        << qsizetype(1) << SyncRegister{SyncAction::Delete, {1, 2}, "2", "B"} << true;
+    QTest::newRow("last") << qsizetype(2) << SyncRegister{SyncAction::Add, {}, "3", "C"} << true;
+    QTest::newRow("another action") << qsizetype(1) << SyncRegister{SyncAction::Add, {}, "2", "B"} << false;
     QTest::newRow("another customer id")
-        << qsizetype(1) << SyncRegister{"Delete", {}, "3", "B"} << false;
-    QTest::newRow("another name") << qsizetype(1) << SyncRegister{"Delete", {}, "2", "b"} << false;
-    QTest::newRow("beyond the end") << qsizetype(3) << SyncRegister{"Add", {}, "3", "C"} << false;
+        << qsizetype(1) << SyncRegister{SyncAction::Delete, {}, "3", "B"} << false;
+    QTest::newRow("another name") << qsizetype(1) << SyncRegister{SyncAction::Delete, {}, "2", "b"} << false;
+    QTest::newRow("beyond the end") << qsizetype(3) << SyncRegister{SyncAction::Add, {}, "3", "C"} << false;
     QTest::newRow("before the start")
-        << qsizetype(-1) << SyncRegister{"Add", {}, "1", "A"} << false;
+        << qsizetype(-1) << SyncRegister{SyncAction::Add, {}, "1", "A"} << false;
 }
 
 void TestSyncJournal::signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange() {
@@ -310,7 +310,7 @@ void TestSyncJournal::signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange() {
     QFETCH(bool, signs);
     test::TestHome home;
     QList<SyncRegister> journal{
-        {"Add", {}, "1", "A"}, {"Delete", {5}, "2", "B"}, {"Add", {}, "3", "C"}};
+        {SyncAction::Add, {}, "1", "A"}, {SyncAction::Delete, {5}, "2", "B"}, {SyncAction::Add, {}, "3", "C"}};
     home.writeWorkFile(journalFile, compact(journal));
     if (!signs)
         expectReport("Error signing sync register");
@@ -324,8 +324,8 @@ void TestSyncJournal::signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange() {
 
 void TestSyncJournal::deleteWithoutTerminalsRemovesUnsignedRegister() {
     test::TestHome home;
-    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"1", "A"}));
-    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"2", "B"}));
+    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"1", "A"}));
+    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"}));
 
     QVERIFY(QCoro::waitFor(deleteNextSyncRegister())); // no config.json at all
     configureTerminals(home, {});
@@ -406,11 +406,11 @@ void TestSyncJournal::deleteSignedByAllRemovesThemWhereverTheyStand() {
     QFETCH(QStringList, remaining);
     test::TestHome home;
     configureTerminals(home, terminals);
-    const QList<SyncRegister> journal{{"Add", {1, 2}, "1", "A"},
-                                      {"Delete", {1}, "2", "B"},
-                                      {"Add", {2, 9, 1}, "3", "C"},
-                                      {"Add", {}, "4", "D"},
-                                      {"Delete", {2, 1}, "5", "E"}};
+    const QList<SyncRegister> journal{{SyncAction::Add, {1, 2}, "1", "A"},
+                                      {SyncAction::Delete, {1}, "2", "B"},
+                                      {SyncAction::Add, {2, 9, 1}, "3", "C"},
+                                      {SyncAction::Add, {}, "4", "D"},
+                                      {SyncAction::Delete, {2, 1}, "5", "E"}};
     home.writeWorkFile(journalFile, compact(journal));
 
     QVERIFY(QCoro::waitFor(deleteSyncRegistersSignedByAll(count)));
@@ -434,7 +434,7 @@ void TestSyncJournal::fileAlwaysHoldsTheWholeJournalThroughAnySequence() {
     for (int step = 0; step < 400; ++step) {
         const int choice = random.bounded(10);
         if (choice < 4) {
-            const QString action = random.bounded(2) ? "Add" : "Delete";
+            const SyncAction action = random.bounded(2) ? SyncAction::Add : SyncAction::Delete;
             const User user{QString::number(random.bounded(1000)), names[random.bounded(5)]};
             QCoro::waitFor(addSyncRegister(action, user));
             model.append({action, {}, user.id, user.name});
@@ -459,8 +459,8 @@ void TestSyncJournal::fileAlwaysHoldsTheWholeJournalThroughAnySequence() {
             for (const auto &syncRegister : model)
                 array.push_back(syncRegister.toJson());
             home.writeWorkFile(journalFile, QByteArray::fromStdString(array.dump(2)));
-            QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"new", "Nuevo"}));
-            model.append({"Add", {}, "new", "Nuevo"});
+            QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"new", "Nuevo"}));
+            model.append({SyncAction::Add, {}, "new", "Nuevo"});
         }
         const QByteArray text = home.readWorkFile(journalFile);
         QCOMPARE(text, compact(model));
@@ -486,7 +486,7 @@ void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition() {
     expectReport("Error getting sync registers");
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("kept as .*sync\\.json\\.damaged-")));
-    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"2", "B"}));
+    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"}));
 
     QCOMPARE(home.readWorkFile(journalFile),
              QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"2","userName":"B"}])"));
@@ -498,7 +498,7 @@ void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition() {
     home.writeWorkFile(journalFile, "{");
     expectReport("Error getting sync registers");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as")));
-    QCoro::waitFor(addSyncRegister(QStringLiteral("Add"), User{"3", "C"}));
+    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"3", "C"}));
     QCOMPARE(keptDamagedFiles(home).size(), 2);
     QCOMPARE(readAll().size(), 1);
 }
@@ -516,7 +516,7 @@ void TestSyncJournal::damagedJournalIsNeverTouchedBySigningOrRemoval() {
     QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
     expectReport("Error getting sync registers");
     expectReport("Error signing sync register");
-    QVERIFY(!QCoro::waitFor(signSyncRegister(0, terminal(1), SyncRegister{"Add", {}, "1", "A"})));
+    QVERIFY(!QCoro::waitFor(signSyncRegister(0, terminal(1), SyncRegister{SyncAction::Add, {}, "1", "A"})));
     expectReport("Error getting sync registers");
     expectReport("Error removing signed sync registers");
     QVERIFY(!QCoro::waitFor(deleteSyncRegistersSignedByAll(1)));

@@ -272,7 +272,7 @@ void TestSyncRun::changesMadeDuringARunAreNeitherLostNorSentTwice() {
     auto journal = nlohmann::ordered_json::array();
     for (int index = 0; index < replayed; ++index)
         journal.push_back(
-            SyncRegister{"Add", {}, QStringLiteral("r%1").arg(index), "Cliente"}.toJson());
+            SyncRegister{SyncAction::Add, {}, QStringLiteral("r%1").arg(index), "Cliente"}.toJson());
     home.writeWorkFile(journalFile, QByteArray::fromStdString(journal.dump()));
     // Salida refuses, so the run signs registers that are not the first while new ones
     // are appended behind them.
@@ -286,7 +286,7 @@ void TestSyncRun::changesMadeDuringARunAreNeitherLostNorSentTwice() {
     // Customers are added and deleted every few milliseconds once the run sends its first
     // request.
     const auto actionOf = [](int index) {
-        return index % 2 ? QStringLiteral("Delete") : QStringLiteral("Add");
+        return index % 2 ? SyncAction::Delete : SyncAction::Add;
     };
     int changes = 0;
     QTimer changer;
@@ -330,7 +330,7 @@ void TestSyncRun::changesMadeDuringARunAreNeitherLostNorSentTwice() {
     // pending, once, in the order it was made.
     QList<SyncRegister> expected;
     for (int index = 0; index < replayed; ++index)
-        expected.append({"Add", {1, 3}, QStringLiteral("r%1").arg(index), "Cliente"});
+        expected.append({SyncAction::Add, {1, 3}, QStringLiteral("r%1").arg(index), "Cliente"});
     for (int index = 0; index < made; ++index)
         expected.append({actionOf(index), {}, QStringLiteral("a%1").arg(index), "Nuevo"});
     QCOMPARE(QCoro::waitFor(getSyncRegisters()), expected);

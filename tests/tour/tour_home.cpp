@@ -105,9 +105,9 @@ QCoro::Task<> syncPanel(Camera &camera, const test::TestHome &home) {
     column->setContentsMargins(32, 32, 32, 32);
     // Three entries: one signed by Entrada (21) and Salida (22), one by Entrada, one by none.
     column->addWidget(new HikvisionsStatus(
-        QList<SyncRegister>{{QStringLiteral("Add"), {21, 22}, QStringLiteral("1"), "Ana"},
-                            {QStringLiteral("Delete"), {21}, QStringLiteral("2"), "Luis"},
-                            {QStringLiteral("Add"), {}, QStringLiteral("3"), "Eva"}},
+        QList<SyncRegister>{{SyncAction::Add, {21, 22}, QStringLiteral("1"), "Ana"},
+                            {SyncAction::Delete, {21}, QStringLiteral("2"), "Luis"},
+                            {SyncAction::Add, {}, QStringLiteral("3"), "Eva"}},
         &page));
     page.resize(864, 500);
     page.show();

@@ -84,7 +84,7 @@ void TestRequestTimeLimits::requestsGiveUpWhenNoAnswerComes_data() {
         << Request([]() -> QCoro::Task<HttpResponse> {
                const ApplyResult result = co_await applySyncRegisterToDevice(
                    Device{7, QStringLiteral("127.0.0.1"), QStringLiteral("T")},
-                   SyncRegister{QStringLiteral("Add"), {}, QStringLiteral("7"),
+                   SyncRegister{SyncAction::Add, {}, QStringLiteral("7"),
                                 QStringLiteral("Ana")});
                co_return gaveUp(!result.applied && result.deliverable);
            })
