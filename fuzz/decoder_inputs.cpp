@@ -1,0 +1,154 @@
+#include "decoder_inputs.h"
+
+#include "services/customer_requests.h"
+#include "services/devices_service.h"
+#include "services/people_service.h"
+#include "services/sync_journal_text.h"
+#include "types/json_reader.h"
+#include "utils/http.h"
+#include "utils/url.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <stdexcept>
+
+namespace zemtal::fuzzing {
+
+namespace {
+
+void require(bool holds, const char *property) {
+    if (!holds)
+        throw BrokenProperty{property};
+}
+
+HttpResponse jsonAnswer(int status, const QByteArray &body) {
+    HttpResponse response;
+    response.status = status;
+    response.contentType = QByteArrayLiteral("application/json");
+    response.body = body;
+    return response;
+}
+
+// config.json: the program reads both lists from the same text.
+void feedDeviceConfig(const QByteArray &input) {
+    decodeDevices(input, "hikvisionDevices");
+    decodeDevices(input, "doors");
+}
+
+using JournalEdit = void (*)(QList<SyncRegister> &);
+
+// What the program does to the journal between two stores, each after the ones before it.
+const std::array<JournalEdit, 5> journalEdits{
+    [](QList<SyncRegister> &) {},        // stored as read
+    [](QList<SyncRegister> &registers) { // a customer change joins
+        registers.append(
+            SyncRegister{QStringLiteral("Add"), {}, QStringLiteral("f1"), QStringLiteral("Fuzz")});
+    },
+    [](QList<SyncRegister> &registers) { // a terminal signs a change wherever it stands
+        if (!registers.isEmpty())
+            registers[registers.size() / 2].syncedDevices.append(7);
+    },
+    [](QList<SyncRegister> &registers) { // a change signed by all leaves: the oldest,
+        if (!registers.isEmpty())
+            registers.removeFirst();
+    },
+    [](QList<SyncRegister> &registers) { // or one wherever it stands
+        if (!registers.isEmpty())
+            registers.removeAt(registers.size() / 2);
+    },
+};
+
+// sync.json. The journal's encoder keeps its last text and re-encodes only what changed, and
+// its decoder answers that text from memory; both must give exactly what a fresh one gives.
+void feedSyncJournal(const QByteArray &input) {
+    SyncJournalText journal;
+    QList<SyncRegister> registers = journal.decode(input);
+    for (const JournalEdit edit : journalEdits) {
+        edit(registers);
+        const QByteArray text = journal.encode(registers);
+        require(text == SyncJournalText().encode(registers),
+                "the journal encodes differently from a fresh encoder");
+        require(SyncJournalText().decode(text) == registers,
+                "the encoded journal decodes to other registers");
+        require(journal.decode(text) == registers,
+                "the journal decodes its own text to other registers");
+    }
+}
+
+// The customer list decoded the plain way: the whole document first, then each element.
+QList<User> wholeCustomerList(const QByteArray &text) {
+    const auto list = parseJson(text);
+    if (!list.is_array())
+        throw std::runtime_error("not an array");
+    QList<User> people;
+    for (const auto &element : list)
+        people.append(User::fromJson(element));
+    return people;
+}
+
+bool samePeople(const QList<User> &first, const QList<User> &second) {
+    return std::equal(first.begin(), first.end(), second.begin(), second.end(),
+                      [](const User &one, const User &other) {
+                          return one.id == other.id && one.name == other.name;
+                      });
+}
+
+// The customer list is decoded element by element as it streams in; it must take and refuse
+// exactly what decoding the whole document takes and refuses.
+void feedCustomerList(const QByteArray &input) {
+    std::optional<QList<User>> whole;
+    try {
+        whole = wholeCustomerList(input);
+    } catch (const std::exception &) {
+        // Then the streamed decoding must refuse it too.
+    }
+    try {
+        const QList<User> streamed = decodePeople(jsonAnswer(200, input));
+        require(whole && samePeople(*whole, streamed),
+                "the streamed customer list differs from the whole document's");
+    } catch (const std::exception &) {
+        require(!whole, "the streamed customer list refuses a list the whole document holds");
+        throw;
+    }
+}
+
+// A capture's answer: the picture's path when it succeeded; the console line of a failed one
+// reads its message, and that line must come whatever the answer held.
+void feedCaptureAnswer(const QByteArray &input) {
+    try {
+        describeFailure(jsonAnswer(500, input));
+    } catch (const std::exception &error) {
+        throw BrokenProperty{std::string("describing a failed answer threw: ") + error.what()};
+    }
+    capturedImagePath(jsonAnswer(200, input));
+}
+
+// The validator's /config answer: the gym's address, and the gym cut out of it.
+void feedValidatorConfig(const QByteArray &input) {
+    if (const std::optional<QString> gymUrl = usableGymUrl(input))
+        gymIdentifier(*gymUrl);
+}
+
+constexpr std::array<DecoderInput, 5> decoders{{
+    {"device_config", feedDeviceConfig},
+    {"sync_journal", feedSyncJournal},
+    {"customer_list", feedCustomerList},
+    {"capture_answer", feedCaptureAnswer},
+    {"validator_config", feedValidatorConfig},
+}};
+
+} // namespace
+
+std::span<const DecoderInput> decoderInputs() {
+    return decoders;
+}
+
+const DecoderInput *findDecoderInput(std::string_view name) {
+    const auto *found =
+        std::find_if(decoders.begin(), decoders.end(),
+                     [name](const DecoderInput &decoder) { return decoder.name == name; });
+    return found == decoders.end() ? nullptr : found;
+}
+
+} // namespace zemtal::fuzzing
