@@ -43,7 +43,7 @@ const std::array<JournalEdit, 5> journalEdits{
     [](QList<SyncRegister> &) {},        // stored as read
     [](QList<SyncRegister> &registers) { // a customer change joins
         registers.append(
-            SyncRegister{QStringLiteral("Add"), {}, QStringLiteral("f1"), QStringLiteral("Fuzz")});
+            SyncRegister{SyncAction::Add, {}, QStringLiteral("f1"), QStringLiteral("Fuzz")});
     },
     [](QList<SyncRegister> &registers) { // a terminal signs a change wherever it stands
         if (!registers.isEmpty())
