@@ -22,8 +22,8 @@ private:
     MainScreen *_mainScreen;
 };
 
-// Brings the window to its normal state at 1000 x 815 with its title, shows it and
-// gives it the focus. A request that fails ends the preparation silently.
+// Brings the window to its normal state at 1000 x 815 with its title, shows it and gives it
+// the focus, once the event loop runs. A window deleted before then is left alone.
 QCoro::Task<> prepareWindow(QWidget *window);
 
 } // namespace zemtal

@@ -28,7 +28,7 @@ PanelClaim claimWorkDirectory() {
 
 void showAlreadyOpen() {
     const QString text = QStringLiteral("Zemtal Access Control ya está abierto");
-    qWarning().noquote() << text;
+    reportFailure(text, {});
     QMessageBox::information(nullptr, applicationTitle, text);
 }
 

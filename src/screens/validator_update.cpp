@@ -2,6 +2,7 @@
 
 #include "states/app_state.h"
 #include "states/update_progress.h"
+#include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/fifo_gate.h"
 #include "utils/file_replace.h"
@@ -88,11 +89,8 @@ QCoro::Task<> updateValidator(QPointer<QWidget> context, UpdateSource source) {
     bool updated = false;
     try {
         updated = co_await downloadAndInstall(context, std::move(source));
-    } catch (const std::exception &error) {
-        qWarning() << "Error updating the validator";
-        qWarning() << error.what();
     } catch (...) {
-        qWarning() << "Error updating the validator";
+        reportFailure(QStringLiteral("Error updating the validator"), {currentExceptionText()});
     }
     if (!updated)
         showErrorToast(context, QStringLiteral("Error al actualizar"));

@@ -95,7 +95,8 @@ void keepDamagedJournal(const QString &path) {
             continue;
         if (!QFile::rename(path, keptPath))
             break;
-        qWarning().noquote() << "The sync journal could not be decoded; it was kept as" << keptPath;
+        reportFailure(QStringLiteral("The sync journal could not be decoded; it was kept as"),
+                      {keptPath});
         return;
     }
     throw FileSystemError("Cannot keep the undecodable sync journal " + path.toStdString() +

@@ -1,8 +1,8 @@
 #pragma once
 
 // What every conversation with the validator service shares: its addresses, and waiting
-// for one reply. Each caller makes its own QNetworkAccessManager (one per request, as
-// the validator expects), sends, and awaits the reply it owns.
+// for one reply within a time limit. Callers send with a QNetworkAccessManager of their own
+// (one per request; the customer list keeps one for the program's life) and await the reply.
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -26,7 +26,7 @@ QCoro::Task<bool> launchAndCheck(QString executable, QString workDirectory) {
     // Failure to grant the rights is not fatal: the file may already be executable.
     co_await platform::grantReadExecute(executable);
     if (!platform::startDetached(executable, workDirectory)) {
-        qWarning().noquote() << "Could not launch the validator:" << executable;
+        reportFailure(QStringLiteral("Could not launch the validator"), {executable});
         co_return false;
     }
     co_await QCoro::sleepFor(settleTime);
@@ -36,11 +36,9 @@ QCoro::Task<bool> launchAndCheck(QString executable, QString workDirectory) {
         requestTimeLimits().lookup);
     if (response.isSuccess())
         co_return true;
-    if (response.answered())
-        qWarning("Server not working");
-    else
-        qWarning("Validator did not answer its check");
-    qWarning().noquote() << response.describe();
+    reportFailure(response.answered() ? QStringLiteral("Server not working")
+                                      : QStringLiteral("Validator did not answer its check"),
+                  {response.describe()});
     co_return false;
 }
 

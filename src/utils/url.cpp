@@ -37,7 +37,7 @@ QCoro::Task<std::optional<QString>> fetchGymUrl() {
     try {
         const std::optional<QString> gymUrl = usableGymUrl(response.body);
         if (!gymUrl)
-            qWarning("The validator configuration holds no usable gymUrl");
+            reportFailure(QStringLiteral("The validator configuration holds no usable gymUrl"), {});
         co_return gymUrl;
     } catch (const nlohmann::json::exception &error) {
         reportFailure(QStringLiteral("Error reading the validator configuration"),
@@ -86,7 +86,7 @@ QString gymIdentifier(const QString &gymUrl) {
 QCoro::Task<> customLaunchURL(QPointer<QWidget> context, QString label, QString address) {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid()) {
-        qWarning().noquote() << "Cannot open an address that is not a URL:" << address;
+        reportFailure(QStringLiteral("Cannot open an address that is not a URL"), {address});
         co_return;
     }
     // Gives false when no handler takes the address's scheme.

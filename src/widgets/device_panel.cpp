@@ -1,6 +1,7 @@
 #include "widgets/device_panel.h"
 
 #include "ui/theme.h"
+#include "utils/console_report.h"
 #include "widgets/flow_layout.h"
 #include "widgets/spinner.h"
 
@@ -55,8 +56,8 @@ QCoro::Task<> DevicePanel::readAndShow() {
             co_return;
         showTiles(devices);
     } catch (const std::exception &error) {
-        qWarning() << "Error reading device configuration";
-        qWarning().noquote() << error.what();
+        reportFailure(QStringLiteral("Error reading device configuration"),
+                      {QString::fromUtf8(error.what())});
         if (!guard || read != _readCount)
             co_return;
         auto *message = theme::label(readFailedText, theme::font(14), theme::grey, nullptr);

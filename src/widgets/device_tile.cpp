@@ -3,6 +3,7 @@
 #include "ui/fade.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "utils/console_report.h"
 #include "utils/fifo_gate.h"
 #include "utils/network_utils.h"
 #include "utils/url.h"
@@ -124,8 +125,8 @@ QCoro::Task<> DeviceTile::verifyIsOnline() {
         update();
     } catch (const std::exception &error) {
         // Not shown to the user; the flag stays as it was and the next tick tries again.
-        qWarning().noquote() << "Error checking device" << address;
-        qWarning().noquote() << error.what();
+        reportFailure(QStringLiteral("Error checking device ") + address,
+                      {QString::fromUtf8(error.what())});
     }
 }
 

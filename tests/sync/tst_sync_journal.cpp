@@ -484,8 +484,8 @@ void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition() {
     home.writeWorkFile(journalFile, damaged);
 
     expectReport("Error getting sync registers");
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("kept as .*sync\\.json\\.damaged-")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sync\\.json\\.damaged-")));
     QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"}));
 
     QCOMPARE(home.readWorkFile(journalFile),
@@ -497,7 +497,8 @@ void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition() {
     // A second damage within the same instant is kept under a name of its own.
     home.writeWorkFile(journalFile, "{");
     expectReport("Error getting sync registers");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sync\\.json\\.damaged-")));
     QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"3", "C"}));
     QCOMPARE(keptDamagedFiles(home).size(), 2);
     QCOMPARE(readAll().size(), 1);
