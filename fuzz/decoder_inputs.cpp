@@ -4,9 +4,9 @@
 #include "services/devices_service.h"
 #include "services/people_service.h"
 #include "services/sync_journal_text.h"
+#include "services/validator_config.h"
 #include "types/json_reader.h"
 #include "utils/http.h"
-#include "utils/url.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "utils/console_report.h"
-#include "utils/toast.h"
+#include "ui/toast.h"
 #include "widgets/busy_layer.h"
 #include "widgets/digits_field.h"
 #include "widgets/face_preview.h"

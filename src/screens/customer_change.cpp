@@ -1,7 +1,7 @@
 #include "screens/customer_change.h"
 
 #include "services/sync_service.h"
-#include "utils/toast.h"
+#include "ui/toast.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "services/devices_service.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "utils/url.h"
+#include "actions/url.h"
 #include "widgets/esp_widget.h"
 #include "widgets/hikvisions_status.h"
 #include "widgets/power_button.h"

@@ -2,7 +2,7 @@
 
 #include "screens/main_screen.h"
 #include "ui/icons.h"
-#include "utils/toast.h"
+#include "ui/toast.h"
 
 #include <QCoroTimer>
 #include <QPointer>

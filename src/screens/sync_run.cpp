@@ -3,7 +3,7 @@
 #include "services/devices_service.h"
 #include "services/sync_service.h"
 #include "utils/console_report.h"
-#include "utils/toast.h"
+#include "ui/toast.h"
 
 #include <QCoroTimer>
 #include <QStringList>

@@ -11,7 +11,7 @@
 #include "ui/theme.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
-#include "utils/toast.h"
+#include "ui/toast.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/spinner.h"
 #include "widgets/users_grid.h"

@@ -7,8 +7,8 @@
 #include "utils/fifo_gate.h"
 #include "utils/file_replace.h"
 #include "utils/installed_release.h"
-#include "utils/server_utils.h"
-#include "utils/toast.h"
+#include "actions/server_utils.h"
+#include "ui/toast.h"
 #include "utils/update_download.h"
 #include "utils/update_signature.h"
 

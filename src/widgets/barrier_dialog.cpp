@@ -1,6 +1,6 @@
 #include "widgets/barrier_dialog.h"
 
-#include "utils/toast.h"
+#include "ui/toast.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -6,7 +6,7 @@
 #include "utils/console_report.h"
 #include "utils/fifo_gate.h"
 #include "utils/network_utils.h"
-#include "utils/url.h"
+#include "actions/url.h"
 
 #include <QCoroTimer>
 #include <QPainter>

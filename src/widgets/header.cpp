@@ -2,7 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "utils/url.h"
+#include "actions/url.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

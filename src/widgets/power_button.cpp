@@ -4,7 +4,7 @@
 #include "ui/fade.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "utils/server_utils.h"
+#include "actions/server_utils.h"
 
 #include <QPainter>
 #include <QPainterPath>

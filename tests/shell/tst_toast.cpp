@@ -1,6 +1,6 @@
 #include "screens/main_screen.h"
-#include "utils/toast.h"
-#include "utils/toast_bar.h"
+#include "ui/toast.h"
+#include "ui/toast_bar.h"
 
 #include "toast_recorder.h"
 

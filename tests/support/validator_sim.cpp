@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 #include "utils/directory_utils.h"
-#include "utils/server_utils.h"
+#include "actions/server_utils.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>

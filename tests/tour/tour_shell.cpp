@@ -4,7 +4,7 @@
 #include "screens/main_screen.h"
 #include "screens/my_app.h"
 #include "states/app_state.h"
-#include "utils/toast.h"
+#include "ui/toast.h"
 
 #include <QCoroTimer>
 

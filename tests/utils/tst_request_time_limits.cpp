@@ -9,7 +9,7 @@
 #include "services/sync_service.h"
 #include "states/app_state.h"
 #include "utils/http.h"
-#include "utils/url.h"
+#include "actions/url.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "states/app_state.h"
 #include "utils/http.h"
-#include "utils/server_utils.h"
+#include "actions/server_utils.h"
 
 #include <QCoroTask>
 #include <QDir>

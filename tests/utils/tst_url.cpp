@@ -8,8 +8,9 @@
 #include "url_catcher.h"
 #include "validator_sim.h"
 
+#include "services/validator_config.h"
 #include "states/app_state.h"
-#include "utils/url.h"
+#include "actions/url.h"
 #include "widgets/header.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/toast.h"
+#include "ui/toast.h"
 
 #include <QPointer>
 #include <QWidget>

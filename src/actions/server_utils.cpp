@@ -1,11 +1,11 @@
-#include "utils/server_utils.h"
+#include "actions/server_utils.h"
 
 #include "platform/platform.h"
 #include "states/app_state.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/http.h"
-#include "utils/toast.h"
+#include "ui/toast.h"
 
 #include <QCoroTimer>
 #include <QFileInfo>

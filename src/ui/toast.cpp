@@ -1,6 +1,6 @@
-#include "utils/toast.h"
+#include "ui/toast.h"
 
-#include "utils/toast_bar.h"
+#include "ui/toast_bar.h"
 
 #include <QApplication>
 #include <QEasingCurve>

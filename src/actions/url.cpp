@@ -1,19 +1,14 @@
-#include "utils/url.h"
+#include "actions/url.h"
 
 #include "build_settings.h"
+#include "services/validator_config.h"
 #include "states/app_state.h"
-#include "types/json_reader.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
-#include "utils/http.h"
-#include "utils/toast.h"
+#include "ui/toast.h"
 
 #include <QDesktopServices>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QUrl>
-
-#include <nlohmann/json.hpp>
 
 namespace zemtal {
 
@@ -21,30 +16,6 @@ namespace {
 
 // The customers view hands over the same label as the administration view.
 const QString viewLabel = QStringLiteral("la interfaz administrativa");
-
-// The gymUrl of the validator's configuration, or nothing when the request fails or the
-// answer holds no usable address (then the shortcut ends quietly).
-QCoro::Task<std::optional<QString>> fetchGymUrl() {
-    QNetworkAccessManager network;
-    const HttpResponse response = co_await awaitResponse(
-        network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))),
-        requestTimeLimits().lookup);
-    if (!response.isSuccess()) {
-        reportFailure(QStringLiteral("Error getting the validator configuration"),
-                      {response.describe()});
-        co_return std::nullopt;
-    }
-    try {
-        const std::optional<QString> gymUrl = usableGymUrl(response.body);
-        if (!gymUrl)
-            reportFailure(QStringLiteral("The validator configuration holds no usable gymUrl"), {});
-        co_return gymUrl;
-    } catch (const nlohmann::json::exception &error) {
-        reportFailure(QStringLiteral("Error reading the validator configuration"),
-                      {QString::fromUtf8(error.what())});
-    }
-    co_return std::nullopt;
-}
 
 QCoro::Task<> launchValidatorView(QPointer<QWidget> context, QString viewPath) {
     if (!appState().isActive.value()) {
@@ -63,25 +34,6 @@ QCoro::Task<> launchValidatorView(QPointer<QWidget> context, QString viewPath) {
 }
 
 } // namespace
-
-std::optional<QString> usableGymUrl(QByteArrayView configuration) {
-    const auto config = parseJson(configuration);
-    if (!config.is_object())
-        return std::nullopt;
-    const auto gymUrl = config.find("gymUrl");
-    if (gymUrl == config.end() || !gymUrl->is_string())
-        return std::nullopt;
-    const QString text = QString::fromStdString(gymUrl->get<std::string>());
-    if (!text.contains(QStringLiteral("//")))
-        return std::nullopt;
-    return text;
-}
-
-QString gymIdentifier(const QString &gymUrl) {
-    const QString host = gymUrl.split(QStringLiteral("//")).value(1);
-    const QString suffix = QString::fromUtf8(settings::gymDomainSuffix);
-    return suffix.isEmpty() ? host : host.split(suffix).first();
-}
 
 QCoro::Task<> customLaunchURL(QPointer<QWidget> context, QString label, QString address) {
     const QUrl url(address, QUrl::StrictMode);

@@ -3,13 +3,10 @@
 // Opening what this program does not draw: the validator's web views, the devices' own
 // pages and the work directory, with the system's default handler.
 
-#include <QByteArrayView>
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include <optional>
 
 namespace zemtal {
 
@@ -21,12 +18,5 @@ QCoro::Task<> launchClientsURL(QPointer<QWidget> context);
 QCoro::Task<> launchAdminURL(QPointer<QWidget> context);
 // The work directory in the file manager.
 QCoro::Task<> launchConfigURL(QPointer<QWidget> context);
-
-// The "gymUrl" of the validator's configuration (the text of its /config answer) when it is a
-// string holding "//"; nothing otherwise. Throws nlohmann::json errors on text that is no JSON.
-std::optional<QString> usableGymUrl(QByteArrayView configuration);
-
-// The gym's identifier cut out of the validator's gymUrl.
-QString gymIdentifier(const QString &gymUrl);
 
 } // namespace zemtal

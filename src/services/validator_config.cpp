@@ -1,0 +1,56 @@
+#include "services/validator_config.h"
+
+#include "build_settings.h"
+#include "types/json_reader.h"
+#include "utils/console_report.h"
+#include "utils/http.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include <nlohmann/json.hpp>
+
+namespace zemtal {
+
+std::optional<QString> usableGymUrl(QByteArrayView configuration) {
+    const auto config = parseJson(configuration);
+    if (!config.is_object())
+        return std::nullopt;
+    const auto gymUrl = config.find("gymUrl");
+    if (gymUrl == config.end() || !gymUrl->is_string())
+        return std::nullopt;
+    const QString text = QString::fromStdString(gymUrl->get<std::string>());
+    if (!text.contains(QStringLiteral("//")))
+        return std::nullopt;
+    return text;
+}
+
+QString gymIdentifier(const QString &gymUrl) {
+    const QString host = gymUrl.split(QStringLiteral("//")).value(1);
+    const QString suffix = QString::fromUtf8(settings::gymDomainSuffix);
+    return suffix.isEmpty() ? host : host.split(suffix).first();
+}
+
+QCoro::Task<std::optional<QString>> fetchGymUrl() {
+    QNetworkAccessManager network;
+    const HttpResponse response = co_await awaitResponse(
+        network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))),
+        requestTimeLimits().lookup);
+    if (!response.isSuccess()) {
+        reportFailure(QStringLiteral("Error getting the validator configuration"),
+                      {response.describe()});
+        co_return std::nullopt;
+    }
+    try {
+        const std::optional<QString> gymUrl = usableGymUrl(response.body);
+        if (!gymUrl)
+            reportFailure(QStringLiteral("The validator configuration holds no usable gymUrl"), {});
+        co_return gymUrl;
+    } catch (const nlohmann::json::exception &error) {
+        reportFailure(QStringLiteral("Error reading the validator configuration"),
+                      {QString::fromUtf8(error.what())});
+    }
+    co_return std::nullopt;
+}
+
+} // namespace zemtal
