@@ -301,7 +301,7 @@ QCoro::Task<> AddUserForm::addCustomer() {
         co_return;
     case CustomerOutcome::Result::Failed:
         showErrorToast(guard, QStringLiteral("Ocurrió un error al agregar el cliente"));
-        reportFailure(QStringLiteral("Error adding customer"), {outcome.reason});
+        reportFailure(outcome.reason, {}); // one line: the error's text
         co_return;
     case CustomerOutcome::Result::Done:
         break;

@@ -560,10 +560,8 @@ void TestAddUserForm::refusedAdditionKeepsEverything() {
         _validator.reset();
     else
         _validator->answer("POST /hikvision/customer", ScriptedValidator::json(body, status));
-    if (!console.isEmpty()) {
-        QTest::ignoreMessage(QtWarningMsg, "Error adding customer");
+    if (!console.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, qPrintable(console));
-    }
     QTest::failOnWarning(QRegularExpression(".*"));
 
     QCoro::waitFor(_form->addCustomer());
