@@ -4,6 +4,7 @@
 #include "sync_page.h"
 #include "test_home.h"
 #include "toast_recorder.h"
+#include "validator_port.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -42,6 +43,7 @@ void ignoreAnyWarnings() {
 class TestSyncDevicesScreen : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void loadingThenNothingPendingOrTheButton_data();
     void loadingThenNothingPendingOrTheButton();
@@ -52,6 +54,10 @@ private slots:
     void failedApplyLeavesTheChangePendingAndSaysWhy_data();
     void failedApplyLeavesTheChangePendingAndSaysWhy();
 };
+
+void TestSyncDevicesScreen::initTestCase() {
+    test::useOwnValidatorPort(); // where no validator of this program listens
+}
 
 void TestSyncDevicesScreen::init() {
     SyncRun::instance().setPauseBeforeFirstRequest(std::chrono::milliseconds(0));
