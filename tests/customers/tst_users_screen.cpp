@@ -299,7 +299,7 @@ void TestUsersScreen::deletionTheJournalCannotKeepIsReported() {
     _home->writeWorkFile(QStringLiteral("hikvision"), "a file where the journal's folder goes");
     const auto page = openPage();
     QTRY_VERIFY(!page->loadingUsers());
-    QTest::ignoreMessage(QtWarningMsg, "Error storing sync registers list");
+    QTest::ignoreMessage(QtWarningMsg, "Error adding sync register");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot create folder")));
 
     QCoro::waitFor(page->deleteUser({QStringLiteral("12"), QStringLiteral("Ana")}));
