@@ -28,8 +28,7 @@ QCoro::Task<> launchValidatorView(QPointer<QWidget> context, QString viewPath) {
     // Encoded as a query value, so that a gym name holding "&" or "#" can neither add keys
     // nor cut the address; a plain name is unchanged.
     const QString gym = QString::fromLatin1(QUrl::toPercentEncoding(gymIdentifier(*gymUrl)));
-    const QString address = QString::fromUtf8(settings::validatorBaseUrl) + viewPath +
-                            QStringLiteral("localhost&gym=") + gym;
+    const QString address = validatorBaseUrl() + viewPath + QStringLiteral("localhost&gym=") + gym;
     customLaunchURL(context, viewLabel, address);
 }
 

@@ -10,14 +10,11 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 
 namespace zemtal {
 
 namespace {
-
-constexpr auto pauseBeforeFirstRequest = std::chrono::seconds(2);
 
 QString describeTerminal(const Device &terminal) {
     return QStringLiteral("%1 (%2)").arg(terminal.name, terminal.ip);
@@ -93,7 +90,7 @@ QCoro::Task<QString> SyncRun::replay(QList<SyncRegister> registers) {
     QTimer pause;
     pause.setTimerType(Qt::PreciseTimer);
     pause.setSingleShot(true);
-    pause.start(pauseBeforeFirstRequest);
+    pause.start(_pause);
     co_await pause;
     QList<Device> terminals;
     try {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
+
 namespace zemtal {
 
 // Where a synchronisation run stands: register `registerNumber` (from 1) of
@@ -42,6 +44,10 @@ public:
     // serves the notifications. False, and nothing started, while a run goes on.
     bool start(QList<SyncRegister> registers, QPointer<QWidget> context);
 
+    // How long a run waits before its first request (2 s unless changed); runs started
+    // afterwards use the new value.
+    void setPauseBeforeFirstRequest(std::chrono::milliseconds pause) { _pause = pause; }
+
 signals:
     void runningChanged(bool running);
     void progressChanged();
@@ -53,6 +59,7 @@ private:
     QCoro::Task<QString> replay(QList<SyncRegister> registers);
     void setProgress(SyncProgress progress);
 
+    std::chrono::milliseconds _pause = std::chrono::seconds(2);
     bool _running = false;
     SyncProgress _progress;
     QString _failure;

@@ -20,8 +20,6 @@ constexpr int maxWidth = 400;
 constexpr int outerMargin = 10;
 constexpr int innerSpace = 16;
 constexpr int cornerRadius = 8;
-constexpr int slideMs = 1000;
-constexpr int displayMs = 2000;
 constexpr int swipeDistance = 20;
 const QColor ordinaryBackground{0xFF, 0x98, 0x00};
 const QColor errorBackground{0xD3, 0x2F, 0x2F};
@@ -66,6 +64,11 @@ void showErrorToast(QWidget *context, const QString &message) {
     show(ToastKind::Error, context, message);
 }
 
+ToastTimings &toastTimings() {
+    static ToastTimings timings;
+    return timings;
+}
+
 void setToastHost(QWidget *window) {
     host() = window;
 }
@@ -107,12 +110,13 @@ ToastBar::ToastBar(ToastKind kind, const QString &message, QWidget *over, QWidge
     keepErrorsOnTop(this);
     over->installEventFilter(this);
 
-    _slide->setDuration(slideMs);
+    const ToastTimings timings = toastTimings();
+    _slide->setDuration(int(timings.slide.count()));
     _slide->setEasingCurve(QEasingCurve::OutCirc);
     _slide->setStartValue(QPoint(x, over->height()));
     _slide->setEndValue(QPoint(x, shownY()));
     _slide->start();
-    QTimer::singleShot(displayMs, this, &ToastBar::slideOut);
+    QTimer::singleShot(timings.shown, this, &ToastBar::slideOut);
 }
 
 // The dialog the bar was shown over is closing: the bar finishes its time on the window.

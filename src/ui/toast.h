@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 class QWidget;
 
 namespace zemtal {
@@ -16,6 +18,14 @@ enum class ToastKind { Ordinary, Error };
 void showToast(QWidget *context, const QString &message);
 // Red bar, white text: failures.
 void showErrorToast(QWidget *context, const QString &message);
+
+// How a bar moves: it slides in, stays until `shown` has passed since it appeared, then slides
+// out. Bars read these when they appear; tests shorten them.
+struct ToastTimings {
+    std::chrono::milliseconds slide = std::chrono::seconds(1);
+    std::chrono::milliseconds shown = std::chrono::seconds(2);
+};
+ToastTimings &toastTimings();
 
 // A modal dialog with this property set to true covers the whole window: while it is open,
 // bars are shown over it.

@@ -10,7 +10,8 @@ class QPropertyAnimation;
 
 namespace zemtal {
 
-// One notification bar: slides in, stays 2 s, slides out; a downward swipe removes it.
+// One notification bar: slides in, stays, slides out (see ToastTimings); a downward swipe
+// removes it.
 // Shown over a dialog that covers the window, it moves to the window when the dialog closes.
 class ToastBar : public QWidget {
     Q_OBJECT

@@ -51,8 +51,13 @@ QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply, std::chrono::milli
     co_return response;
 }
 
+QString &validatorBaseUrl() {
+    static QString address = QString::fromUtf8(settings::validatorBaseUrl);
+    return address;
+}
+
 QUrl validatorUrl(const QString &pathAndQuery) {
-    return QUrl(QString::fromUtf8(settings::validatorBaseUrl) + pathAndQuery);
+    return QUrl(validatorBaseUrl() + pathAndQuery);
 }
 
 QString encodePathSegment(const QString &segment) {

@@ -43,6 +43,10 @@ RequestTimeLimits &requestTimeLimits();
 // it. The reply is deleted afterwards.
 QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply, std::chrono::milliseconds timeLimit);
 
+// Where the validator answers, without a path: the build's address (settings::validatorBaseUrl)
+// unless changed. Tests point it at a port of their own, so test programs run side by side.
+QString &validatorBaseUrl();
+
 // The validator's address followed by a path (and query), e.g. "/config".
 QUrl validatorUrl(const QString &pathAndQuery);
 

@@ -92,6 +92,12 @@ void DeviceTile::paintEvent(QPaintEvent *) {
     }
 }
 
+void DeviceTile::setCheckPeriod(std::chrono::milliseconds period) {
+    _checkPeriod = period;
+    if (_timer)
+        _timer->setInterval(period);
+}
+
 void DeviceTile::showEvent(QShowEvent *event) {
     QAbstractButton::showEvent(event);
     if (_timer)
@@ -99,7 +105,7 @@ void DeviceTile::showEvent(QShowEvent *event) {
     verifyIsOnline();
     // A timer owned by the tile: removing the tile ends its checks.
     _timer = new QTimer(this);
-    _timer->setInterval(checkPeriod);
+    _timer->setInterval(_checkPeriod);
     connect(_timer, &QTimer::timeout, this, &DeviceTile::verifyIsOnline);
     _timer->start();
 }

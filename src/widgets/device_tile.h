@@ -14,13 +14,17 @@ namespace zemtal {
 class Fade;
 
 // What the door controller and terminal tiles share: a column 100 wide holding a picture and
-// lines of text, the device's reachability checked by ping every 10 seconds while the tile
-// lives, a faint background under the pointer, and the device's own web page on click.
+// lines of text, the device's reachability checked by ping every 10 seconds (unless changed)
+// while the tile lives, a faint background under the pointer, and the device's own web page
+// on click.
 class DeviceTile : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds checkPeriod{10};
     static constexpr int columnWidth = 100;
+
+    // The time between two checks; a change made while checks run restarts the wait for the
+    // next one.
+    void setCheckPeriod(std::chrono::milliseconds period);
 
     const QString &name() const { return _name; }
     // False until the first check has answered.
@@ -58,6 +62,7 @@ private:
     QString _name;
     QString _pageLabel;
     bool _online = false;
+    std::chrono::milliseconds _checkPeriod = std::chrono::seconds(10);
     QTimer *_timer = nullptr; // absent until first shown
     Fade *_hover;
 };

@@ -4,6 +4,7 @@
 #include "scripted_validator.h"
 #include "test_home.h"
 #include "toast_recorder.h"
+#include "validator_port.h"
 
 #include "screens/add_user_form.h"
 #include "screens/delete_user_dialog.h"
@@ -77,6 +78,7 @@ private:
 };
 
 void TestUsersScreen::init() {
+    test::useOwnValidatorPort(); // nothing answers there until a test starts a validator
     _home = std::make_unique<test::TestHome>();
     _toasts = std::make_unique<test::ToastRecorder>();
     appState().isActive.set(false);

@@ -82,11 +82,11 @@ void TestDeviceTiles::removedTileStartsNoMoreChecks() {
     QTRY_COMPARE(ping.runsFor(QStringLiteral("127.0.0.2")), 1);
     QTRY_COMPARE(ping.runsFor(QStringLiteral("127.0.0.3")), 1);
 
+    // Left in place, the terminal would be checked again long before the door controller.
+    tiles.terminal->setCheckPeriod(std::chrono::milliseconds(50));
+    tiles.door->setCheckPeriod(std::chrono::milliseconds(400));
     delete tiles.terminal;
-    // The tile that stays is checked again one period later; the removed one is not.
-    QTRY_COMPARE_WITH_TIMEOUT(ping.runsFor(QStringLiteral("127.0.0.2")), 2,
-                              int(std::chrono::milliseconds(DeviceTile::checkPeriod).count()) +
-                                  5000);
+    QTRY_COMPARE(ping.runsFor(QStringLiteral("127.0.0.2")), 2);
     QCOMPARE(ping.runsFor(QStringLiteral("127.0.0.3")), 1);
 }
 

@@ -6,6 +6,7 @@
 #include "test_home.h"
 #include "toast_recorder.h"
 #include "url_catcher.h"
+#include "validator_port.h"
 #include "validator_sim.h"
 #include "widgets/hikvisions_status.h"
 #include "widgets/power_button.h"
@@ -92,10 +93,10 @@ void TestHomeScreen::viewButtonsOpenTheValidatorsViews() {
     QTRY_COMPARE(browser.urls.size(), 1);
     QTest::mouseClick(viewButton(&page, clientsView), Qt::LeftButton);
     QTRY_COMPARE(browser.urls.size(), 2);
+    const QString validator = QStringLiteral("http://localhost:%1").arg(ownValidatorPort());
     QCOMPARE(browser.urls,
-             (QList<QUrl>{
-                 QUrl(QStringLiteral("http://localhost:5001/admin?ip=localhost&gym=fitzone")),
-                 QUrl(QStringLiteral("http://localhost:5001/clients?ip=localhost&gym=fitzone"))}));
+             (QList<QUrl>{QUrl(validator + QStringLiteral("/admin?ip=localhost&gym=fitzone")),
+                          QUrl(validator + QStringLiteral("/clients?ip=localhost&gym=fitzone"))}));
 }
 
 QTEST_MAIN(TestHomeScreen)

@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 
+#include <chrono>
+
 using namespace zemtal;
+using namespace std::chrono_literals;
 
 class TestToast : public QObject {
     Q_OBJECT
@@ -18,9 +20,12 @@ class TestToast : public QObject {
     std::unique_ptr<QWidget> window;
 
     QList<ToastBar *> bars() const { return window->findChildren<ToastBar *>(); }
+    int shownY(const ToastBar *bar) const { return window->height() - 10 - bar->height(); }
 
 private slots:
     void init() {
+        // A quick slide; bars stay until a test lets them go.
+        toastTimings() = {100ms, 1min};
         window = std::make_unique<QWidget>();
         window->resize(1000, 815);
         window->show();
@@ -64,40 +69,48 @@ private slots:
     }
 
     void barKeepsTheBottomCentreWhenTheWindowIsResized_data() {
-        QTest::addColumn<int>("resizeAfterMs");
-        QTest::newRow("while sliding in") << 300;
-        QTest::newRow("while shown") << 1300;
+        QTest::addColumn<bool>("slidIn");
+        QTest::newRow("while sliding in") << false;
+        QTest::newRow("while shown") << true;
     }
 
     void barKeepsTheBottomCentreWhenTheWindowIsResized() {
-        QFETCH(int, resizeAfterMs);
+        QFETCH(bool, slidIn);
         showToast(nullptr, QStringLiteral("Cliente agregado"));
         ToastBar *bar = bars().first();
-        QTest::qWait(resizeAfterMs);
+        if (slidIn)
+            QTRY_COMPARE(bar->y(), shownY(bar));
+        else
+            QVERIFY(bar->y() > shownY(bar));
         window->resize(360, 500);
         QCOMPARE(bar->width(), 360 - 20);
         QCOMPARE(bar->x(), 10);
-        QTRY_COMPARE(bar->y(), 500 - 10 - bar->height());
+        QTRY_COMPARE(bar->y(), shownY(bar));
+    }
+
+    void twoBarsShowAtOnceAndEachLeavesOnItsOwnTimer_data() {
+        QTest::addColumn<bool>("laterLeavesFirst");
+        QTest::newRow("the earlier bar leaves first") << false;
+        QTest::newRow("the later bar leaves first") << true;
     }
 
     void twoBarsShowAtOnceAndEachLeavesOnItsOwnTimer() {
-        QElapsedTimer clock;
-        clock.start();
+        QFETCH(bool, laterLeavesFirst);
+        toastTimings().shown = laterLeavesFirst ? 1min : 200ms;
         showToast(nullptr, QStringLiteral("Iniciando validador"));
-        QPointer<ToastBar> first = bars().first();
-        QTest::qWait(600);
+        QPointer<ToastBar> earlier = bars().first();
+        toastTimings().shown = laterLeavesFirst ? 200ms : 1min;
         showErrorToast(nullptr,
                        QStringLiteral("Error al iniciar el validador, intente actualizarlo"));
         QCOMPARE(bars().size(), 2);
-        QPointer<ToastBar> second = bars().last();
-        QVERIFY(second != first);
-        QCOMPARE(window->children().indexOf(second) > window->children().indexOf(first), true);
+        QPointer<ToastBar> later = bars().last();
+        QVERIFY(later != earlier);
+        QVERIFY(window->children().indexOf(later) > window->children().indexOf(earlier));
 
-        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 5000);
-        const qint64 firstGone = clock.elapsed();
-        QVERIFY(!second.isNull()); // the later bar stays on its own timer
-        QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 5000);
-        QVERIFY(clock.elapsed() > firstGone);
+        QPointer<ToastBar> leaving = laterLeavesFirst ? later : earlier;
+        QPointer<ToastBar> staying = laterLeavesFirst ? earlier : later;
+        QTRY_VERIFY(leaving.isNull());
+        QVERIFY(!staying.isNull());
     }
 
     // A success that follows a failure at once would otherwise hide the only sign of it.
@@ -117,6 +130,7 @@ private slots:
     }
 
     void aBarOverAClosingDialogFinishesOnTheWindow() {
+        toastTimings().shown = 1s;
         QDialog dialog(window.get());
         dialog.setProperty(coversWindowProperty, true);
         dialog.setGeometry(window->geometry());
@@ -131,8 +145,8 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(bar->parentWidget(), window.get());
         QVERIFY(bar->isVisible());
-        QTRY_COMPARE(bar->y(), 815 - 10 - bar->height());
-        QTRY_VERIFY_WITH_TIMEOUT(bar.isNull(), 5000); // on its own timer
+        QTRY_COMPARE(bar->y(), shownY(bar));
+        QTRY_VERIFY(bar.isNull()); // on its own timer
     }
 
     void barBelongsToTheWindowAndSurvivesItsPage() {
@@ -147,12 +161,13 @@ private slots:
     void downwardSwipeRemovesTheBarAtOnce() {
         showToast(nullptr, QStringLiteral("Descarga completada, actualizando..."));
         QPointer<ToastBar> bar = bars().first();
-        QTRY_COMPARE(bar->y(), 815 - 10 - bar->height());
+        QTRY_COMPARE(bar->y(), shownY(bar));
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(200, 10));
         QMouseEvent move(QEvent::MouseMove, QPointF(200, 40), bar->mapToGlobal(QPointF(200, 40)),
                          Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(bar, &move);
-        QTRY_VERIFY(bar.isNull());
+        QVERIFY(bar->isHidden());
+        QTRY_VERIFY(bar.isNull()); // long before its time is up
     }
 };
 

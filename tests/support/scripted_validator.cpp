@@ -1,5 +1,7 @@
 #include "scripted_validator.h"
 
+#include "validator_port.h"
+
 #include <QHttpServerRequest>
 #include <QTest>
 
@@ -25,11 +27,13 @@ QByteArray methodName(QHttpServerRequest::Method method) {
 } // namespace
 
 ScriptedValidator::ScriptedValidator() {
-    // Other programs on this machine may hold the port for a while (or leave it in TIME-WAIT).
-    const bool listening =
-        QTest::qWaitFor([this] { return listen(QHostAddress::LocalHost, 5001) != 0; }, 120'000);
+    // The stand-in this program ran last may still be letting go of the port.
+    const quint16 port = ownValidatorPort();
+    const bool listening = QTest::qWaitFor(
+        [this, port] { return listen(QHostAddress::LocalHost, port) != 0; }, 30'000);
     if (!listening)
-        qFatal("the scripted validator cannot listen on 127.0.0.1:5001");
+        qFatal("the scripted validator cannot listen on 127.0.0.1:%u", unsigned(port));
+    useOwnValidatorPort();
 }
 
 void ScriptedValidator::answer(const QByteArray &methodAndPath, const Answer &answer) {

@@ -11,9 +11,9 @@
 
 namespace zemtal::test {
 
-// A validator on 127.0.0.1:5001 whose every answer the test chooses, for answers the
-// stand-in validator never gives (a number as an id, a 404 on deletion, a capture without
-// "imagePath"). It records every request.
+// A validator on 127.0.0.1, at this program's own port (the panel's address is pointed there),
+// whose every answer the test chooses, for answers the stand-in validator never gives (a
+// number as an id, a 404 on deletion, a capture without "imagePath"). It records every request.
 class ScriptedValidator : public QAbstractHttpServer {
 public:
     struct Answer {

@@ -1,5 +1,7 @@
 #include "validator_sim.h"
 
+#include "validator_port.h"
+
 #include "platform/platform.h"
 #include "utils/directory_utils.h"
 #include "actions/server_utils.h"
@@ -42,26 +44,36 @@ QList<User> usersOf(const QByteArray &body) {
     return users;
 }
 
+const QString portOption = QStringLiteral("--port");
+
+// The arguments, with this program's own port unless they name one, and the panel's address
+// pointed there.
+QStringList onOwnPortUnlessNamed(const QStringList &arguments) {
+    if (arguments.contains(portOption))
+        return arguments;
+    useOwnValidatorPort();
+    return QStringList{portOption, QString::number(ownValidatorPort())} + arguments;
+}
+
 } // namespace
 
 QString simulatedValidatorPath() { return QStringLiteral(ZEMTAL_STAND_IN_VALIDATOR); }
 
+bool writeSimulatedValidatorArguments(const QStringList &arguments) {
+    const QString argumentsFile =
+        joinPath(getWorkDirectoryPath(), QStringLiteral("validator-sim/arguments.txt"));
+    QDir().mkpath(QFileInfo(argumentsFile).absolutePath());
+    QFile file(argumentsFile);
+    const QByteArray lines = onOwnPortUnlessNamed(arguments).join(QLatin1Char('\n')).toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size();
+}
+
 bool installSimulatedValidator(const QStringList &arguments) {
     const QString target = getServerExecutablePath();
     QFile::remove(target);
-    if (!QFile::copy(simulatedValidatorPath(), target))
-        return false;
-    const QString argumentsFile =
-        joinPath(getWorkDirectoryPath(), QStringLiteral("validator-sim/arguments.txt"));
-    QFile::remove(argumentsFile);
-    if (!arguments.isEmpty()) {
-        QDir().mkpath(QFileInfo(argumentsFile).absolutePath());
-        QFile file(argumentsFile);
-        const QByteArray lines = arguments.join(QLatin1Char('\n')).toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size())
-            return false;
-    }
-    return QFile::setPermissions(target,
+    return QFile::copy(simulatedValidatorPath(), target) &&
+           writeSimulatedValidatorArguments(arguments) &&
+           QFile::setPermissions(target,
                                  QFile::permissions(target) | QFile::ExeOwner | QFile::ReadOwner);
 }
 
@@ -81,12 +93,12 @@ void stopAnyValidator() {
     QTRY_VERIFY_WITH_TIMEOUT(!validatorAnswers(), 10'000);
 }
 
-SimulatedValidator::SimulatedValidator(const QStringList &arguments) {
-    const qsizetype portOption = arguments.indexOf(QStringLiteral("--port"));
-    if (portOption >= 0)
-        _port = static_cast<quint16>(arguments.value(portOption + 1).toUShort());
-    _process.setProgram(simulatedValidatorPath());
-    _process.setArguments(arguments);
+SimulatedValidator::SimulatedValidator(const QStringList &arguments, StandInName name) {
+    const QStringList withPort = onOwnPortUnlessNamed(arguments);
+    _port = withPort.value(withPort.indexOf(portOption) + 1).toUShort();
+    _process.setProgram(name == StandInName::Own ? QStringLiteral(ZEMTAL_STAND_IN_VALIDATOR_COPY)
+                                                 : simulatedValidatorPath());
+    _process.setArguments(withPort);
     _process.setWorkingDirectory(getWorkDirectoryPath());
     _process.setStandardInputFile(QProcess::nullDevice());
     // A file, not a pipe: a chatty stand-in must never block on a full pipe.
@@ -94,7 +106,7 @@ SimulatedValidator::SimulatedValidator(const QStringList &arguments) {
     _process.setStandardOutputFile(_consoleDir.filePath(QStringLiteral("console.log")));
     _process.start();
     if (!_process.waitForStarted(startLimitMs)) {
-        qWarning() << "Cannot start the stand-in validator" << simulatedValidatorPath()
+        qWarning() << "Cannot start the stand-in validator" << _process.program()
                    << _process.errorString();
         return;
     }

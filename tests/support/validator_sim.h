@@ -18,13 +18,18 @@
 
 namespace zemtal::test {
 
-// The stand-in built beside this program, wherever its caller runs it from.
+// The stand-in as built, under the validator's executable name.
 QString simulatedValidatorPath();
 
+// Writes the arguments to "validator-sim/arguments.txt" in the current home's work directory,
+// which the stand-in reads when started without them, as the panel starts it. Unless they name
+// a port, it then listens on this program's own (ownValidatorPort()), where the panel's address
+// is pointed. False when it could not.
+bool writeSimulatedValidatorArguments(const QStringList &arguments = {});
+
 // Copies the stand-in into the current home's work directory as the validator executable
-// (getServerExecutablePath()), replacing what is there. The arguments go to
-// "validator-sim/arguments.txt", which it reads when started without them, as the panel
-// starts it. False when it could not.
+// (getServerExecutablePath()), replacing what is there, and writes its arguments (above).
+// False when it could not.
 bool installSimulatedValidator(const QStringList &arguments = {});
 
 struct RecordedPart {
@@ -55,12 +60,24 @@ bool validatorAnswers();
 // validator outlives its test.
 void stopAnyValidator();
 
+// The name a SimulatedValidator runs under.
+enum class StandInName {
+    // One of its own: ending validators by their image name, as the panel does before a start,
+    // leaves it running, so its tests need not wait for those that do.
+    Own,
+    // The validator's executable name, as the panel finds a validator running: ending
+    // validators by their image name ends it.
+    Validator,
+};
+
 class SimulatedValidator {
 public:
     // Starts the stand-in with these extra arguments (see tools/validator-sim/README.md),
     // the work directory of the current home as its working directory, and waits (30 s at
-    // most) until it listens. Check isReady() before use.
-    explicit SimulatedValidator(const QStringList &arguments = {});
+    // most) until it listens. Unless the arguments name a port, it listens on this program's
+    // own (ownValidatorPort()), where the panel's address is pointed. Check isReady() before use.
+    explicit SimulatedValidator(const QStringList &arguments = {},
+                                StandInName name = StandInName::Own);
     ~SimulatedValidator();
     SimulatedValidator(const SimulatedValidator &) = delete;
     SimulatedValidator &operator=(const SimulatedValidator &) = delete;
@@ -87,7 +104,7 @@ private:
 
     QTemporaryDir _consoleDir;
     QProcess _process;
-    quint16 _port = 5001;
+    quint16 _port = 0;
     bool _listening = false;
 };
 

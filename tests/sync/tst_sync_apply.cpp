@@ -1,6 +1,7 @@
 // One register handed to one terminal: the exact request, and what counts as done.
 #include "scripted_validator.h"
 #include "services/sync_service.h"
+#include "validator_port.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>
@@ -151,6 +152,7 @@ void TestSyncApply::failsUnlessTheValidatorAnswers2xx() {
 }
 
 void TestSyncApply::failsWhenNoValidatorListens() {
+    test::useOwnValidatorPort();
     QTest::ignoreMessage(QtWarningMsg, "Error applying Delete Sync Register: ");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 3")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));

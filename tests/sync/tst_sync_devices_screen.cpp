@@ -4,6 +4,7 @@
 #include "sync_page.h"
 #include "test_home.h"
 #include "toast_recorder.h"
+#include "validator_port.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +18,7 @@ using test::ToastRecorder;
 
 namespace {
 
-constexpr int runTimeoutMs = 15000; // a run waits 2 s before its first request
+constexpr int runTimeoutMs = 15000;
 const QString journalFile = QStringLiteral("hikvision/sync.json");
 const QByteArray twoRegisters =
     R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"Ana"},)"
@@ -42,6 +43,8 @@ void ignoreAnyWarnings() {
 class TestSyncDevicesScreen : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void init();
     void loadingThenNothingPendingOrTheButton_data();
     void loadingThenNothingPendingOrTheButton();
     void panelCountsWhatEachTerminalLacks();
@@ -51,6 +54,14 @@ private slots:
     void failedApplyLeavesTheChangePendingAndSaysWhy_data();
     void failedApplyLeavesTheChangePendingAndSaysWhy();
 };
+
+void TestSyncDevicesScreen::initTestCase() {
+    test::useOwnValidatorPort(); // where no validator of this program listens
+}
+
+void TestSyncDevicesScreen::init() {
+    SyncRun::instance().setPauseBeforeFirstRequest(std::chrono::milliseconds(0));
+}
 
 void TestSyncDevicesScreen::loadingThenNothingPendingOrTheButton_data() {
     QTest::addColumn<QByteArray>("journal");
@@ -148,6 +159,8 @@ void TestSyncDevicesScreen::unreadableTerminalListStopsTheRunBeforeTheJournal() 
 void TestSyncDevicesScreen::pageShownAnewShowsTheRunGoingOn() {
     test::TestHome home;
     home.writeWorkFile(journalFile, twoRegisters);
+    // Long enough for the page shown anew to find the run still waiting.
+    SyncRun::instance().setPauseBeforeFirstRequest(std::chrono::seconds(2));
     ToastRecorder toasts;
     auto *first = new SyncDevicesScreen;
     first->show();

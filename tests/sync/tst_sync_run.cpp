@@ -29,6 +29,8 @@ using test::ToastRecorder;
 namespace {
 
 constexpr int runTimeoutMs = 30000;
+// Short, yet long enough to tell a run that waits from one that does not.
+constexpr std::chrono::milliseconds pauseBeforeFirstRequest{300};
 const QString journalFile = QStringLiteral("hikvision/sync.json");
 
 void configureThreeTerminals(const test::TestHome &home) {
@@ -60,6 +62,7 @@ void runFromPage(SyncDevicesScreen &page) {
 class TestSyncRun : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { SyncRun::instance().setPauseBeforeFirstRequest(pauseBeforeFirstRequest); }
     void sendsRegistersInJournalOrderToTerminalsInListOrder();
     void refusingTerminalIsLeftBehindAndCatchesUpOnceMended();
     void silentValidatorStopsTheRunAtOnceAndTheNextRunResumes();
@@ -94,7 +97,7 @@ void TestSyncRun::sendsRegistersInJournalOrderToTerminalsInListOrder() {
                           "DELETE /hikvision/devices/2/customer/1001 "}));
     const auto requests = validator.requests();
     QCOMPARE(requests.first().contentType, QStringLiteral("application/json"));
-    QVERIFY2(requests.first().receivedAtMs - pressedAtMs >= 2000,
+    QVERIFY2(requests.first().receivedAtMs - pressedAtMs >= pauseBeforeFirstRequest.count(),
              qPrintable(QString::number(requests.first().receivedAtMs - pressedAtMs)));
     QCOMPARE(test::idsOf(validator.terminalCustomers(2)), QStringList{"1002"});
     QCOMPARE(test::idsOf(validator.terminalCustomers(3)), (QStringList{"1001", "1002"}));

@@ -61,7 +61,7 @@ class TestUpdateScreen : public QObject {
     // An installed validator, already running, as an update finds it.
     void installAndStartValidator() {
         QVERIFY(installSimulatedValidator());
-        running = std::make_unique<SimulatedValidator>();
+        running = std::make_unique<SimulatedValidator>(QStringList(), StandInName::Validator);
         QVERIFY(running->isReady());
     }
 
@@ -101,6 +101,8 @@ private slots:
 
     void init() {
         home = std::make_unique<TestHome>();
+        // What the update installs listens on this program's port once the panel starts it.
+        QVERIFY(writeSimulatedValidatorArguments());
         toasts = std::make_unique<ToastRecorder>();
         server = std::make_unique<UpdateServer>();
         maker = std::make_unique<SigningKey>();

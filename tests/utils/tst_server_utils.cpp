@@ -2,6 +2,7 @@
 
 #include "test_home.h"
 #include "toast_recorder.h"
+#include "validator_port.h"
 #include "validator_sim.h"
 
 #include "platform/platform.h"
@@ -54,6 +55,7 @@ private slots:
 };
 
 void TestServerUtils::init() {
+    useOwnValidatorPort(); // a failed start must find nothing answering there
     appState().isLoading.set(false);
     appState().isActive.set(false);
 }
@@ -136,7 +138,7 @@ void TestServerUtils::startLaunchesAndChecks() {
 
 void TestServerUtils::startReplacesARunningInstanceAndStopEndsIt() {
     TestHome home;
-    SimulatedValidator earlier;
+    SimulatedValidator earlier({}, StandInName::Validator);
     QVERIFY2(earlier.isReady(), qPrintable(earlier.output()));
     QVERIFY(installSimulatedValidator());
 

@@ -6,6 +6,7 @@
 #include "test_home.h"
 #include "toast_recorder.h"
 #include "url_catcher.h"
+#include "validator_port.h"
 #include "validator_sim.h"
 
 #include "services/validator_config.h"
@@ -51,6 +52,7 @@ private slots:
 };
 
 void TestUrl::init() {
+    useOwnValidatorPort(); // no validator runs there unless the test starts one
     appState().isActive.set(true);
 }
 
@@ -96,10 +98,11 @@ void TestUrl::viewsOpenTheGymsAddress() {
     QCoro::waitFor(launchAdminURL(nullptr));
 
     QTRY_COMPARE(browser.urls.size(), 2);
+    const QString validator = QStringLiteral("http://localhost:%1").arg(ownValidatorPort());
     QCOMPARE(browser.urls[0].toString(QUrl::FullyEncoded),
-             "http://localhost:5001/clients?ip=localhost&gym=" + encoded);
+             validator + "/clients?ip=localhost&gym=" + encoded);
     QCOMPARE(browser.urls[1].toString(QUrl::FullyEncoded),
-             "http://localhost:5001/admin?ip=localhost&gym=" + encoded);
+             validator + "/admin?ip=localhost&gym=" + encoded);
     using Items = QList<std::pair<QString, QString>>;
     QCOMPARE(QUrlQuery(browser.urls[0]).queryItems(QUrl::FullyDecoded),
              (Items{{"ip", "localhost"}, {"gym", identifier}}));
