@@ -1,10 +1,10 @@
 #include "actions/url.h"
 
-#include "build_settings.h"
 #include "services/validator_config.h"
 #include "states/app_state.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
+#include "utils/http.h"
 #include "ui/toast.h"
 
 #include <QDesktopServices>
