@@ -56,15 +56,17 @@ HomeScreen::HomeScreen(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: black; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgb(70,70,70); border-radius: 4px;"
-        " min-height: 40px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral(
+            "QScrollBar:vertical { background: %1; width: 8px; margin: 0; }"
+            "QScrollBar::handle:vertical { background: %2; border-radius: 4px;"
+            " min-height: 40px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(theme::page.name(), theme::homeScrollHandle.name()));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme::black);
-    palette.setColor(QPalette::Base, theme::black);
+    palette.setColor(QPalette::Window, theme::page);
+    palette.setColor(QPalette::Base, theme::page);
     setPalette(palette);
     setBackgroundRole(QPalette::Window);
 

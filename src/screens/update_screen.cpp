@@ -21,18 +21,19 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
     , _label(new QLabel(QStringLiteral("Descargando actualización"), this))
     , _button(new QPushButton(QStringLiteral("Actualizar validador"), this)) {
     setObjectName(QStringLiteral("updateScreen"));
-    theme::fillBackground(this, theme::black);
+    theme::fillBackground(this, theme::page);
 
     _label->setObjectName(QStringLiteral("downloadingLabel"));
-    _label->setFont(theme::font(20));
+    _label->setFont(theme::font(theme::TextSize::Heading));
     _button->setObjectName(QStringLiteral("updateButton"));
     _button->setAccessibleName(_button->text());
-    _button->setFont(theme::font(16));
+    _button->setFont(theme::font(theme::TextSize::Large));
     _button->setCursor(Qt::PointingHandCursor);
-    _button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black;"
-                                          " border: none; border-radius: 4px; padding: 20px; }"
-                                          "QPushButton:disabled { background: %2; }")
-                               .arg(theme::amber.name(), theme::darkGrey.name()));
+    _button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2;"
+                       " border: none; border-radius: 4px; padding: 20px; }"
+                       "QPushButton:disabled { background: %3; }")
+            .arg(theme::accent.name(), theme::textOnAccent.name(), theme::dim.name()));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -69,8 +70,8 @@ bool UpdateScreen::isDownloading() const {
 }
 
 void UpdateScreen::showDownloading(bool downloading) {
-    // Hidden by colour, not by visibility, so that the layout keeps its place.
-    theme::setTextColour(_label, downloading ? theme::white : theme::black);
+    // Hidden in the page's colour, not by visibility, so that the layout keeps its place.
+    theme::setTextColour(_label, downloading ? theme::text : theme::page);
     _button->setEnabled(!downloading);
 }
 
