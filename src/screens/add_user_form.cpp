@@ -5,6 +5,7 @@
 #include "services/devices_service.h"
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 #include "utils/bounded_file.h"
 #include "utils/console_report.h"
@@ -37,13 +38,6 @@ constexpr int columnGap = 24;
 constexpr int previewHeight = 180;
 constexpr int addButtonWidth = 200;
 constexpr int maxIdDigits = 6;
-
-const QString fieldStyle =
-    QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3;"
-                   " border-radius: 8px; padding: 8px; }"
-                   "QLineEdit:focus { border-color: %4; }")
-        .arg(theme::text.name(), theme::field.name(), theme::fieldBorder.name(),
-             theme::accent.name());
 
 QLabel *caption(const QString &text, QWidget *parent) {
     return theme::label(text, theme::font(theme::TextSize::Small, QFont::Medium), theme::text,
@@ -130,7 +124,7 @@ QWidget *AddUserForm::buildContent() {
     _idField->setAccessibleName(QStringLiteral("ID"));
     _idField->setPlaceholderText(QStringLiteral("ID registrado en Zemtal"));
     _idField->setFont(theme::font(theme::TextSize::Body));
-    _idField->setStyleSheet(fieldStyle);
+    _idField->setStyleSheet(sheets::textField(theme::field));
     left->addWidget(_idField);
     _idCounter = theme::label(QStringLiteral("0/%1").arg(maxIdDigits),
                               theme::font(theme::TextSize::Fine), theme::muted, content);
@@ -145,7 +139,7 @@ QWidget *AddUserForm::buildContent() {
     _nameField->setAccessibleName(QStringLiteral("Nombre"));
     _nameField->setPlaceholderText(QStringLiteral("Ingrese el Nombre"));
     _nameField->setFont(theme::font(theme::TextSize::Body));
-    _nameField->setStyleSheet(fieldStyle);
+    _nameField->setStyleSheet(sheets::textField(theme::field));
     left->addWidget(_nameField);
     left->addStretch();
     auto *leftColumn = new QWidget(content);
@@ -179,14 +173,15 @@ QWidget *AddUserForm::buildContent() {
     _preview = new FacePreview(content);
     _preview->setFixedHeight(previewHeight);
     right->addWidget(_preview);
-    auto *capture = iconButton(
-        QStringLiteral("Capturar Rostro"), QStringLiteral("captureButton"), icons::camera,
-        theme::textOnAccent,
-        QStringLiteral("QPushButton { color: %1; background: %2;"
-                       " border: none; border-radius: 8px; padding: 9px; }"
-                       "QPushButton:pressed { background: %3; }")
-            .arg(theme::textOnAccent.name(), theme::accent.name(), theme::accentPressed.name()),
-        content);
+    auto *capture = iconButton(QStringLiteral("Capturar Rostro"), QStringLiteral("captureButton"),
+                               icons::camera, theme::textOnAccent,
+                               sheets::filledButton({.fill = theme::accent,
+                                                     .text = theme::textOnAccent,
+                                                     .cornerRadius = 8,
+                                                     .verticalPadding = 9,
+                                                     .sidePadding = 9,
+                                                     .pressedFill = theme::accentPressed}),
+                               content);
     connect(capture, &QPushButton::clicked, this, [this] { takeRemoteFaceCapture(); });
     right->addWidget(capture);
     auto *rightColumn = new QWidget(content);
@@ -203,11 +198,12 @@ QWidget *AddUserForm::buildContent() {
 
     auto *add = iconButton(QStringLiteral("Agregar Cliente"), QStringLiteral("addCustomerButton"),
                            icons::personAdd, theme::textOnAccent,
-                           QStringLiteral("QPushButton { color: %1; background: %2;"
-                                          " border: none; border-radius: 8px; padding: 11px; }"
-                                          "QPushButton:pressed { background: %3; }")
-                               .arg(theme::textOnAccent.name(), theme::secondaryAccent.name(),
-                                    theme::secondaryAccentPressed.name()),
+                           sheets::filledButton({.fill = theme::secondaryAccent,
+                                                 .text = theme::textOnAccent,
+                                                 .cornerRadius = 8,
+                                                 .verticalPadding = 11,
+                                                 .sidePadding = 11,
+                                                 .pressedFill = theme::secondaryAccentPressed}),
                            content);
     add->setFixedWidth(addButtonWidth);
     connect(add, &QPushButton::clicked, this, [this] { addCustomer(); });

@@ -2,6 +2,7 @@
 
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -64,10 +65,11 @@ QWidget *makePanel(const User &user) {
                                   .arg(theme::text.name(), theme::flatHover.name()),
                               panel));
     buttons->addWidget(button(QStringLiteral("Si, eliminar"), QStringLiteral("confirmDeleteButton"),
-                              QStringLiteral("QPushButton { color: %1; background: %2;"
-                                             " border: none; border-radius: 6px;"
-                                             " padding: 8px 16px; }")
-                                  .arg(theme::text.name(), theme::danger.name()),
+                              sheets::filledButton({.fill = theme::danger,
+                                                    .text = theme::text,
+                                                    .cornerRadius = 6,
+                                                    .verticalPadding = 8,
+                                                    .sidePadding = 16}),
                               panel));
     column->addLayout(buttons);
     return panel;

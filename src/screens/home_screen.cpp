@@ -2,6 +2,7 @@
 
 #include "services/devices_service.h"
 #include "ui/icons.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 #include "utils/url.h"
 #include "widgets/esp_widget.h"
@@ -56,14 +57,8 @@ HomeScreen::HomeScreen(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setStyleSheet(
-        QStringLiteral(
-            "QScrollBar:vertical { background: %1; width: 8px; margin: 0; }"
-            "QScrollBar::handle:vertical { background: %2; border-radius: 4px;"
-            " min-height: 40px; }"
-            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(theme::page.name(), theme::homeScrollHandle.name()));
+    verticalScrollBar()->setStyleSheet(sheets::scrollBar(
+        {.track = theme::page, .handle = theme::homeScrollHandle, .minimumHandleLength = 40}));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme::page);
     palette.setColor(QPalette::Base, theme::page);

@@ -2,6 +2,7 @@
 
 #include "screens/sync_run.h"
 #include "services/sync_service.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 #include "widgets/hikvisions_status.h"
 #include "widgets/spinner.h"
@@ -92,9 +93,11 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     _syncButton->setAccessibleName(_syncButton->text());
     _syncButton->setCursor(Qt::PointingHandCursor);
     _syncButton->setFont(theme::font(theme::TextSize::Large));
-    _syncButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2;"
-                                              " border: none; border-radius: 6px; padding: 20px; }")
-                                   .arg(theme::accent.name(), theme::textOnAccent.name()));
+    _syncButton->setStyleSheet(sheets::filledButton({.fill = theme::accent,
+                                                     .text = theme::textOnAccent,
+                                                     .cornerRadius = 6,
+                                                     .verticalPadding = 20,
+                                                     .sidePadding = 20}));
     connect(_syncButton, &QPushButton::clicked, this, &SyncDevicesScreen::syncAllDevices);
     rows->addWidget(_syncButton, 0, Qt::AlignHCenter);
 

@@ -2,6 +2,7 @@
 
 #include "screens/validator_update.h"
 #include "states/update_progress.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 #include "widgets/progress_ring.h"
 
@@ -29,11 +30,12 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
     _button->setAccessibleName(_button->text());
     _button->setFont(theme::font(theme::TextSize::Large));
     _button->setCursor(Qt::PointingHandCursor);
-    _button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2;"
-                       " border: none; border-radius: 4px; padding: 20px; }"
-                       "QPushButton:disabled { background: %3; }")
-            .arg(theme::accent.name(), theme::textOnAccent.name(), theme::dim.name()));
+    _button->setStyleSheet(sheets::filledButton({.fill = theme::accent,
+                                                 .text = theme::textOnAccent,
+                                                 .cornerRadius = 4,
+                                                 .verticalPadding = 20,
+                                                 .sidePadding = 20,
+                                                 .disabledFill = theme::dim}));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);

@@ -8,6 +8,7 @@
 #include "states/app_state.h"
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
@@ -52,12 +53,7 @@ QLineEdit *searchField(QWidget *parent) {
     field->addAction(
         QIcon(icons::tinted(icons::search, {18, 18}, theme::muted, parent->devicePixelRatioF())),
         QLineEdit::LeadingPosition);
-    field->setStyleSheet(
-        QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3;"
-                       " border-radius: 8px; padding: 8px 8px; }"
-                       "QLineEdit:focus { border-color: %4; }")
-            .arg(theme::text.name(), theme::pageField.name(), theme::fieldBorder.name(),
-                 theme::accent.name()));
+    field->setStyleSheet(sheets::textField(theme::pageField));
     return field;
 }
 
