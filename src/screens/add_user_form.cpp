@@ -5,6 +5,7 @@
 #include "services/devices_service.h"
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 #include "utils/console_report.h"
 #include "ui/toast.h"
@@ -35,15 +36,10 @@ constexpr int columnGap = 24;
 constexpr int previewHeight = 180;
 constexpr int addButtonWidth = 200;
 constexpr int maxIdDigits = 6;
-const QColor orange{0xFF, 0x98, 0x00};
-
-const QString fieldStyle =
-    QStringLiteral("QLineEdit { color: white; background: #2A2A2A; border: 1px solid #444444;"
-                   " border-radius: 8px; padding: 8px; }"
-                   "QLineEdit:focus { border-color: #FFC107; }");
 
 QLabel *caption(const QString &text, QWidget *parent) {
-    return theme::label(text, theme::font(14, QFont::Medium), theme::white, parent);
+    return theme::label(text, theme::font(theme::TextSize::Small, QFont::Medium), theme::text,
+                        parent);
 }
 
 QPushButton *iconButton(const QString &text, const QString &objectName, const QString &icon,
@@ -55,7 +51,7 @@ QPushButton *iconButton(const QString &text, const QString &objectName, const QS
     button->setObjectName(objectName);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(theme::font(15, QFont::Medium));
+    button->setFont(theme::font(theme::TextSize::Body, QFont::Medium));
     button->setIcon(QIcon(icons::tinted(icon, {20, 20}, iconColour, parent->devicePixelRatioF())));
     button->setIconSize({20, 20});
     button->setStyleSheet(style);
@@ -92,9 +88,11 @@ AddUserForm::AddUserForm(QWidget *over, OnAdded onAdded)
     _closeButton->setCursor(Qt::PointingHandCursor);
     _closeButton->setIcon(QIcon(icons::render(icons::close, {22, 22}, devicePixelRatioF())));
     _closeButton->setIconSize({22, 22});
-    _closeButton->setStyleSheet(QStringLiteral(
-        "QToolButton { background: transparent; border: none; padding: 6px; border-radius: 16px; }"
-        "QToolButton:hover { background: #333333; }"));
+    _closeButton->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; padding: 6px;"
+                       " border-radius: 16px; }"
+                       "QToolButton:hover { background: %1; }")
+            .arg(theme::flatHover.name()));
     _closeButton->adjustSize();
     _closeButton->move(panelSize.width() - _closeButton->width() - 10, 10);
     connect(_closeButton, &QToolButton::clicked, this, &QDialog::reject);
@@ -111,8 +109,9 @@ QWidget *AddUserForm::buildContent() {
     column->setContentsMargins(28, 22, 28, 24);
     column->setSpacing(20);
 
-    auto *title = theme::label(QStringLiteral("Agregar Cliente"), theme::font(22, QFont::Bold),
-                               theme::white, content);
+    auto *title =
+        theme::label(QStringLiteral("Agregar Cliente"),
+                     theme::font(theme::TextSize::Title, QFont::Bold), theme::text, content);
     column->addWidget(title, 0, Qt::AlignHCenter);
 
     auto *left = new QVBoxLayout;
@@ -122,11 +121,11 @@ QWidget *AddUserForm::buildContent() {
     _idField->setObjectName(QStringLiteral("idField"));
     _idField->setAccessibleName(QStringLiteral("ID"));
     _idField->setPlaceholderText(QStringLiteral("ID registrado en Zemtal"));
-    _idField->setFont(theme::font(15));
-    _idField->setStyleSheet(fieldStyle);
+    _idField->setFont(theme::font(theme::TextSize::Body));
+    _idField->setStyleSheet(sheets::textField(theme::field));
     left->addWidget(_idField);
-    _idCounter = theme::label(QStringLiteral("0/%1").arg(maxIdDigits), theme::font(12), theme::grey,
-                              content);
+    _idCounter = theme::label(QStringLiteral("0/%1").arg(maxIdDigits),
+                              theme::font(theme::TextSize::Fine), theme::muted, content);
     _idCounter->setObjectName(QStringLiteral("idCounter"));
     left->addWidget(_idCounter, 0, Qt::AlignRight);
     connect(_idField, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -137,8 +136,8 @@ QWidget *AddUserForm::buildContent() {
     _nameField->setObjectName(QStringLiteral("nameField"));
     _nameField->setAccessibleName(QStringLiteral("Nombre"));
     _nameField->setPlaceholderText(QStringLiteral("Ingrese el Nombre"));
-    _nameField->setFont(theme::font(15));
-    _nameField->setStyleSheet(fieldStyle);
+    _nameField->setFont(theme::font(theme::TextSize::Body));
+    _nameField->setStyleSheet(sheets::textField(theme::field));
     left->addWidget(_nameField);
     left->addStretch();
     auto *leftColumn = new QWidget(content);
@@ -154,29 +153,33 @@ QWidget *AddUserForm::buildContent() {
     _deviceChoice->setObjectName(QStringLiteral("deviceChoice"));
     _deviceChoice->setAccessibleName(QStringLiteral("Dispositivo"));
     _deviceChoice->setPlaceholderText(QStringLiteral("Seleccionar dispositivo"));
-    _deviceChoice->setFont(theme::font(14));
-    _deviceChoice->setStyleSheet(QStringLiteral(
-        "QComboBox { color: white; background: #2A2A2A; border: 1px solid #444444;"
-        " border-radius: 8px; padding: 7px 8px; }"
-        "QComboBox:disabled { color: #9E9E9E; }"
-        "QComboBox::drop-down { border: none; width: 26px; }"
-        "QComboBox::down-arrow { image: url(:/images/expand_more.svg); width: 16px; height: 16px; }"
-        "QComboBox QAbstractItemView { color: white; background: #2A2A2A;"
-        " selection-background-color: #444444; }"));
+    _deviceChoice->setFont(theme::font(theme::TextSize::Small));
+    _deviceChoice->setStyleSheet(
+        QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid %3;"
+                       " border-radius: 8px; padding: 7px 8px; }"
+                       "QComboBox:disabled { color: %4; }"
+                       "QComboBox::drop-down { border: none; width: 26px; }"
+                       "QComboBox::down-arrow { image: url(:/images/expand_more.svg); width: 16px;"
+                       " height: 16px; }"
+                       "QComboBox QAbstractItemView { color: %1; background: %2;"
+                       " selection-background-color: %5; }")
+            .arg(theme::text.name(), theme::field.name(), theme::fieldBorder.name(),
+                 theme::muted.name(), theme::fieldSelection.name()));
     connect(_deviceChoice, &QComboBox::activated, this,
             [this](int index) { selectDevice(_deviceChoice->itemText(index)); });
     right->addWidget(_deviceChoice);
     _preview = new FacePreview(content);
     _preview->setFixedHeight(previewHeight);
     right->addWidget(_preview);
-    auto *capture =
-        iconButton(QStringLiteral("Capturar Rostro"), QStringLiteral("captureButton"),
-                   icons::camera, theme::black,
-                   QStringLiteral("QPushButton { color: black; background: %1; border: none;"
-                                  " border-radius: 8px; padding: 9px; }"
-                                  "QPushButton:pressed { background: #E0A800; }")
-                       .arg(theme::amber.name()),
-                   content);
+    auto *capture = iconButton(QStringLiteral("Capturar Rostro"), QStringLiteral("captureButton"),
+                               icons::camera, theme::textOnAccent,
+                               sheets::filledButton({.fill = theme::accent,
+                                                     .text = theme::textOnAccent,
+                                                     .cornerRadius = 8,
+                                                     .verticalPadding = 9,
+                                                     .sidePadding = 9,
+                                                     .pressedFill = theme::accentPressed}),
+                               content);
     connect(capture, &QPushButton::clicked, this, [this] { takeRemoteFaceCapture(); });
     right->addWidget(capture);
     auto *rightColumn = new QWidget(content);
@@ -192,11 +195,13 @@ QWidget *AddUserForm::buildContent() {
     column->addLayout(columns);
 
     auto *add = iconButton(QStringLiteral("Agregar Cliente"), QStringLiteral("addCustomerButton"),
-                           icons::personAdd, theme::black,
-                           QStringLiteral("QPushButton { color: black; background: %1;"
-                                          " border: none; border-radius: 8px; padding: 11px; }"
-                                          "QPushButton:pressed { background: #E68900; }")
-                               .arg(orange.name()),
+                           icons::personAdd, theme::textOnAccent,
+                           sheets::filledButton({.fill = theme::secondaryAccent,
+                                                 .text = theme::textOnAccent,
+                                                 .cornerRadius = 8,
+                                                 .verticalPadding = 11,
+                                                 .sidePadding = 11,
+                                                 .pressedFill = theme::secondaryAccentPressed}),
                            content);
     add->setFixedWidth(addButtonWidth);
     connect(add, &QPushButton::clicked, this, [this] { addCustomer(); });

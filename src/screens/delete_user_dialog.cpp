@@ -2,6 +2,7 @@
 
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ QPushButton *button(const QString &text, const QString &objectName, const QStrin
     button->setObjectName(objectName);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(theme::font(15, QFont::Medium));
+    button->setFont(theme::font(theme::TextSize::Body, QFont::Medium));
     button->setStyleSheet(style);
     return button;
 }
@@ -38,10 +39,11 @@ QWidget *makePanel(const User &user) {
     title->setSpacing(10);
     auto *warning = new QLabel(panel);
     warning->setPixmap(
-        icons::tinted(icons::warning, {26, 26}, theme::offlineRed, panel->devicePixelRatioF()));
+        icons::tinted(icons::warning, {26, 26}, theme::danger, panel->devicePixelRatioF()));
     title->addWidget(warning);
     title->addWidget(theme::label(QStringLiteral("Confirmar eliminación"),
-                                  theme::font(20, QFont::Bold), theme::white, panel));
+                                  theme::font(theme::TextSize::Heading, QFont::Bold), theme::text,
+                                  panel));
     title->addStretch();
     column->addLayout(title);
 
@@ -49,7 +51,7 @@ QWidget *makePanel(const User &user) {
     auto *question =
         theme::label(QStringLiteral("¿Estás seguro de que deseas eliminar al cliente ") +
                          user.name + QLatin1Char('?'),
-                     theme::font(15), theme::white, panel);
+                     theme::font(theme::TextSize::Body), theme::text, panel);
     question->setObjectName(QStringLiteral("deleteQuestion"));
     question->setWordWrap(true);
     column->addWidget(question);
@@ -57,15 +59,17 @@ QWidget *makePanel(const User &user) {
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"),
-                              QStringLiteral("QPushButton { color: white; background: transparent;"
+                              QStringLiteral("QPushButton { color: %1; background: transparent;"
                                              " border: none; padding: 8px 14px; }"
-                                             "QPushButton:hover { background: #333333; }"),
+                                             "QPushButton:hover { background: %2; }")
+                                  .arg(theme::text.name(), theme::flatHover.name()),
                               panel));
     buttons->addWidget(button(QStringLiteral("Si, eliminar"), QStringLiteral("confirmDeleteButton"),
-                              QStringLiteral("QPushButton { color: white; background: %1;"
-                                             " border: none; border-radius: 6px;"
-                                             " padding: 8px 16px; }")
-                                  .arg(theme::offlineRed.name()),
+                              sheets::filledButton({.fill = theme::danger,
+                                                    .text = theme::text,
+                                                    .cornerRadius = 6,
+                                                    .verticalPadding = 8,
+                                                    .sidePadding = 16}),
                               panel));
     column->addLayout(buttons);
     return panel;

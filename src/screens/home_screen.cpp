@@ -2,6 +2,7 @@
 
 #include "services/devices_service.h"
 #include "ui/icons.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 #include "actions/url.h"
 #include "widgets/esp_widget.h"
@@ -56,15 +57,11 @@ HomeScreen::HomeScreen(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: black; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgb(70,70,70); border-radius: 4px;"
-        " min-height: 40px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    verticalScrollBar()->setStyleSheet(sheets::scrollBar(
+        {.track = theme::page, .handle = theme::homeScrollHandle, .minimumHandleLength = 40}));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme::black);
-    palette.setColor(QPalette::Base, theme::black);
+    palette.setColor(QPalette::Window, theme::page);
+    palette.setColor(QPalette::Base, theme::page);
     setPalette(palette);
     setBackgroundRole(QPalette::Window);
 

@@ -2,6 +2,7 @@
 
 #include "screens/pages.h"
 #include "states/app_state.h"
+#include "ui/theme.h"
 #include "widgets/busy_layer.h"
 #include "widgets/header.h"
 
@@ -31,7 +32,7 @@ MainScreen::MainScreen(PageFactory createPage, QWidget *parent)
     _overlay = new BusyLayer(QStringLiteral("Cargando"), _pageArea,
                              {.spinnerDiameter = 80,
                               .spinnerStroke = 5,
-                              .fontPixels = 24,
+                              .textSize = theme::TextSize::Loading,
                               .spacing = 15,
                               .alpha = 179, // 70 %
                               .cornerRadius = 0});

@@ -2,6 +2,7 @@
 
 #include "screens/sync_run.h"
 #include "services/sync_service.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 #include "widgets/hikvisions_status.h"
 #include "widgets/spinner.h"
@@ -37,13 +38,13 @@ QLabel *textLabel(const QString &objectName, const QFont &font, const QColor &co
 SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("syncDevicesScreen"));
-    theme::fillBackground(this, theme::black);
+    theme::fillBackground(this, theme::page);
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *content = new QWidget(scroll);
-    theme::fillBackground(content, theme::black);
+    theme::fillBackground(content, theme::page);
     scroll->setWidget(content);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +61,8 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     rows->setAlignment(Qt::AlignTop);
 
     auto *title =
-        textLabel(QStringLiteral("syncTitle"), theme::font(28, QFont::Light), theme::white, column);
+        textLabel(QStringLiteral("syncTitle"),
+                  theme::font(theme::TextSize::PageTitle, QFont::Light), theme::text, column);
     title->setText(QStringLiteral("Sincronización de dispositivos"));
     rows->addWidget(title);
 
@@ -69,18 +71,20 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(12);
     statusRow->addStretch();
-    statusRow->addWidget(new Spinner(22, 3, theme::amber, _status));
-    _statusText = textLabel(QStringLiteral("syncStatus"), theme::font(18), theme::white, _status);
+    statusRow->addWidget(new Spinner(22, 3, theme::accent, _status));
+    _statusText = textLabel(QStringLiteral("syncStatus"), theme::font(theme::TextSize::Message),
+                            theme::text, _status);
     _statusText->setWordWrap(false);
     statusRow->addWidget(_statusText);
     statusRow->addStretch();
     rows->addWidget(_status);
 
-    _progress = textLabel(QStringLiteral("syncProgress"), theme::font(16), theme::amber, column);
+    _progress = textLabel(QStringLiteral("syncProgress"), theme::font(theme::TextSize::Large),
+                          theme::accent, column);
     rows->addWidget(_progress);
 
-    _nothingPending =
-        textLabel(QStringLiteral("syncNothingPending"), theme::font(18), theme::white, column);
+    _nothingPending = textLabel(QStringLiteral("syncNothingPending"),
+                                theme::font(theme::TextSize::Message), theme::text, column);
     _nothingPending->setText(QStringLiteral("No hay sincronizaciones pendientes"));
     rows->addWidget(_nothingPending);
 
@@ -88,14 +92,17 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     _syncButton->setObjectName(QStringLiteral("syncButton"));
     _syncButton->setAccessibleName(_syncButton->text());
     _syncButton->setCursor(Qt::PointingHandCursor);
-    _syncButton->setFont(theme::font(16));
-    _syncButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2;"
-                                              " border: none; border-radius: 6px; padding: 20px; }")
-                                   .arg(theme::amber.name(), theme::black.name()));
+    _syncButton->setFont(theme::font(theme::TextSize::Large));
+    _syncButton->setStyleSheet(sheets::filledButton({.fill = theme::accent,
+                                                     .text = theme::textOnAccent,
+                                                     .cornerRadius = 6,
+                                                     .verticalPadding = 20,
+                                                     .sidePadding = 20}));
     connect(_syncButton, &QPushButton::clicked, this, &SyncDevicesScreen::syncAllDevices);
     rows->addWidget(_syncButton, 0, Qt::AlignHCenter);
 
-    _failure = textLabel(QStringLiteral("syncFailure"), theme::font(16), theme::offlineRed, column);
+    _failure = textLabel(QStringLiteral("syncFailure"), theme::font(theme::TextSize::Large),
+                         theme::danger, column);
     rows->addWidget(_failure);
 
     _panel = new HikvisionsStatus(_state.syncRegisters, column);

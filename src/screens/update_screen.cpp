@@ -2,6 +2,7 @@
 
 #include "screens/validator_update.h"
 #include "states/update_progress.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 #include "widgets/progress_ring.h"
 
@@ -21,18 +22,20 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
     , _label(new QLabel(QStringLiteral("Descargando actualización"), this))
     , _button(new QPushButton(QStringLiteral("Actualizar validador"), this)) {
     setObjectName(QStringLiteral("updateScreen"));
-    theme::fillBackground(this, theme::black);
+    theme::fillBackground(this, theme::page);
 
     _label->setObjectName(QStringLiteral("downloadingLabel"));
-    _label->setFont(theme::font(20));
+    _label->setFont(theme::font(theme::TextSize::Heading));
     _button->setObjectName(QStringLiteral("updateButton"));
     _button->setAccessibleName(_button->text());
-    _button->setFont(theme::font(16));
+    _button->setFont(theme::font(theme::TextSize::Large));
     _button->setCursor(Qt::PointingHandCursor);
-    _button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black;"
-                                          " border: none; border-radius: 4px; padding: 20px; }"
-                                          "QPushButton:disabled { background: %2; }")
-                               .arg(theme::amber.name(), theme::darkGrey.name()));
+    _button->setStyleSheet(sheets::filledButton({.fill = theme::accent,
+                                                 .text = theme::textOnAccent,
+                                                 .cornerRadius = 4,
+                                                 .verticalPadding = 20,
+                                                 .sidePadding = 20,
+                                                 .disabledFill = theme::dim}));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -69,8 +72,8 @@ bool UpdateScreen::isDownloading() const {
 }
 
 void UpdateScreen::showDownloading(bool downloading) {
-    // Hidden by colour, not by visibility, so that the layout keeps its place.
-    theme::setTextColour(_label, downloading ? theme::white : theme::black);
+    // Hidden in the page's colour, not by visibility, so that the layout keeps its place.
+    theme::setTextColour(_label, downloading ? theme::text : theme::page);
     _button->setEnabled(!downloading);
 }
 

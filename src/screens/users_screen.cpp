@@ -8,6 +8,7 @@
 #include "states/app_state.h"
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
+#include "ui/style_sheets.h"
 #include "ui/theme.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
@@ -48,15 +49,11 @@ QLineEdit *searchField(QWidget *parent) {
     field->setAccessibleName(QStringLiteral("Buscar cliente por ID o Nombre"));
     field->setPlaceholderText(QStringLiteral("Buscar cliente por ID o Nombre"));
     field->setFixedWidth(searchWidth);
-    field->setFont(theme::font(15));
+    field->setFont(theme::font(theme::TextSize::Body));
     field->addAction(
-        QIcon(icons::tinted(icons::search, {18, 18}, theme::grey, parent->devicePixelRatioF())),
+        QIcon(icons::tinted(icons::search, {18, 18}, theme::muted, parent->devicePixelRatioF())),
         QLineEdit::LeadingPosition);
-    field->setStyleSheet(
-        QStringLiteral("QLineEdit { color: white; background: #1A1A1A; border: 1px solid #444444;"
-                       " border-radius: 8px; padding: 8px 8px; }"
-                       "QLineEdit:focus { border-color: %1; }")
-            .arg(theme::amber.name()));
+    field->setStyleSheet(sheets::textField(theme::pageField));
     return field;
 }
 
@@ -65,18 +62,19 @@ QLineEdit *searchField(QWidget *parent) {
 UsersScreen::UsersScreen(QWidget *parent)
     : QWidget(parent)
     , _model(new UsersListModel(imagesFolder(), this))
-    , _spinner(new Spinner(48, 4, theme::amber, this))
+    , _spinner(new Spinner(48, 4, theme::accent, this))
     , _content(new QWidget(this))
     , _search(searchField(_content))
-    , _registered(theme::label(QString(), theme::font(15), theme::white, _content))
-    , _results(theme::label(QString(), theme::font(15), theme::grey, _content))
+    , _registered(
+          theme::label(QString(), theme::font(theme::TextSize::Body), theme::text, _content))
+    , _results(theme::label(QString(), theme::font(theme::TextSize::Body), theme::muted, _content))
     , _inactiveNotice(
           theme::label(QStringLiteral("Para mostrar los clientes debe activar el validador"),
-                       theme::font(16), theme::offlineRed, _content))
+                       theme::font(theme::TextSize::Large), theme::danger, _content))
     , _grid(new UsersGrid(_model, _content))
     , _addButton(new FloatingAddButton(QStringLiteral("Agregar cliente"), this)) {
     setObjectName(QStringLiteral("usersScreen"));
-    theme::fillBackground(this, theme::black);
+    theme::fillBackground(this, theme::page);
 
     _registered->setObjectName(QStringLiteral("registeredCount"));
     _results->setObjectName(QStringLiteral("searchResults"));
@@ -85,11 +83,12 @@ UsersScreen::UsersScreen(QWidget *parent)
     _inactiveNotice->setWordWrap(true);
     _inactiveNotice->setStyleSheet(
         QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 12px;")
-            .arg(theme::offlineRed.name()));
+            .arg(theme::danger.name()));
     _addButton->setObjectName(QStringLiteral("addUserButton"));
 
-    auto *title = theme::label(QStringLiteral("Clientes"), theme::font(28, QFont::Bold),
-                               theme::white, _content);
+    auto *title =
+        theme::label(QStringLiteral("Clientes"),
+                     theme::font(theme::TextSize::PageTitle, QFont::Bold), theme::text, _content);
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(title);
     titleRow->addStretch();

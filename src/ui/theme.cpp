@@ -4,11 +4,16 @@
 
 namespace zemtal::theme {
 
-QFont font(int pixelSize, QFont::Weight weight) {
+QFont font(TextSize size, QFont::Weight weight) {
     QFont result;
-    result.setPixelSize(pixelSize);
+    result.setPixelSize(int(size));
     result.setWeight(weight);
     return result;
+}
+
+QColor withAlpha(QColor colour, int alpha) {
+    colour.setAlpha(alpha);
+    return colour;
 }
 
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent) {

@@ -1,5 +1,6 @@
 #include "ui/toast.h"
 
+#include "ui/theme.h"
 #include "ui/toast_bar.h"
 
 #include <QApplication>
@@ -21,8 +22,6 @@ constexpr int outerMargin = 10;
 constexpr int innerSpace = 16;
 constexpr int cornerRadius = 8;
 constexpr int swipeDistance = 20;
-const QColor ordinaryBackground{0xFF, 0x98, 0x00};
-const QColor errorBackground{0xD3, 0x2F, 0x2F};
 
 QPointer<QWidget> &host() {
     static QPointer<QWidget> window;
@@ -89,15 +88,11 @@ ToastBar::ToastBar(ToastKind kind, const QString &message, QWidget *over, QWidge
     setAccessibleName(message);
     setAttribute(Qt::WA_StyledBackground, false);
 
-    QFont font = _label->font();
-    font.setPixelSize(18);
-    _label->setFont(font);
+    _label->setFont(theme::font(theme::TextSize::Message));
     _label->setTextFormat(Qt::PlainText);
     _label->setAlignment(Qt::AlignCenter);
     _label->setWordWrap(true);
-    QPalette palette = _label->palette();
-    palette.setColor(QPalette::WindowText, kind == ToastKind::Error ? Qt::white : Qt::black);
-    _label->setPalette(palette);
+    theme::setTextColour(_label, kind == ToastKind::Error ? theme::text : theme::textOnAccent);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(innerSpace, innerSpace, innerSpace, innerSpace);
     layout->addWidget(_label);
@@ -186,7 +181,7 @@ void ToastBar::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(_kind == ToastKind::Error ? errorBackground : ordinaryBackground);
+    painter.setBrush(_kind == ToastKind::Error ? theme::dangerBar : theme::secondaryAccent);
     painter.drawRoundedRect(rect(), cornerRadius, cornerRadius);
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/barrier_dialog.h"
 
+#include "ui/theme.h"
 #include "ui/toast.h"
 
 #include <QKeyEvent>
@@ -9,8 +10,7 @@
 namespace zemtal {
 
 namespace {
-const QColor barrier{0, 0, 0, 138};
-const QColor panelBackground{0x1E, 0x1E, 0x1E};
+const QColor barrier = theme::withAlpha(theme::page, 138);
 constexpr int panelRadius = 14;
 } // namespace
 
@@ -37,7 +37,7 @@ void BarrierDialog::paintEvent(QPaintEvent *) {
     painter.fillRect(rect(), barrier);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(panelBackground);
+    painter.setBrush(theme::panel);
     painter.drawRoundedRect(_panel->geometry(), panelRadius, panelRadius);
 }
 

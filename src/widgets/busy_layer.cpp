@@ -21,9 +21,9 @@ BusyLayer::BusyLayer(const QString &text, QWidget *parent, const BusyLook &look)
     auto *column = new QVBoxLayout(this);
     column->setSpacing(look.spacing);
     column->addStretch();
-    column->addWidget(new Spinner(look.spinnerDiameter, look.spinnerStroke, theme::amber, this), 0,
+    column->addWidget(new Spinner(look.spinnerDiameter, look.spinnerStroke, theme::accent, this), 0,
                       Qt::AlignHCenter);
-    column->addWidget(theme::label(text, theme::font(look.fontPixels), theme::white, this), 0,
+    column->addWidget(theme::label(text, theme::font(look.textSize), theme::text, this), 0,
                       Qt::AlignHCenter);
     column->addStretch();
     setGeometry(parent->rect());
@@ -37,7 +37,7 @@ void BusyLayer::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, _look.alpha));
+    painter.setBrush(theme::withAlpha(theme::page, _look.alpha));
     painter.drawRoundedRect(rect(), _look.cornerRadius, _look.cornerRadius);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -9,7 +11,7 @@ namespace zemtal {
 struct BusyLook {
     int spinnerDiameter = 48;
     int spinnerStroke = 4;
-    int fontPixels = 18;
+    theme::TextSize textSize = theme::TextSize::Message;
     int spacing = 16; // between spinner and text
     int alpha = 180;  // of the black layer, 0..255
     int cornerRadius = 14;

@@ -30,7 +30,8 @@ DevicePanel::DevicePanel(const QString &title, DeviceReader readDevices, QWidget
     _column->setContentsMargins(sideMargin, endMargin, sideMargin, endMargin);
     _column->setSpacing(0);
     if (!title.isEmpty()) {
-        auto *titleLabel = theme::label(title, theme::font(20, QFont::Thin), theme::white, this);
+        auto *titleLabel = theme::label(title, theme::font(theme::TextSize::Heading, QFont::Thin),
+                                        theme::text, this);
         titleLabel->setObjectName(QStringLiteral("panelTitle"));
         titleLabel->setWordWrap(true);
         _column->addWidget(titleLabel);
@@ -48,7 +49,7 @@ QCoro::Task<> DevicePanel::readAndShow() {
     auto *spinnerRow = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(spinnerRow);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
-    spinnerLayout->addWidget(new Spinner(36, 4, theme::amber), 0, Qt::AlignHCenter);
+    spinnerLayout->addWidget(new Spinner(36, 4, theme::accent), 0, Qt::AlignHCenter);
     replaceContent(spinnerRow, Content::Reading);
     try {
         const QList<Device> devices = co_await _readDevices();
@@ -60,7 +61,8 @@ QCoro::Task<> DevicePanel::readAndShow() {
                       {QString::fromUtf8(error.what())});
         if (!guard || read != _readCount)
             co_return;
-        auto *message = theme::label(readFailedText, theme::font(14), theme::grey, nullptr);
+        auto *message = theme::label(readFailedText, theme::font(theme::TextSize::Small),
+                                     theme::muted, nullptr);
         message->setObjectName(QStringLiteral("readFailed"));
         message->setWordWrap(true);
         replaceContent(message, Content::ReadFailed);
@@ -86,9 +88,7 @@ void DevicePanel::replaceContent(QWidget *content, Content kind) {
 void DevicePanel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor border = theme::grey;
-    border.setAlpha(borderAlpha);
-    painter.setPen(QPen(border, 1));
+    painter.setPen(QPen(theme::withAlpha(theme::muted, borderAlpha), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius,
                             cornerRadius);
 }

@@ -47,16 +47,16 @@ DeviceTile::DeviceTile(QString address, QString name, QString pageLabel, QWidget
 }
 
 QFont DeviceTile::nameFont() {
-    return theme::font(14);
+    return theme::font(theme::TextSize::Small);
 }
 
 QFont DeviceTile::detailFont() {
-    return theme::font(12);
+    return theme::font(theme::TextSize::Fine);
 }
 
 QList<DeviceTile::Line> DeviceTile::lines() const {
-    return {{_name, nameFont(), _online ? theme::onlineGreen : theme::offlineRed},
-            {_address, detailFont(), theme::grey}};
+    return {{_name, nameFont(), _online ? theme::success : theme::danger},
+            {_address, detailFont(), theme::muted}};
 }
 
 QSize DeviceTile::sizeHint() const {
@@ -72,9 +72,9 @@ void DeviceTile::paintEvent(QPaintEvent *) {
     if (_hover->level() > 0) {
         QPainterPath background;
         background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-        QColor faintGrey = theme::grey;
-        faintGrey.setAlpha(hoverAlpha);
-        painter.fillPath(background, mix(Qt::transparent, faintGrey, _hover->level()));
+        painter.fillPath(
+            background,
+            mix(Qt::transparent, theme::withAlpha(theme::muted, hoverAlpha), _hover->level()));
     }
     const QSize picture = pictureSize();
     const QRect pictureArea(padding + (columnWidth - picture.width()) / 2, padding, picture.width(),

@@ -21,7 +21,7 @@ int EspWidget::gapBelowPicture() const {
 }
 
 void EspWidget::paintPicture(QPainter &painter, const QRect &area) const {
-    const QColor tint = isOnline() ? theme::white : theme::darkGrey;
+    const QColor tint = isOnline() ? theme::text : theme::dim;
     painter.drawPixmap(area, icons::cached(icons::chip, area.size(), tint, devicePixelRatioF()));
 }
 

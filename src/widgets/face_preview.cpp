@@ -12,7 +12,6 @@ namespace zemtal {
 namespace {
 constexpr int signSize = 50;
 constexpr int cornerRadius = 8;
-const QColor boxBackground{0x2A, 0x2A, 0x2A};
 } // namespace
 
 FacePreview::FacePreview(QWidget *parent)
@@ -33,7 +32,7 @@ void FacePreview::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(box, boxBackground);
+    painter.fillPath(box, theme::field);
     if (!_hasBytes) {
         paintSign(painter, icons::photo);
         return;

@@ -24,12 +24,12 @@ void FloatingAddButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    QColor fill = isEnabled() ? theme::amber : theme::darkGrey;
+    QColor fill = isEnabled() ? theme::accent : theme::dim;
     if (isEnabled() && isDown())
         fill = fill.darker(115);
     painter.setBrush(fill);
     painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-    const QColor mark = isEnabled() ? theme::black : theme::grey;
+    const QColor mark = isEnabled() ? theme::textOnAccent : theme::muted;
     const QPixmap plus = icons::cached(icons::add, {plusSize, plusSize}, mark, devicePixelRatioF());
     painter.drawPixmap((width() - plusSize) / 2, (height() - plusSize) / 2, plus);
 }

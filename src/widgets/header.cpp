@@ -17,7 +17,6 @@ namespace {
 constexpr int sideSpace = 30;
 constexpr int iconMargin = 10;
 constexpr int entryGap = 40;
-constexpr int navFontSize = 18;
 constexpr int gearSize = 20;
 
 } // namespace
@@ -28,7 +27,7 @@ HeaderNavButton::HeaderNavButton(const QString &label, QWidget *parent)
     setObjectName(QStringLiteral("nav:") + label);
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
-    setFont(theme::font(navFontSize, QFont::Light));
+    setFont(theme::font(theme::TextSize::Message, QFont::Light));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -46,7 +45,7 @@ QSize HeaderNavButton::sizeHint() const {
 
 void HeaderNavButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setPen(_selected ? theme::amber : theme::white);
+    painter.setPen(_selected ? theme::accent : theme::text);
     painter.drawText(rect(), Qt::AlignCenter, _label);
 }
 
@@ -61,11 +60,11 @@ SelectsItems::SelectsItems(QWidget *parent)
     setAccessibleName(QStringLiteral("Ver opciones"));
     setToolTip(QStringLiteral("Ver opciones"));
     setCursor(Qt::PointingHandCursor);
-    setIcon(icons::tinted(icons::gear, {gearSize, gearSize}, theme::amber, devicePixelRatioF()));
+    setIcon(icons::tinted(icons::gear, {gearSize, gearSize}, theme::accent, devicePixelRatioF()));
     setIconSize({gearSize, gearSize});
     setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px;"
                                  " padding: 6px; margin: 8px; background: transparent; }")
-                      .arg(theme::amber.name()));
+                      .arg(theme::accent.name()));
     connect(this, &QToolButton::clicked, this, &SelectsItems::openMenu);
 }
 
@@ -73,20 +72,22 @@ void SelectsItems::openMenu() {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("optionsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral(
-        "QMenu { background: rgb(25,25,25); border: none; padding: 0; }"
-        "QMenu::item { color: white; height: 48px; padding: 0 20px 0 10px; font-weight: 300; }"
-        "QMenu::icon { padding-left: 10px; }"
-        "QMenu::item:selected { background: rgb(45,45,45); }"));
-    menu->setFont(theme::font(15, QFont::Light));
+    menu->setStyleSheet(
+        QStringLiteral(
+            "QMenu { background: %1; border: none; padding: 0; }"
+            "QMenu::item { color: %2; height: 48px; padding: 0 20px 0 10px; font-weight: 300; }"
+            "QMenu::icon { padding-left: 10px; }"
+            "QMenu::item:selected { background: %3; }")
+            .arg(theme::menu.name(), theme::text.name(), theme::menuSelection.name()));
+    menu->setFont(theme::font(theme::TextSize::Body, QFont::Light));
     const QSize iconSize{22, 22};
     QAction *configuration = menu->addAction(
-        QIcon(icons::tinted(icons::gear, iconSize, theme::amber, devicePixelRatioF())),
+        QIcon(icons::tinted(icons::gear, iconSize, theme::accent, devicePixelRatioF())),
         QStringLiteral("Configuración"));
     configuration->setObjectName(QStringLiteral("configuration"));
     connect(configuration, &QAction::triggered, this, [this] { launchConfigURL(this); });
     QAction *update = menu->addAction(
-        QIcon(icons::tinted(icons::update, iconSize, theme::amber, devicePixelRatioF())),
+        QIcon(icons::tinted(icons::update, iconSize, theme::accent, devicePixelRatioF())),
         QStringLiteral("Actualizar"));
     update->setObjectName(QStringLiteral("update"));
     connect(update, &QAction::triggered, this, &SelectsItems::updateChosen);
@@ -109,12 +110,13 @@ CustomHeader::CustomHeader(QWidget *parent)
     row->addWidget(icon);
     row->addSpacing(20);
 
-    QFont brandFont = theme::font(22, QFont::Light);
+    QFont brandFont = theme::font(theme::TextSize::Title, QFont::Light);
     brandFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-    row->addWidget(theme::label(QStringLiteral("ZEMTAL"), brandFont, theme::white, this));
+    row->addWidget(theme::label(QStringLiteral("ZEMTAL"), brandFont, theme::text, this));
     row->addSpacing(10);
     auto *version =
-        theme::label(QStringLiteral("v2.0"), theme::font(12, QFont::Light), theme::grey, this);
+        theme::label(QStringLiteral("v2.0"), theme::font(theme::TextSize::Fine, QFont::Light),
+                     theme::muted, this);
     version->setContentsMargins(0, 0, 0, 15);
     row->addWidget(version, 0, Qt::AlignBottom);
     row->addStretch();
@@ -145,8 +147,8 @@ void CustomHeader::setSelectedPage(Page page) {
 
 void CustomHeader::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), theme::black);
-    painter.fillRect(QRect(0, barHeight - 1, width(), 1), theme::amber);
+    painter.fillRect(rect(), theme::page);
+    painter.fillRect(QRect(0, barHeight - 1, width(), 1), theme::accent);
 }
 
 } // namespace zemtal

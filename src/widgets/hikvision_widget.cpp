@@ -39,14 +39,14 @@ void HikvisionWidget::paintPicture(QPainter &painter, const QRect &area) const {
     painter.drawPixmap(area,
                        icons::cached(icons::terminal, area.size(), QColor(), devicePixelRatioF()));
     if (!isOnline())
-        painter.fillRect(screenInPicture.translated(area.topLeft()), theme::black);
+        painter.fillRect(screenInPicture.translated(area.topLeft()), theme::page);
 }
 
 QList<DeviceTile::Line> HikvisionWidget::lines() const {
     QList<Line> result = DeviceTile::lines();
     if (_pendingCount)
         result.append({pendingText(*_pendingCount), detailFont(),
-                       *_pendingCount == 0 ? theme::onlineGreen : theme::amber});
+                       *_pendingCount == 0 ? theme::success : theme::accent});
     return result;
 }
 

@@ -20,14 +20,13 @@ constexpr int circleDiameter = 80;
 constexpr qreal circleBorder = 2;
 constexpr int symbolSize = 40;
 constexpr int gapBelowCircle = 16;
-const QColor hoverBackground{12, 12, 12};
 
 QString labelFor(bool active) {
     return active ? QStringLiteral("VALIDADOR ACTIVO") : QStringLiteral("VALIDADOR INACTIVO");
 }
 
 QFont labelFont() {
-    return theme::font(16, QFont::Medium);
+    return theme::font(theme::TextSize::Large, QFont::Medium);
 }
 
 } // namespace
@@ -65,13 +64,13 @@ QCoro::Task<> PowerButton::changeState() {
 
 void PowerButton::paintEvent(QPaintEvent *) {
     const bool active = appState().isActive.value();
-    const QColor colour = active ? theme::onlineGreen : theme::offlineRed;
+    const QColor colour = active ? theme::success : theme::danger;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), boxRadius, boxRadius);
-    painter.fillPath(box, mix(Qt::transparent, hoverBackground, _hover->level()));
+    painter.fillPath(box, mix(Qt::transparent, theme::pageHover, _hover->level()));
     painter.setPen(QPen(colour, 1));
     painter.drawPath(box);
 

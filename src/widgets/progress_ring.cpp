@@ -35,15 +35,15 @@ void ProgressRing::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal inset = _strokeWidth / 2.0;
     const QRectF ring = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    painter.setPen(QPen(theme::grey, _strokeWidth));
+    painter.setPen(QPen(theme::muted, _strokeWidth));
     painter.drawEllipse(ring);
     // Clockwise from the top.
-    QPen arc(theme::amber, _strokeWidth);
+    QPen arc(theme::accent, _strokeWidth);
     arc.setCapStyle(Qt::FlatCap);
     painter.setPen(arc);
     painter.drawArc(ring, 90 * 16, -qRound(std::clamp(_value, 0.0, 1.0) * 360 * 16));
-    painter.setPen(theme::white);
-    painter.setFont(theme::font(25));
+    painter.setPen(theme::text);
+    painter.setFont(theme::font(theme::TextSize::Figure));
     painter.drawText(rect(), Qt::AlignCenter, percentText());
 }
 

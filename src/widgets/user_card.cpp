@@ -29,20 +29,16 @@ constexpr int badgePaddingY = 4;
 constexpr int deleteButtonSize = 32;
 constexpr int deleteIconSize = 20;
 constexpr int placeholderIconSize = 100;
-constexpr int nameFontSize = 18;
 constexpr int nameSidePadding = 10;
-const QColor placeholderBackground{0x21, 0x21, 0x21};
-const QColor pendingBackground{0x17, 0x17, 0x17};
-const QColor badgeBackground{theme::amber.red(), theme::amber.green(), theme::amber.blue(), 210};
-const QColor deleteBackground{theme::offlineRed.red(), theme::offlineRed.green(),
-                              theme::offlineRed.blue(), 190};
+const QColor badgeBackground = theme::withAlpha(theme::accent, 210);
+const QColor deleteBackground = theme::withAlpha(theme::danger, 190);
 
 QRect bandRect(const QRect &card) {
     return {card.left(), card.bottom() + 1 - bandHeight, card.width(), bandHeight};
 }
 
 void paintBadge(QPainter &painter, const QRect &card, const QString &id) {
-    const QFont font = theme::font(12, QFont::Bold);
+    const QFont font = theme::font(theme::TextSize::Fine, QFont::Bold);
     const QFontMetrics metrics(font);
     const QString text =
         metrics.elidedText(QLatin1Char('#') + id, Qt::ElideRight,
@@ -54,7 +50,7 @@ void paintBadge(QPainter &painter, const QRect &card, const QString &id) {
     painter.setBrush(badgeBackground);
     painter.drawRoundedRect(badge, 6, 6);
     painter.setFont(font);
-    painter.setPen(theme::black);
+    painter.setPen(theme::textOnAccent);
     painter.drawText(badge, Qt::AlignCenter, text);
 }
 
@@ -73,8 +69,8 @@ void paintDeleteButton(QPainter &painter, const QRect &card) {
 void paintNameBand(QPainter &painter, const QRect &card, const QString &name) {
     const QRect band = bandRect(card);
     QLinearGradient shade(band.bottomLeft(), band.topLeft());
-    shade.setColorAt(0, QColor(0, 0, 0, 128));
-    shade.setColorAt(1, QColor(0, 0, 0, 0));
+    shade.setColorAt(0, theme::withAlpha(theme::page, 128));
+    shade.setColorAt(1, theme::withAlpha(theme::page, 0));
     // The band's bottom corners follow the card's.
     painter.save();
     painter.setClipRect(band);
@@ -83,10 +79,10 @@ void paintNameBand(QPainter &painter, const QRect &card, const QString &name) {
     painter.drawRoundedRect(card, cornerRadius, cornerRadius);
     painter.restore();
 
-    const QFont font = theme::font(nameFontSize);
+    const QFont font = theme::font(theme::TextSize::Message);
     const QRect textArea = band.adjusted(nameSidePadding, 0, -nameSidePadding, 0);
     painter.setFont(font);
-    painter.setPen(theme::white);
+    painter.setPen(theme::text);
     painter.drawText(
         textArea, Qt::AlignCenter,
         QFontMetrics(font).elidedText(capitalizeEachWord(name), Qt::ElideRight, textArea.width()));
@@ -163,7 +159,7 @@ void paint(QPainter &painter, const QRect &cell, const QString &id, const QStrin
     case PhotoState::Pending:
     case PhotoState::Missing: {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(state == PhotoState::Missing ? placeholderBackground : pendingBackground);
+        painter.setBrush(state == PhotoState::Missing ? theme::photoMissing : theme::photoPending);
         painter.drawRoundedRect(card, cornerRadius, cornerRadius);
         if (state == PhotoState::Missing) {
             const int side = qMin(placeholderIconSize, qMin(card.width(), card.height()));

@@ -1,5 +1,7 @@
 #include "widgets/users_grid.h"
 
+#include "ui/style_sheets.h"
+#include "ui/theme.h"
 #include "widgets/user_card_delegate.h"
 #include "widgets/users_list_model.h"
 
@@ -27,12 +29,10 @@ UsersGrid::UsersGrid(UsersListModel *model, QWidget *parent, UserPhotoCache::Pre
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(40);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral(
-        "QListView { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #555555; border-radius: 4px; min-height: 30px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }") +
+                  sheets::scrollBar({.track = Qt::transparent,
+                                     .handle = theme::gridScrollHandle,
+                                     .minimumHandleLength = 30}));
     setItemDelegate(_delegate);
     setModel(_model);
     connect(_photos, &UserPhotoCache::photoReady, this, &UsersGrid::repaintCardsOf);

@@ -16,8 +16,6 @@ constexpr qreal boxRadius = 10;
 constexpr int iconSide = 40;
 constexpr int sidePadding = 20;
 constexpr int gapAfterIcon = 20;
-const QColor deepAmber{0xFF, 0xA0, 0x00};
-const QColor lightAmber{0xFF, 0xE0, 0x82};
 
 } // namespace
 
@@ -49,19 +47,20 @@ void ViewButton::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), boxRadius, boxRadius);
-    const QColor background =
-        mix(mix(theme::black, deepAmber, _hover->level()), lightAmber, _pressed->level());
+    const QColor background = mix(mix(theme::page, theme::accentDeep, _hover->level()),
+                                  theme::accentLight, _pressed->level());
     painter.fillPath(box, background);
-    painter.setPen(QPen(theme::amber, 1));
+    painter.setPen(QPen(theme::accent, 1));
     painter.drawPath(box);
 
-    const QColor foreground = mix(theme::white, theme::black, _hover->level());
+    const QColor foreground = mix(theme::text, theme::textOnAccent, _hover->level());
     const QRect icon(sidePadding, (height() - iconSide) / 2, iconSide, iconSide);
     // Only the colour changes along the hover fade: tint the one rendering of the picture.
     painter.drawPixmap(
         icon, icons::tinted(icons::cached(_icon, icon.size(), QColor(), devicePixelRatioF()),
                             foreground));
-    painter.setFont(theme::font(16, _hover->isOn() ? QFont::Normal : QFont::Light));
+    painter.setFont(
+        theme::font(theme::TextSize::Large, _hover->isOn() ? QFont::Normal : QFont::Light));
     painter.setPen(foreground);
     const int textLeft = icon.right() + 1 + gapAfterIcon;
     painter.drawText(QRect(textLeft, 0, width() - textLeft - sidePadding, height()),

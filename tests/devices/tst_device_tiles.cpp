@@ -65,13 +65,13 @@ void TestDeviceTiles::tileShowsDeviceUnreachableUntilFirstAnswer() {
 
     QVERIFY(!tiles.door->isOnline());
     QVERIFY(!tiles.terminal->isOnline());
-    QCOMPARE(pixel(tiles.door, onChip), theme::darkGrey);
-    QCOMPARE(pixel(tiles.terminal, onScreen), theme::black);
+    QCOMPARE(pixel(tiles.door, onChip), theme::dim);
+    QCOMPARE(pixel(tiles.terminal, onScreen), theme::page);
 
     ping.release();
     QTRY_VERIFY(tiles.door->isOnline());
     QTRY_VERIFY(tiles.terminal->isOnline());
-    QCOMPARE(pixel(tiles.door, onChip), theme::white);
+    QCOMPARE(pixel(tiles.door, onChip), theme::text);
     QCOMPARE(pixel(tiles.terminal, onScreen), screenBlue);
 }
 

@@ -48,20 +48,20 @@ void TestPowerButton::clickStartsThenStopsTheValidator() {
     PowerButton button;
     button.show();
     QCOMPARE(button.accessibleName(), QStringLiteral("VALIDADOR INACTIVO"));
-    QVERIFY(paintedIn(&button, theme::offlineRed));
+    QVERIFY(paintedIn(&button, theme::danger));
 
     QTest::mouseClick(&button, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(appState().isActive.value(), startTimeout);
     QCOMPARE(button.accessibleName(), QStringLiteral("VALIDADOR ACTIVO"));
-    QVERIFY(paintedIn(&button, theme::onlineGreen));
-    QVERIFY(!paintedIn(&button, theme::offlineRed));
+    QVERIFY(paintedIn(&button, theme::success));
+    QVERIFY(!paintedIn(&button, theme::danger));
     QCOMPARE(toasts.entries(), (QList<ToastRecorder::Entry>{ordinary("Iniciando validador"),
                                                             ordinary("Validador iniciado")}));
 
     QTest::mouseClick(&button, Qt::LeftButton);
     QTRY_VERIFY(!appState().isActive.value());
     QCOMPARE(button.accessibleName(), QStringLiteral("VALIDADOR INACTIVO"));
-    QVERIFY(paintedIn(&button, theme::offlineRed));
+    QVERIFY(paintedIn(&button, theme::danger));
     QCOMPARE(toasts.entries().size(), 2);
 }
 

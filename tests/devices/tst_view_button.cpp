@@ -12,8 +12,6 @@ using namespace zemtal;
 
 namespace {
 
-const QColor pressedAmber{0xFF, 0xE0, 0x82};
-
 QCoro::Task<> count(int *runs) {
     ++*runs;
     co_return;
@@ -46,15 +44,15 @@ void TestViewButton::pressedLookLastsFromPressToRelease() {
     ViewButton button(icons::people, QStringLiteral("Vista de Clientes"),
                       [&runs] { return count(&runs); });
     button.show();
-    QCOMPARE(background(&button), theme::black);
+    QCOMPARE(background(&button), theme::page);
 
     QTest::mousePress(&button, Qt::LeftButton, {}, button.rect().center());
-    QTRY_COMPARE(background(&button), pressedAmber);
+    QTRY_COMPARE(background(&button), theme::accentLight);
     QCOMPARE(runs, 0);
 
     QTest::mouseRelease(&button, Qt::LeftButton, {}, button.rect().center());
     QCOMPARE(runs, 1);
-    QTRY_VERIFY(background(&button) != pressedAmber);
+    QTRY_VERIFY(background(&button) != theme::accentLight);
 }
 
 void TestViewButton::pressDraggedAwayIsCancelled() {
@@ -63,11 +61,11 @@ void TestViewButton::pressDraggedAwayIsCancelled() {
                       [&runs] { return count(&runs); });
     button.show();
     QTest::mousePress(&button, Qt::LeftButton, {}, button.rect().center());
-    QTRY_COMPARE(background(&button), pressedAmber);
+    QTRY_COMPARE(background(&button), theme::accentLight);
 
     const QPoint away(button.width() + 50, button.height() / 2);
     dragTo(&button, away);
-    QTRY_VERIFY(background(&button) != pressedAmber);
+    QTRY_VERIFY(background(&button) != theme::accentLight);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, away);
     QCOMPARE(runs, 0);
 }
@@ -92,13 +90,13 @@ void TestViewButton::pressedLookEndsWhenTheHeldButtonIsLeft() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     button->setFocus();
     QTest::keyPress(button, Qt::Key_Space);
-    QTRY_COMPARE(background(button), pressedAmber);
+    QTRY_COMPARE(background(button), theme::accentLight);
 
     if (disable)
         button->setEnabled(false);
     else
         other->setFocus();
-    QTRY_COMPARE(background(button), theme::black);
+    QTRY_COMPARE(background(button), theme::page);
     QTest::keyRelease(button, Qt::Key_Space);
     QCOMPARE(runs, 0);
 }

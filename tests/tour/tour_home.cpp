@@ -99,7 +99,7 @@ QCoro::Task<> syncPanel(Camera &camera, const test::TestHome &home) {
     QWidget page;
     page.setAutoFillBackground(true);
     QPalette palette = page.palette();
-    palette.setColor(QPalette::Window, theme::black);
+    palette.setColor(QPalette::Window, theme::page);
     page.setPalette(palette);
     auto *column = new QVBoxLayout(&page);
     column->setContentsMargins(32, 32, 32, 32);

@@ -10,6 +10,7 @@
 #include "screens/update_screen.h"
 #include "states/app_state.h"
 #include "states/update_progress.h"
+#include "ui/theme.h"
 #include "widgets/progress_ring.h"
 
 #include <QCoroTask>
@@ -77,7 +78,7 @@ class TestUpdateScreen : public QObject {
         QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("updateButton"))->isEnabled());
         auto *label = screen.findChild<QLabel *>(QStringLiteral("downloadingLabel"));
         QVERIFY(label->isVisible()); // keeps its place...
-        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black)); // ...unseen
+        QCOMPARE(label->palette().color(QPalette::WindowText), theme::page); // ...unseen
         QVERIFY(!appState().isLoading.value());
         QVERIFY(!updateProgress().running.value());
     }
