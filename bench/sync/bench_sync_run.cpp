@@ -135,8 +135,8 @@ QCoro::Task<double> timeRequests(Scenario scenario) {
                                         .arg(index)
                                         .toUtf8();
             QNetworkAccessManager client; // one per request, as the panel sends them
-            const auto response = co_await awaitResponse(client.post(request, body),
-                                                        requestTimeLimits().exchange);
+            const auto response =
+                co_await awaitResponse(client.post(request, body), requestTimeLimits().exchange);
             if (response.isSuccess() == refuses)
                 qFatal("the stand-in answered %s", qPrintable(response.describe()));
         }

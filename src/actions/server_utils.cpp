@@ -2,10 +2,10 @@
 
 #include "platform/platform.h"
 #include "states/app_state.h"
+#include "ui/toast.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/http.h"
-#include "ui/toast.h"
 
 #include <QCoroTimer>
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 
 #include "services/validator_config.h"
 #include "states/app_state.h"
+#include "ui/toast.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/http.h"
-#include "ui/toast.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -2,8 +2,8 @@
 #include "platform/update_download_paths.h"
 
 #include <QCoroTimer>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 
 #include <windows.h>

@@ -7,8 +7,8 @@
 #include "ui/icons.h"
 #include "ui/style_sheets.h"
 #include "ui/theme.h"
-#include "utils/console_report.h"
 #include "ui/toast.h"
+#include "utils/console_report.h"
 #include "widgets/busy_layer.h"
 #include "widgets/digits_field.h"
 #include "widgets/face_preview.h"
@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 
 namespace zemtal {
 

@@ -1,10 +1,10 @@
 #include "screens/home_screen.h"
 
+#include "actions/url.h"
 #include "services/devices_service.h"
 #include "ui/icons.h"
 #include "ui/style_sheets.h"
 #include "ui/theme.h"
-#include "actions/url.h"
 #include "widgets/esp_widget.h"
 #include "widgets/hikvisions_status.h"
 #include "widgets/power_button.h"

@@ -2,8 +2,8 @@
 
 #include "services/devices_service.h"
 #include "services/sync_service.h"
-#include "utils/console_report.h"
 #include "ui/toast.h"
+#include "utils/console_report.h"
 
 #include <QCoroTimer>
 #include <QStringList>
@@ -22,7 +22,7 @@ QString describeTerminal(const Device &terminal) {
 
 QString describeChange(const SyncRegister &syncRegister) {
     const QString change = syncRegister.action == SyncAction::Add ? QStringLiteral("el alta")
-                                                                       : QStringLiteral("la baja");
+                                                                  : QStringLiteral("la baja");
     return QStringLiteral("%1 de %2 (%3)").arg(change, syncRegister.userName, syncRegister.userId);
 }
 

@@ -1,14 +1,14 @@
 #include "screens/validator_update.h"
 
+#include "actions/server_utils.h"
 #include "states/app_state.h"
 #include "states/update_progress.h"
+#include "ui/toast.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/fifo_gate.h"
 #include "utils/file_replace.h"
 #include "utils/installed_release.h"
-#include "actions/server_utils.h"
-#include "ui/toast.h"
 #include "utils/update_download.h"
 #include "utils/update_signature.h"
 

@@ -36,8 +36,7 @@ QCoro::Task<HttpResponse> sendCustomerDeletion(QString id) {
     }
     QNetworkAccessManager client;
     const QNetworkRequest request(validatorUrl(path));
-    co_return co_await awaitResponse(client.deleteResource(request),
-                                         requestTimeLimits().exchange);
+    co_return co_await awaitResponse(client.deleteResource(request), requestTimeLimits().exchange);
 }
 
 QCoro::Task<HttpResponse> sendFaceCapture(std::int64_t terminalId,
@@ -103,8 +102,9 @@ QCoro::Task<CustomerOutcome> requestCustomerAddition(User user, QString pictureP
         co_return CustomerOutcome{CustomerOutcome::Result::Done, {}};
     const std::optional<QString> message = answerMessage(response);
     if (!message)
-        co_return CustomerOutcome{CustomerOutcome::Result::Failed, describeFailure(response) +
-                                            QStringLiteral(", without a message")};
+        co_return CustomerOutcome{CustomerOutcome::Result::Failed,
+                                  describeFailure(response) +
+                                      QStringLiteral(", without a message")};
     if (response.status == 400 && *message == QLatin1String("Customer already exists"))
         co_return CustomerOutcome{CustomerOutcome::Result::AlreadyExists, {}};
     co_return CustomerOutcome{CustomerOutcome::Result::Failed, *message};

@@ -63,7 +63,8 @@ QList<User> decodePeople(const HttpResponse &response) {
 QCoro::Task<QList<User>> getAllPeople() {
     try {
         QNetworkRequest request(validatorUrl(QStringLiteral("/hikvision/customer")));
-        const HttpResponse response = co_await awaitResponse(peopleClient().get(request), requestTimeLimits().exchange);
+        const HttpResponse response =
+            co_await awaitResponse(peopleClient().get(request), requestTimeLimits().exchange);
         co_return decodePeople(response);
     } catch (const std::exception &error) {
         reportFailure(QStringLiteral("Error getting all people"),

@@ -64,8 +64,8 @@ QCoro::Task<ApplyResult> _applyDeleteSyncRegisterToDevice(Device device,
         QNetworkAccessManager client;
         const auto request = terminalCustomerRequest(
             device, QLatin1Char('/') + encodePathSegment(syncRegister.userId));
-        const auto response = co_await awaitResponse(client.deleteResource(request),
-                                                   requestTimeLimits().exchange);
+        const auto response =
+            co_await awaitResponse(client.deleteResource(request), requestTimeLimits().exchange);
         co_return outcome(response, failureMessage, device, syncRegister);
     } catch (const std::invalid_argument &error) { // the id can't stand in the path: not sent
         reportFailure(failureMessage,

@@ -46,7 +46,8 @@ void show(ToastKind kind, QWidget *context, const QString &message) {
 void keepErrorsOnTop(ToastBar *bar) {
     if (bar->kind() == ToastKind::Error)
         return;
-    for (ToastBar *other : bar->parentWidget()->findChildren<ToastBar *>(Qt::FindDirectChildrenOnly))
+    for (ToastBar *other :
+         bar->parentWidget()->findChildren<ToastBar *>(Qt::FindDirectChildrenOnly))
         if (other != bar && other->kind() == ToastKind::Error) {
             bar->stackUnder(other);
             return; // the earliest error: every later one is above it already

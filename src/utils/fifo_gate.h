@@ -13,8 +13,12 @@ public:
     class Pass {
     public:
         Pass() = default;
-        explicit Pass(FifoGate *gate) : _gate(gate) {}
-        Pass(Pass &&other) noexcept : _gate(other._gate) { other._gate = nullptr; }
+        explicit Pass(FifoGate *gate)
+            : _gate(gate) {}
+        Pass(Pass &&other) noexcept
+            : _gate(other._gate) {
+            other._gate = nullptr;
+        }
         Pass &operator=(Pass &&other) noexcept;
         Pass(const Pass &) = delete;
         Pass &operator=(const Pass &) = delete;

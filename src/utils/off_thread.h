@@ -14,8 +14,7 @@
 
 namespace zemtal {
 
-template <typename Work>
-QCoro::Task<std::invoke_result_t<Work &>> runOffThread(Work work) {
+template <typename Work> QCoro::Task<std::invoke_result_t<Work &>> runOffThread(Work work) {
     using Result = std::invoke_result_t<Work &>;
     // Exceptions don't cross QtConcurrent's threads by themselves: each is carried back.
     struct Outcome {

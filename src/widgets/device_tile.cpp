@@ -1,12 +1,12 @@
 #include "widgets/device_tile.h"
 
+#include "actions/url.h"
 #include "ui/fade.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "utils/console_report.h"
 #include "utils/fifo_gate.h"
 #include "utils/network_utils.h"
-#include "actions/url.h"
 
 #include <QCoroTimer>
 #include <QPainter>

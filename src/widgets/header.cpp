@@ -1,8 +1,8 @@
 #include "widgets/header.h"
 
+#include "actions/url.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "actions/url.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,10 +121,9 @@ CustomHeader::CustomHeader(QWidget *parent)
     row->addWidget(version, 0, Qt::AlignBottom);
     row->addStretch();
 
-    const std::pair<QString, Page> entries[] = {
-        {QStringLiteral("Panel de control"), Page::Home},
-        {QStringLiteral("Clientes"), Page::Customers},
-        {QStringLiteral("Sincronizar"), Page::Sync}};
+    const std::pair<QString, Page> entries[] = {{QStringLiteral("Panel de control"), Page::Home},
+                                                {QStringLiteral("Clientes"), Page::Customers},
+                                                {QStringLiteral("Sincronizar"), Page::Sync}};
     for (const auto &[label, page] : entries) {
         auto *entry = new HeaderNavButton(label, this);
         connect(entry, &HeaderNavButton::tapped, this, [this, page] { emit itemSelected(page); });

@@ -1,10 +1,10 @@
 #include "widgets/power_button.h"
 
+#include "actions/server_utils.h"
 #include "states/app_state.h"
 #include "ui/fade.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "actions/server_utils.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -155,8 +155,7 @@ void TestDevicePanels::syncPanelCountsWhatEachTerminalLacks() {
     _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
     QList<SyncRegister> registers;
     for (const auto &devices : signedBy)
-        registers.append(
-            {SyncAction::Add, devices, QStringLiteral("1"), QStringLiteral("A")});
+        registers.append({SyncAction::Add, devices, QStringLiteral("1"), QStringLiteral("A")});
 
     HikvisionsStatus panel(registers);
 

@@ -40,8 +40,7 @@ void TestPendingSyncCount::countsEntriesTheTerminalHasNotSigned() {
     QFETCH(qsizetype, expected);
     QList<SyncRegister> registers;
     for (const auto &devices : signedBy)
-        registers.append(
-            {SyncAction::Add, devices, QStringLiteral("12"), QStringLiteral("Ana")});
+        registers.append({SyncAction::Add, devices, QStringLiteral("12"), QStringLiteral("Ana")});
 
     QCOMPARE(countPendingSyncRegisters(registers, terminal), expected);
 }

@@ -10,8 +10,10 @@ private slots:
     void newValueNotifiesEveryListenerInRegistrationOrder() {
         ObservableFlag flag;
         QStringList calls;
-        connect(&flag, &ObservableFlag::changed, this, [&](bool v) { calls << QStringLiteral("a%1").arg(v); });
-        connect(&flag, &ObservableFlag::changed, this, [&](bool v) { calls << QStringLiteral("b%1").arg(v); });
+        connect(&flag, &ObservableFlag::changed, this,
+                [&](bool v) { calls << QStringLiteral("a%1").arg(v); });
+        connect(&flag, &ObservableFlag::changed, this,
+                [&](bool v) { calls << QStringLiteral("b%1").arg(v); });
         flag.set(true);
         QCOMPARE(calls, QStringList({"a1", "b1"}));
         QVERIFY(flag.value());

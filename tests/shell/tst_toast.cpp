@@ -123,7 +123,8 @@ private slots:
         for (QObject *child : stack)
             if (auto *bar = qobject_cast<ToastBar *>(child))
                 order.append(bar->kind());
-        QCOMPARE(order, (QList<ToastKind>{ToastKind::Ordinary, ToastKind::Error, ToastKind::Error}));
+        QCOMPARE(order,
+                 (QList<ToastKind>{ToastKind::Ordinary, ToastKind::Error, ToastKind::Error}));
         showErrorToast(nullptr, QStringLiteral("Ocurrió un error"));
         QCOMPARE(qobject_cast<ToastBar *>(window->children().last())->message(),
                  QStringLiteral("Ocurrió un error"));

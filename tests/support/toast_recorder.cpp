@@ -6,7 +6,9 @@ namespace zemtal::test {
 
 ToastRecorder::ToastRecorder() {
     connect(&toastEvents(), &ToastEvents::shown, this,
-            [this](ToastKind kind, const QString &message) { _entries.append({kind, message}); });
+            [this](ToastKind kind, const QString &message) {
+                _entries.append({kind, message});
+            });
 }
 
 QStringList ToastRecorder::messages() const {
@@ -18,7 +20,7 @@ QStringList ToastRecorder::messages() const {
 
 char *toString(const ToastRecorder::Entry &entry) {
     const QString text = (entry.kind == zemtal::ToastKind::Error ? QStringLiteral("error: ")
-                                                                   : QStringLiteral("ordinary: ")) +
+                                                                 : QStringLiteral("ordinary: ")) +
                          entry.message;
     return qstrdup(text.toUtf8().constData());
 }

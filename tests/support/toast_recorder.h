@@ -29,8 +29,12 @@ private:
 };
 
 // Readable names in failure messages of QCOMPARE.
-inline ToastRecorder::Entry ordinary(const QString &message) { return {ToastKind::Ordinary, message}; }
-inline ToastRecorder::Entry error(const QString &message) { return {ToastKind::Error, message}; }
+inline ToastRecorder::Entry ordinary(const QString &message) {
+    return {ToastKind::Ordinary, message};
+}
+inline ToastRecorder::Entry error(const QString &message) {
+    return {ToastKind::Error, message};
+}
 
 char *toString(const ToastRecorder::Entry &entry);
 

@@ -2,9 +2,9 @@
 
 #include "validator_port.h"
 
+#include "actions/server_utils.h"
 #include "platform/platform.h"
 #include "utils/directory_utils.h"
-#include "actions/server_utils.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -57,7 +57,9 @@ QStringList onOwnPortUnlessNamed(const QStringList &arguments) {
 
 } // namespace
 
-QString simulatedValidatorPath() { return QStringLiteral(ZEMTAL_STAND_IN_VALIDATOR); }
+QString simulatedValidatorPath() {
+    return QStringLiteral(ZEMTAL_STAND_IN_VALIDATOR);
+}
 
 bool writeSimulatedValidatorArguments(const QStringList &arguments) {
     const QString argumentsFile =
@@ -80,8 +82,7 @@ bool installSimulatedValidator(const QStringList &arguments) {
 HttpResponse validatorConfig(std::chrono::milliseconds timeLimit) {
     QNetworkAccessManager network;
     QNetworkRequest request(validatorUrl(QStringLiteral("/config")));
-    return QCoro::waitFor(
-        awaitResponse(network.get(request), timeLimit));
+    return QCoro::waitFor(awaitResponse(network.get(request), timeLimit));
 }
 
 bool validatorAnswers() {

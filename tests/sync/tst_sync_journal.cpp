@@ -253,11 +253,10 @@ void TestSyncJournal::addAppendsUnsignedRegisterAtTheEnd() {
     QCoro::waitFor(addSyncRegister(SyncAction::Delete, User{"2", "B"}));
     QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"3", "C"}));
 
-    QCOMPARE(
-        home.readWorkFile(journalFile),
-        QByteArray(R"([{"action":"Add","syncedDevices":[5],"userId":"1","userName":"A"},)"
-                   R"({"action":"Delete","syncedDevices":[],"userId":"2","userName":"B"},)"
-                   R"({"action":"Add","syncedDevices":[],"userId":"3","userName":"C"}])"));
+    QCOMPARE(home.readWorkFile(journalFile),
+             QByteArray(R"([{"action":"Add","syncedDevices":[5],"userId":"1","userName":"A"},)"
+                        R"({"action":"Delete","syncedDevices":[],"userId":"2","userName":"B"},)"
+                        R"({"action":"Add","syncedDevices":[],"userId":"3","userName":"C"}])"));
 }
 
 void TestSyncJournal::signAlwaysSignsTheFirstRegisterEvenTwice() {
@@ -295,11 +294,14 @@ void TestSyncJournal::signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange_data(
     QTest::newRow("middle, whatever the copy's signatures")
         << qsizetype(1) << SyncRegister{SyncAction::Delete, {1, 2}, "2", "B"} << true;
     QTest::newRow("last") << qsizetype(2) << SyncRegister{SyncAction::Add, {}, "3", "C"} << true;
-    QTest::newRow("another action") << qsizetype(1) << SyncRegister{SyncAction::Add, {}, "2", "B"} << false;
+    QTest::newRow("another action")
+        << qsizetype(1) << SyncRegister{SyncAction::Add, {}, "2", "B"} << false;
     QTest::newRow("another customer id")
         << qsizetype(1) << SyncRegister{SyncAction::Delete, {}, "3", "B"} << false;
-    QTest::newRow("another name") << qsizetype(1) << SyncRegister{SyncAction::Delete, {}, "2", "b"} << false;
-    QTest::newRow("beyond the end") << qsizetype(3) << SyncRegister{SyncAction::Add, {}, "3", "C"} << false;
+    QTest::newRow("another name") << qsizetype(1) << SyncRegister{SyncAction::Delete, {}, "2", "b"}
+                                  << false;
+    QTest::newRow("beyond the end")
+        << qsizetype(3) << SyncRegister{SyncAction::Add, {}, "3", "C"} << false;
     QTest::newRow("before the start")
         << qsizetype(-1) << SyncRegister{SyncAction::Add, {}, "1", "A"} << false;
 }
@@ -309,8 +311,9 @@ void TestSyncJournal::signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange() {
     QFETCH(SyncRegister, applied);
     QFETCH(bool, signs);
     test::TestHome home;
-    QList<SyncRegister> journal{
-        {SyncAction::Add, {}, "1", "A"}, {SyncAction::Delete, {5}, "2", "B"}, {SyncAction::Add, {}, "3", "C"}};
+    QList<SyncRegister> journal{{SyncAction::Add, {}, "1", "A"},
+                                {SyncAction::Delete, {5}, "2", "B"},
+                                {SyncAction::Add, {}, "3", "C"}};
     home.writeWorkFile(journalFile, compact(journal));
     if (!signs)
         expectReport("Error signing sync register");
@@ -485,7 +488,8 @@ void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition() {
 
     expectReport("Error getting sync registers");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as$")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sync\\.json\\.damaged-")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("sync\\.json\\.damaged-")));
     QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"}));
 
     QCOMPARE(home.readWorkFile(journalFile),
@@ -498,7 +502,8 @@ void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition() {
     home.writeWorkFile(journalFile, "{");
     expectReport("Error getting sync registers");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as$")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sync\\.json\\.damaged-")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("sync\\.json\\.damaged-")));
     QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"3", "C"}));
     QCOMPARE(keptDamagedFiles(home).size(), 2);
     QCOMPARE(readAll().size(), 1);
@@ -517,7 +522,8 @@ void TestSyncJournal::damagedJournalIsNeverTouchedBySigningOrRemoval() {
     QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
     expectReport("Error getting sync registers");
     expectReport("Error signing sync register");
-    QVERIFY(!QCoro::waitFor(signSyncRegister(0, terminal(1), SyncRegister{SyncAction::Add, {}, "1", "A"})));
+    QVERIFY(!QCoro::waitFor(
+        signSyncRegister(0, terminal(1), SyncRegister{SyncAction::Add, {}, "1", "A"})));
     expectReport("Error getting sync registers");
     expectReport("Error removing signed sync registers");
     QVERIFY(!QCoro::waitFor(deleteSyncRegistersSignedByAll(1)));

@@ -275,7 +275,8 @@ void TestSyncRun::changesMadeDuringARunAreNeitherLostNorSentTwice() {
     auto journal = nlohmann::ordered_json::array();
     for (int index = 0; index < replayed; ++index)
         journal.push_back(
-            SyncRegister{SyncAction::Add, {}, QStringLiteral("r%1").arg(index), "Cliente"}.toJson());
+            SyncRegister{SyncAction::Add, {}, QStringLiteral("r%1").arg(index), "Cliente"}
+                .toJson());
     home.writeWorkFile(journalFile, QByteArray::fromStdString(journal.dump()));
     // Salida refuses, so the run signs registers that are not the first while new ones
     // are appended behind them.

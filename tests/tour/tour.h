@@ -15,7 +15,8 @@ namespace zemtal::tour {
 // Where the pictures go, and how a widget becomes one.
 class Camera {
 public:
-    explicit Camera(const QDir &folder) : _folder(folder) {}
+    explicit Camera(const QDir &folder)
+        : _folder(folder) {}
     // Lets pending paints and animations settle, then saves the widget as <name>.png.
     QCoro::Task<> snap(QWidget *widget, const QString &name);
     const QDir &folder() const { return _folder; }

@@ -77,7 +77,7 @@ class TestUpdateScreen : public QObject {
         QVERIFY(!screen.isDownloading());
         QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("updateButton"))->isEnabled());
         auto *label = screen.findChild<QLabel *>(QStringLiteral("downloadingLabel"));
-        QVERIFY(label->isVisible()); // keeps its place...
+        QVERIFY(label->isVisible());                                         // keeps its place...
         QCOMPARE(label->palette().color(QPalette::WindowText), theme::page); // ...unseen
         QVERIFY(!appState().isLoading.value());
         QVERIFY(!updateProgress().running.value());

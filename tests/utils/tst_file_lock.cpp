@@ -7,8 +7,8 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QFile>
-#include <QSysInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -4,12 +4,12 @@
 #include "scripted_validator.h"
 #include "url_catcher.h"
 
+#include "actions/url.h"
 #include "services/customer_requests.h"
 #include "services/people_service.h"
 #include "services/sync_service.h"
 #include "states/app_state.h"
 #include "utils/http.h"
-#include "actions/url.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -75,20 +75,16 @@ void TestRequestTimeLimits::requestsGiveUpWhenNoAnswerComes_data() {
     }) << QStringLiteral("Error getting all people");
     QTest::newRow("customer deletion")
         << Request([] { return sendCustomerDeletion(QStringLiteral("7")); }) << QString();
-    QTest::newRow("customer creation")
-        << Request([] { return sendNewCustomer({QStringLiteral("7"), QStringLiteral("Ana")}, "jpg"); })
-        << QString();
-    QTest::newRow("face capture")
-        << Request([] { return sendFaceCapture(7, 200ms); }) << QString();
-    QTest::newRow("change handed to a terminal")
-        << Request([]() -> QCoro::Task<HttpResponse> {
-               const ApplyResult result = co_await applySyncRegisterToDevice(
-                   Device{7, QStringLiteral("127.0.0.1"), QStringLiteral("T")},
-                   SyncRegister{SyncAction::Add, {}, QStringLiteral("7"),
-                                QStringLiteral("Ana")});
-               co_return gaveUp(!result.applied && result.deliverable);
-           })
-        << QStringLiteral("Error applying Add Sync Register: ");
+    QTest::newRow("customer creation") << Request([] {
+        return sendNewCustomer({QStringLiteral("7"), QStringLiteral("Ana")}, "jpg");
+    }) << QString();
+    QTest::newRow("face capture") << Request([] { return sendFaceCapture(7, 200ms); }) << QString();
+    QTest::newRow("change handed to a terminal") << Request([]() -> QCoro::Task<HttpResponse> {
+        const ApplyResult result = co_await applySyncRegisterToDevice(
+            Device{7, QStringLiteral("127.0.0.1"), QStringLiteral("T")},
+            SyncRegister{SyncAction::Add, {}, QStringLiteral("7"), QStringLiteral("Ana")});
+        co_return gaveUp(!result.applied && result.deliverable);
+    }) << QStringLiteral("Error applying Add Sync Register: ");
     QTest::newRow("gym address for a web view")
         << Request([] { return reported(launchAdminURL(nullptr)); })
         << QStringLiteral("Error getting the validator configuration");
@@ -118,8 +114,8 @@ void TestRequestTimeLimits::aStatusWithoutItsBodyIsNoAnswer() {
     validator.answerOthers(silence());
     QNetworkAccessManager network;
 
-    const HttpResponse response = QCoro::waitFor(
-        awaitResponse(network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))), 150ms));
+    const HttpResponse response = QCoro::waitFor(awaitResponse(
+        network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))), 150ms));
 
     QVERIFY(response.timedOut);
     QCOMPARE(response.status, 0);

@@ -5,10 +5,10 @@
 #include "validator_port.h"
 #include "validator_sim.h"
 
+#include "actions/server_utils.h"
 #include "platform/platform.h"
 #include "states/app_state.h"
 #include "utils/http.h"
-#include "actions/server_utils.h"
 
 #include <QCoroTask>
 #include <QDir>

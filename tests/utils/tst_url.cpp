@@ -9,9 +9,9 @@
 #include "validator_port.h"
 #include "validator_sim.h"
 
+#include "actions/url.h"
 #include "services/validator_config.h"
 #include "states/app_state.h"
-#include "actions/url.h"
 #include "widgets/header.h"
 
 #include <QAction>

@@ -39,7 +39,7 @@ HttpResponse send(const QByteArray &method, const QString &path, const QByteArra
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     return QCoro::waitFor(awaitResponse(network.sendCustomRequest(request, method, body),
-                                         requestTimeLimits().exchange));
+                                        requestTimeLimits().exchange));
 }
 
 // A customer creation as the add-customer form sends it: "data", then "image" named face.jpg.
