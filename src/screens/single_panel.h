@@ -4,7 +4,7 @@
 // the validator behind the first one's back, and a receptionist who opens the icon twice
 // gets two.
 
-#include <QLockFile>
+#include "utils/file_lock.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ namespace zemtal {
 struct PanelClaim {
     // Held while the program runs; nothing when the work directory can't hold a lock (the
     // panel then runs without, and the console says why) or another panel holds it.
-    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<HeldLockFile> lock;
     bool alreadyOpen = false; // a living panel holds the work directory
 };
 

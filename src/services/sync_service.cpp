@@ -35,7 +35,7 @@ constexpr std::chrono::seconds journalLockPatience{10};
 // journal's lock file: held from an operation's read to the end of its write.
 struct JournalAccess {
     FifoGate::Pass pass;
-    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<HeldLockFile> lock;
 };
 
 QCoro::Task<JournalAccess> enterJournal() {
@@ -43,7 +43,7 @@ QCoro::Task<JournalAccess> enterJournal() {
     const QString journalPath = getSyncFilePath();
     createDirIfNotExists(QFileInfo(journalPath).absolutePath());
     const QString lockPath = journalPath + QStringLiteral(".lock");
-    std::unique_ptr<QLockFile> lock = co_await takeLockFile(lockPath, journalLockPatience);
+    std::unique_ptr<HeldLockFile> lock = co_await takeLockFile(lockPath, journalLockPatience);
     if (!lock)
         throw FileSystemError("Cannot lock the sync journal: " + lockPath.toStdString() +
                               " is held by another program or cannot be made");

@@ -1,9 +1,13 @@
 #include "utils/file_lock.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QMutex>
+#include <QSet>
 
 namespace zemtal {
 
@@ -15,6 +19,20 @@ constexpr std::chrono::milliseconds retryPause{20};
 // still names no holder after this long belongs to one that died in between.
 constexpr qint64 ownerlessAfterMs = 1000;
 
+// The lock files this process holds, by absolute path, so that a lock file naming this
+// process's id and held by none of its parts is known for a dead process's: ids are reused,
+// at once under Wine, and a process of the same name that inherits the dead holder's id
+// would otherwise wait on itself.
+struct HeldByThisProcess {
+    QMutex mutex;
+    QSet<QString> paths;
+};
+
+HeldByThisProcess &heldByThisProcess() {
+    static HeldByThisProcess held;
+    return held;
+}
+
 bool isOwnerless(const QString &path, const QLockFile &lock) {
     qint64 pid = 0;
     QString host;
@@ -25,21 +43,48 @@ bool isOwnerless(const QString &path, const QLockFile &lock) {
     return written.isValid() && written.msecsTo(QDateTime::currentDateTime()) > ownerlessAfterMs;
 }
 
+// Asked only of a lock no part of this process holds: one naming this process was left by a
+// dead holder whose id this process inherited.
+bool namesThisProcess(const QLockFile &lock) {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return lock.getLockInfo(&pid, &host, &application) && pid == QCoreApplication::applicationPid();
+}
+
 } // namespace
 
-std::unique_ptr<QLockFile> tryTakeLockFile(const QString &path, bool *held) {
+HeldLockFile::HeldLockFile(std::unique_ptr<QLockFile> lock, QString key)
+    : lock(std::move(lock))
+    , key(std::move(key)) {}
+
+HeldLockFile::~HeldLockFile() {
+    HeldByThisProcess &held = heldByThisProcess();
+    const QMutexLocker locker(&held.mutex);
+    lock->unlock();
+    held.paths.remove(key);
+}
+
+std::unique_ptr<HeldLockFile> tryTakeLockFile(const QString &path, bool *held) {
+    const QString key = QFileInfo(path).absoluteFilePath();
+    HeldByThisProcess &heldHere = heldByThisProcess();
+    const QMutexLocker locker(&heldHere.mutex);
     auto lock = std::make_unique<QLockFile>(path);
     lock->setStaleLockTime(0); // only a dead holder's lock is stale, not an old one
     bool taken = lock->tryLock(0);
-    if (!taken && lock->error() == QLockFile::LockFailedError && isOwnerless(path, *lock))
+    if (!taken && lock->error() == QLockFile::LockFailedError && !heldHere.paths.contains(key) &&
+        (isOwnerless(path, *lock) || namesThisProcess(*lock)))
         taken = lock->removeStaleLockFile() && lock->tryLock(0);
     if (held)
         *held = !taken && lock->error() == QLockFile::LockFailedError;
-    return taken ? std::move(lock) : nullptr;
+    if (!taken)
+        return nullptr;
+    heldHere.paths.insert(key);
+    return std::make_unique<HeldLockFile>(std::move(lock), key);
 }
 
-QCoro::Task<std::unique_ptr<QLockFile>> takeLockFile(QString path,
-                                                     std::chrono::milliseconds patience) {
+QCoro::Task<std::unique_ptr<HeldLockFile>> takeLockFile(QString path,
+                                                        std::chrono::milliseconds patience) {
     const QDeadlineTimer deadline(patience);
     // Bounded by the deadline: each round either takes the lock or ends, or waits a pause.
     while (true) {
@@ -47,7 +92,7 @@ QCoro::Task<std::unique_ptr<QLockFile>> takeLockFile(QString path,
         if (auto lock = tryTakeLockFile(path, &held))
             co_return lock;
         if (!held || deadline.hasExpired())
-            co_return std::unique_ptr<QLockFile>();
+            co_return std::unique_ptr<HeldLockFile>();
         co_await QCoro::sleepFor(retryPause);
     }
 }

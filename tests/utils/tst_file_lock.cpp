@@ -7,13 +7,37 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace zemtal;
 using namespace std::chrono_literals;
+
+namespace {
+
+// What a holder with process id `pid` leaves in a lock file on this system, as the lock
+// itself writes it (its host naming differs between systems).
+QByteArray lockFileNaming(qint64 pid) {
+    QTemporaryDir dir;
+    QLockFile lock(dir.filePath(QStringLiteral("model.lock")));
+    if (!lock.tryLock(0))
+        return {};
+    QFile file(dir.filePath(QStringLiteral("model.lock")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray written = file.readAll();
+    return QByteArray::number(pid) + written.mid(written.indexOf('\n'));
+}
+
+void writeFile(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+} // namespace
 
 class TestFileLock : public QObject {
     Q_OBJECT
@@ -22,6 +46,7 @@ private slots:
     void aWaitingTakerGetsTheLockOnceItIsLetGo();
     void aWaitingTakerGivesUpAfterItsPatience();
     void aDeadHoldersLockIsTaken();
+    void aLockNamingThisProcessThatItDoesNotHoldIsTaken();
     void aSecondPanelFindsTheWorkDirectoryTaken();
 };
 
@@ -53,9 +78,6 @@ void TestFileLock::aWaitingTakerGivesUpAfterItsPatience() {
 
 // A panel that crashed, or was killed, leaves its lock file behind.
 void TestFileLock::aDeadHoldersLockIsTaken() {
-#ifdef Q_OS_WIN
-    QSKIP("under Wine, where this build's tests run, a dead holder's lock still reads as held");
-#endif
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("panel.lock"));
     QProcess gone;
@@ -63,22 +85,31 @@ void TestFileLock::aDeadHoldersLockIsTaken() {
     QVERIFY(gone.waitForStarted(30000));
     const qint64 deadPid = gone.processId();
     QVERIFY(gone.waitForFinished(30000));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::number(deadPid) + '\n' + QCoreApplication::applicationName().toUtf8() +
-               '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
-    file.close();
+    writeFile(path, lockFileNaming(deadPid));
     QVERIFY(tryTakeLockFile(path));
 
     // Killed after making the lock file, before writing its name in it.
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.close();
+    writeFile(path, {});
     QVERIFY(!tryTakeLockFile(path)); // just made: its maker may be writing it
+    QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-2),
                              QFileDevice::FileModificationTime));
     file.close();
     QVERIFY(tryTakeLockFile(path));
+}
+
+// Process ids are reused (under Wine at once): a process of the holder's name can inherit a
+// dead holder's id, and must not take its lock for its own.
+void TestFileLock::aLockNamingThisProcessThatItDoesNotHoldIsTaken() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sync.json.lock"));
+    writeFile(path, lockFileNaming(QCoreApplication::applicationPid()));
+    const auto lock = tryTakeLockFile(path);
+    QVERIFY(lock);
+    bool held = false;
+    QVERIFY(!tryTakeLockFile(path, &held)); // held now, by this very process
+    QVERIFY(held);
 }
 
 void TestFileLock::aSecondPanelFindsTheWorkDirectoryTaken() {
