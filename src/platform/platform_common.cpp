@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "utils/in_flight_work.h"
+
 #include <QCoroProcess>
 #include <QCoroSignal>
 #include <QProcess>
@@ -8,6 +10,7 @@ namespace zemtal::platform {
 
 QCoro::Task<ProgramResult> runProgram(QString program, QStringList arguments,
                                       std::chrono::milliseconds timeout) {
+    const InFlightWork inFlight;
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     ProgramResult result;

@@ -1,6 +1,7 @@
 #include "utils/http.h"
 
 #include "build_settings.h"
+#include "utils/in_flight_work.h"
 
 #include <QCoroNetworkReply>
 #include <QTimer>
@@ -23,6 +24,7 @@ RequestTimeLimits &requestTimeLimits() {
 }
 
 QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply, std::chrono::milliseconds timeLimit) {
+    const InFlightWork inFlight;
     const std::unique_ptr<QNetworkReply> owned(reply);
     HttpResponse response;
     QTimer limit;

@@ -3,6 +3,8 @@
 // Running blocking work (reading and decoding a file from outside) on a pool thread while the
 // window goes on, with the work's result or exception handed back to the awaiting coroutine.
 
+#include "utils/in_flight_work.h"
+
 #include <QCoroFuture>
 #include <QFuture>
 #include <QtConcurrent>
@@ -16,6 +18,7 @@ namespace zemtal {
 
 template <typename Work> QCoro::Task<std::invoke_result_t<Work &>> runOffThread(Work work) {
     using Result = std::invoke_result_t<Work &>;
+    const InFlightWork inFlight;
     // Exceptions don't cross QtConcurrent's threads by themselves: each is carried back.
     struct Outcome {
         std::optional<Result> value;

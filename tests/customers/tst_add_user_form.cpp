@@ -4,6 +4,7 @@
 #include "scripted_validator.h"
 #include "test_files.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "toast_recorder.h"
 
 #include "screens/add_user_form.h"
@@ -593,5 +594,5 @@ void TestAddUserForm::additionFinishesAfterTheFormIsClosed() {
     QCOMPARE(_toasts->messages(), QStringList{"Cliente agregado"});
 }
 
-QTEST_MAIN(TestAddUserForm)
+ZEMTAL_TEST_MAIN(TestAddUserForm)
 #include "tst_add_user_form.moc"

@@ -2,6 +2,7 @@
 // request as it receives it, and deletion.
 #include "record_lists.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "toast_recorder.h"
 #include "validator_sim.h"
 
@@ -227,5 +228,5 @@ void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
     appState().isActive.set(false);
 }
 
-QTEST_MAIN(TestCustomerRoad)
+ZEMTAL_TEST_MAIN(TestCustomerRoad)
 #include "tst_customer_road.moc"

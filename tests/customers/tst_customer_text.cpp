@@ -1,4 +1,5 @@
 // Showing and searching customers: name formatting, accent folding and the search filter.
+#include "test_main.h"
 #include "utils/string_utils.h"
 #include "utils/user_search.h"
 
@@ -125,5 +126,5 @@ void TestCustomerText::narrowingGivesTheSameResultAsAFullPass() {
         QCOMPARE(index.filter(query, index.filter(earlier)), index.filter(query));
 }
 
-QTEST_GUILESS_MAIN(TestCustomerText)
+ZEMTAL_TEST_GUILESS_MAIN(TestCustomerText)
 #include "tst_customer_text.moc"

@@ -2,6 +2,7 @@
 #include "scripted_validator.h"
 #include "services/people_service.h"
 #include "test_files.h"
+#include "test_main.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -106,5 +107,5 @@ void TestPeopleService::getAllPeople() {
         QCOMPARE(validator->requests("GET").size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestPeopleService)
+ZEMTAL_TEST_GUILESS_MAIN(TestPeopleService)
 #include "tst_people_service.moc"

@@ -2,6 +2,7 @@
 // three per row, lazy decoding of visible photos only, and the delete button.
 #include "test_files.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "utils/directory_utils.h"
 #include "utils/user_photo_path.h"
 #include "widgets/user_card.h"
@@ -401,5 +402,5 @@ void TestUserCards::searchNarrowsTheGrid() {
     QCOMPARE(showing(), QStringList{"1"});
 }
 
-QTEST_MAIN(TestUserCards)
+ZEMTAL_TEST_MAIN(TestUserCards)
 #include "tst_user_cards.moc"

@@ -3,6 +3,7 @@
 #include "record_lists.h"
 #include "scripted_validator.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "toast_recorder.h"
 #include "validator_port.h"
 
@@ -311,5 +312,5 @@ void TestUsersScreen::deletionTheJournalCannotKeepIsReported() {
                  test::ordinary(QStringLiteral("Cliente eliminado"))}));
 }
 
-QTEST_MAIN(TestUsersScreen)
+ZEMTAL_TEST_MAIN(TestUsersScreen)
 #include "tst_users_screen.moc"

@@ -2,6 +2,7 @@
 #include "services/devices_service.h"
 #include "test_files.h"
 #include "test_home.h"
+#include "test_main.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -148,5 +149,5 @@ void TestDeviceConfig::missingFileGivesEmptyLists() {
     QCOMPARE(read(&getAllDoors), QString());
 }
 
-QTEST_GUILESS_MAIN(TestDeviceConfig)
+ZEMTAL_TEST_GUILESS_MAIN(TestDeviceConfig)
 #include "tst_device_config.moc"

@@ -3,6 +3,7 @@
 #include "screens/home_screen.h"
 #include "stand_in_ping.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "widgets/esp_widget.h"
 #include "widgets/hikvision_widget.h"
 #include "widgets/hikvisions_status.h"
@@ -178,5 +179,5 @@ void TestDevicePanels::syncPanelRecountsWithNewEntries() {
     QCOMPARE(tiles[1]->pendingCount(), std::optional<qsizetype>(0));
 }
 
-QTEST_MAIN(TestDevicePanels)
+ZEMTAL_TEST_MAIN(TestDevicePanels)
 #include "tst_device_panels.moc"

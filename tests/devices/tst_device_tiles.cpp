@@ -1,6 +1,7 @@
 // The door controller and terminal tiles: how they look while unreachable and reachable, and
 // their checks over a tile's life. A stand-in ping answers for the devices.
 #include "stand_in_ping.h"
+#include "test_main.h"
 #include "toast_recorder.h"
 #include "ui/theme.h"
 #include "url_catcher.h"
@@ -179,5 +180,5 @@ void TestDeviceTiles::clickOpensTheDevicesOwnPage() {
     QTRY_COMPARE(toasts.entries(), QList<test::ToastRecorder::Entry>{test::error(failure)});
 }
 
-QTEST_MAIN(TestDeviceTiles)
+ZEMTAL_TEST_MAIN(TestDeviceTiles)
 #include "tst_device_tiles.moc"

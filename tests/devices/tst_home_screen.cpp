@@ -4,6 +4,7 @@
 #include "stand_in_ping.h"
 #include "states/app_state.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "toast_recorder.h"
 #include "url_catcher.h"
 #include "validator_port.h"
@@ -99,5 +100,5 @@ void TestHomeScreen::viewButtonsOpenTheValidatorsViews() {
                           QUrl(validator + QStringLiteral("/clients?ip=localhost&gym=fitzone"))}));
 }
 
-QTEST_MAIN(TestHomeScreen)
+ZEMTAL_TEST_MAIN(TestHomeScreen)
 #include "tst_home_screen.moc"

@@ -1,6 +1,7 @@
 // Whether a device answers: the decision over recorded ping outputs, how the address reaches
 // ping, and one real ping of the loopback address.
 #include "stand_in_ping.h"
+#include "test_main.h"
 #include "utils/network_utils.h"
 
 #include <QCoroTask>
@@ -151,5 +152,5 @@ void TestNetworkUtils::loopbackAnswersARealPing() {
     QCOMPARE(online(QStringLiteral("127.0.0.1")), true);
 }
 
-QTEST_GUILESS_MAIN(TestNetworkUtils)
+ZEMTAL_TEST_GUILESS_MAIN(TestNetworkUtils)
 #include "tst_network_utils.moc"

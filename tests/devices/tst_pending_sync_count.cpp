@@ -1,5 +1,6 @@
 // How many journal entries a terminal still lacks.
 #include "services/pending_sync_count.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -45,5 +46,5 @@ void TestPendingSyncCount::countsEntriesTheTerminalHasNotSigned() {
     QCOMPARE(countPendingSyncRegisters(registers, terminal), expected);
 }
 
-QTEST_GUILESS_MAIN(TestPendingSyncCount)
+ZEMTAL_TEST_GUILESS_MAIN(TestPendingSyncCount)
 #include "tst_pending_sync_count.moc"

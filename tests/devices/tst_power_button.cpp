@@ -1,6 +1,7 @@
 // The validator's power button against the stand-in validator installed in a test home.
 #include "states/app_state.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "toast_recorder.h"
 #include "ui/theme.h"
 #include "validator_sim.h"
@@ -77,5 +78,5 @@ void TestPowerButton::clickWhileMarkedActiveStopsEvenWhenNothingRuns() {
     QVERIFY(toasts.entries().isEmpty());
 }
 
-QTEST_MAIN(TestPowerButton)
+ZEMTAL_TEST_MAIN(TestPowerButton)
 #include "tst_power_button.moc"

@@ -1,4 +1,5 @@
 // The wide buttons of the home page: their pressed look and when they run their action.
+#include "test_main.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "widgets/view_button.h"
@@ -101,5 +102,5 @@ void TestViewButton::pressedLookEndsWhenTheHeldButtonIsLeft() {
     QCOMPARE(runs, 0);
 }
 
-QTEST_MAIN(TestViewButton)
+ZEMTAL_TEST_MAIN(TestViewButton)
 #include "tst_view_button.moc"

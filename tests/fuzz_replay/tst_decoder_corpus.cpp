@@ -2,6 +2,7 @@
 // decoded or refused with a std::exception, and the properties of decoder_inputs.cpp hold.
 
 #include "decoder_inputs.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,5 +71,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DecoderCorpus)
+ZEMTAL_TEST_GUILESS_MAIN(DecoderCorpus)
 #include "tst_decoder_corpus.moc"

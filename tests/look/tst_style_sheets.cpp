@@ -1,5 +1,6 @@
 // The shared style sheets take effect on the widgets they are set on. Qt quietly ignores a
 // sheet it can't read and leaves the stock look, so each is checked by the pixels it paints.
+#include "test_main.h"
 #include "ui/style_sheets.h"
 #include "ui/theme.h"
 
@@ -117,5 +118,5 @@ void TestStyleSheets::scrollBarPaintsItsHandleOnItsTrack() {
     QCOMPARE(bar->sizeHint().width(), 8);
 }
 
-QTEST_MAIN(TestStyleSheets)
+ZEMTAL_TEST_MAIN(TestStyleSheets)
 #include "tst_style_sheets.moc"

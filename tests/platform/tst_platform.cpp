@@ -2,6 +2,7 @@
 // their output, starting one detached and ending it by its image name, granting rights.
 
 #include "platform/platform.h"
+#include "test_main.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -146,5 +147,5 @@ void TestPlatform::systemToolsRunByFullPath() {
 }
 #endif
 
-QTEST_GUILESS_MAIN(TestPlatform)
+ZEMTAL_TEST_GUILESS_MAIN(TestPlatform)
 #include "tst_platform.moc"

@@ -1,4 +1,5 @@
 #include "states/app_state.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -48,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppState)
+ZEMTAL_TEST_GUILESS_MAIN(TestAppState)
 #include "tst_app_state.moc"

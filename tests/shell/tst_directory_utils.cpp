@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "utils/directory_utils.h"
 
 #include "test_home.h"
@@ -96,5 +97,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDirectoryUtils)
+ZEMTAL_TEST_GUILESS_MAIN(TestDirectoryUtils)
 #include "tst_directory_utils.moc"

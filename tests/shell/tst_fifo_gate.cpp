@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "utils/fifo_gate.h"
 
 #include <QCoroTask>
@@ -60,5 +61,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFifoGate)
+ZEMTAL_TEST_GUILESS_MAIN(TestFifoGate)
 #include "tst_fifo_gate.moc"

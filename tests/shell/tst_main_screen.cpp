@@ -1,5 +1,6 @@
 #include "screens/main_screen.h"
 #include "states/app_state.h"
+#include "test_main.h"
 #include "widgets/header.h"
 
 #include <QApplication>
@@ -236,5 +237,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainScreen)
+ZEMTAL_TEST_MAIN(TestMainScreen)
 #include "tst_main_screen.moc"

@@ -1,4 +1,5 @@
 #include "screens/main_screen.h"
+#include "test_main.h"
 #include "ui/toast.h"
 #include "ui/toast_bar.h"
 
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestToast)
+ZEMTAL_TEST_MAIN(TestToast)
 #include "tst_toast.moc"

@@ -1,4 +1,5 @@
 #include "screens/my_app.h"
+#include "test_main.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -39,5 +40,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindowPreparation)
+ZEMTAL_TEST_MAIN(TestWindowPreparation)
 #include "tst_window_preparation.moc"

@@ -1,6 +1,7 @@
 // One register handed to one terminal: the exact request, and what counts as done.
 #include "scripted_validator.h"
 #include "services/sync_service.h"
+#include "test_main.h"
 #include "validator_port.h"
 
 #include <QCoroTask>
@@ -189,5 +190,5 @@ void TestSyncApply::deletionOfAnIdThatIsNoPathSegmentIsNeverSent() {
     QVERIFY(validator.requests().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestSyncApply)
+ZEMTAL_TEST_GUILESS_MAIN(TestSyncApply)
 #include "tst_sync_apply.moc"

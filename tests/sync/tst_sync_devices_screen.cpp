@@ -3,6 +3,7 @@
 #include "screens/sync_run.h"
 #include "sync_page.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "toast_recorder.h"
 #include "validator_port.h"
 
@@ -226,5 +227,5 @@ void TestSyncDevicesScreen::failedApplyLeavesTheChangePendingAndSaysWhy() {
     QCOMPARE(home.readWorkFile(journalFile), journal);
 }
 
-QTEST_MAIN(TestSyncDevicesScreen)
+ZEMTAL_TEST_MAIN(TestSyncDevicesScreen)
 #include "tst_sync_devices_screen.moc"

@@ -3,6 +3,7 @@
 #include "services/sync_service.h"
 #include "test_files.h"
 #include "test_home.h"
+#include "test_main.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -532,5 +533,5 @@ void TestSyncJournal::damagedJournalIsNeverTouchedBySigningOrRemoval() {
     QVERIFY(keptDamagedFiles(home).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestSyncJournal)
+ZEMTAL_TEST_GUILESS_MAIN(TestSyncJournal)
 #include "tst_sync_journal.moc"

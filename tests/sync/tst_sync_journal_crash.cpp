@@ -1,6 +1,7 @@
 // A process killed at any instant while it stores the journal leaves the old or the new
 // journal, never a torn one.
 #include "test_home.h"
+#include "test_main.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -72,5 +73,5 @@ void TestSyncJournalCrash::killedWhileStoringLeavesOldOrNewJournal() {
     QVERIFY2(firstId > 0, "the storing process never completed a round");
 }
 
-QTEST_GUILESS_MAIN(TestSyncJournalCrash)
+ZEMTAL_TEST_GUILESS_MAIN(TestSyncJournalCrash)
 #include "tst_sync_journal_crash.moc"

@@ -1,6 +1,7 @@
 // Two processes changing the journal at once (two panels on one work directory): every
 // change each of them stored is in the journal afterwards.
 #include "test_home.h"
+#include "test_main.h"
 
 #include <QProcess>
 #include <QSet>
@@ -45,5 +46,5 @@ void TestSyncJournalProcesses::appendsOfTwoProcessesAreAllKept() {
     QCOMPARE(int(journal.size()), 2 * appendsEach);
 }
 
-QTEST_GUILESS_MAIN(TestSyncJournalProcesses)
+ZEMTAL_TEST_GUILESS_MAIN(TestSyncJournalProcesses)
 #include "tst_sync_journal_processes.moc"

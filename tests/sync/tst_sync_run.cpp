@@ -7,6 +7,7 @@
 #include "services/sync_service.h"
 #include "sync_page.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "toast_recorder.h"
 #include "validator_sim.h"
 
@@ -340,5 +341,5 @@ void TestSyncRun::changesMadeDuringARunAreNeitherLostNorSentTwice() {
     QCOMPARE(QCoro::waitFor(getSyncRegisters()), expected);
 }
 
-QTEST_MAIN(TestSyncRun)
+ZEMTAL_TEST_MAIN(TestSyncRun)
 #include "tst_sync_run.moc"

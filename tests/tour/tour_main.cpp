@@ -1,6 +1,7 @@
 #include "tour.h"
 
 #include "test_home.h"
+#include "test_main.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -49,6 +50,7 @@ QCoro::Task<> Camera::snap(QWidget *widget, const QString &name) {
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
+    const zemtal::test::WorkInFlightEnds workEnds;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tour");
     QDir().mkpath(folder);
     zemtal::tour::Camera camera{QDir(folder)};

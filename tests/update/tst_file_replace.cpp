@@ -1,4 +1,5 @@
 #include "test_files.h"
+#include "test_main.h"
 
 #include "utils/file_replace.h"
 
@@ -67,5 +68,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileReplace)
+ZEMTAL_TEST_GUILESS_MAIN(TestFileReplace)
 #include "tst_file_replace.moc"

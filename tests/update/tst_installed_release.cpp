@@ -1,4 +1,5 @@
 #include "test_files.h"
+#include "test_main.h"
 
 #include "utils/installed_release.h"
 
@@ -74,5 +75,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInstalledRelease)
+ZEMTAL_TEST_GUILESS_MAIN(TestInstalledRelease)
 #include "tst_installed_release.moc"

@@ -1,4 +1,5 @@
 #include "test_files.h"
+#include "test_main.h"
 #include "update_server.h"
 
 #include "utils/update_download.h"
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateDownload)
+ZEMTAL_TEST_GUILESS_MAIN(TestUpdateDownload)
 #include "tst_update_download.moc"

@@ -1,6 +1,7 @@
 #include "signing_key.h"
 #include "test_files.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "toast_recorder.h"
 #include "update_server.h"
 #include "validator_sim.h"
@@ -348,5 +349,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpdateScreen)
+ZEMTAL_TEST_MAIN(TestUpdateScreen)
 #include "tst_update_screen.moc"

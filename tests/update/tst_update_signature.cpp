@@ -1,5 +1,6 @@
 #include "signing_key.h"
 #include "test_files.h"
+#include "test_main.h"
 
 #include "utils/update_signature.h"
 
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateSignature)
+ZEMTAL_TEST_GUILESS_MAIN(TestUpdateSignature)
 #include "tst_update_signature.moc"

@@ -1,5 +1,6 @@
 // Locks other processes honour: the journal's lock and the one-panel-per-work-directory lock.
 #include "test_home.h"
+#include "test_main.h"
 
 #include "screens/single_panel.h"
 #include "utils/file_lock.h"
@@ -122,5 +123,5 @@ void TestFileLock::aSecondPanelFindsTheWorkDirectoryTaken() {
     QVERIFY(second.alreadyOpen);
 }
 
-QTEST_MAIN(TestFileLock)
+ZEMTAL_TEST_MAIN(TestFileLock)
 #include "tst_file_lock.moc"

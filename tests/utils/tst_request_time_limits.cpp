@@ -2,6 +2,7 @@
 // the connection and never answers: the request takes its failure path, with the limit named.
 
 #include "scripted_validator.h"
+#include "test_main.h"
 #include "url_catcher.h"
 
 #include "actions/url.h"
@@ -122,5 +123,5 @@ void TestRequestTimeLimits::aStatusWithoutItsBodyIsNoAnswer() {
     QCOMPARE(response.describe(), QStringLiteral("no answer within 0.15 s"));
 }
 
-QTEST_MAIN(TestRequestTimeLimits)
+ZEMTAL_TEST_MAIN(TestRequestTimeLimits)
 #include "tst_request_time_limits.moc"

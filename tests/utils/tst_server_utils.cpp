@@ -1,6 +1,7 @@
 // Starting, checking and stopping the validator, against the stand-in in a test home.
 
 #include "test_home.h"
+#include "test_main.h"
 #include "toast_recorder.h"
 #include "validator_port.h"
 #include "validator_sim.h"
@@ -175,5 +176,5 @@ void TestServerUtils::terminationEndsOnlyTheExactImageName() {
     shorter->waitForFinished();
 }
 
-QTEST_GUILESS_MAIN(TestServerUtils)
+ZEMTAL_TEST_GUILESS_MAIN(TestServerUtils)
 #include "tst_server_utils.moc"

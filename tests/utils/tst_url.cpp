@@ -4,6 +4,7 @@
 #include "scripted_validator.h"
 #include "test_files.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "toast_recorder.h"
 #include "url_catcher.h"
 #include "validator_port.h"
@@ -250,5 +251,5 @@ void TestUrl::configurationEntryOpensTheWorkDirectory() {
     }
 }
 
-QTEST_MAIN(TestUrl)
+ZEMTAL_TEST_MAIN(TestUrl)
 #include "tst_url.moc"

@@ -2,6 +2,7 @@
 
 #include "record_lists.h"
 #include "test_home.h"
+#include "test_main.h"
 #include "validator_sim.h"
 
 #include "utils/http.h"
@@ -352,5 +353,5 @@ void TestValidatorSim::webViewsShowCustomersAndTerminalSets() {
     QVERIFY(admin.body.contains("Puerta principal"));
 }
 
-QTEST_GUILESS_MAIN(TestValidatorSim)
+ZEMTAL_TEST_GUILESS_MAIN(TestValidatorSim)
 #include "tst_validator_sim.moc"
