@@ -28,8 +28,16 @@ QByteArray readBoundedFile(const QString &path, qint64 maxBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw refusal(path, file.errorString());
-    // One byte more than allowed tells a file that grew since it was measured.
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Sized by what the file measured, so a generous cap costs nothing; a file that grew
+    // since is read on, up to one byte more than allowed, which tells it is too large.
+    constexpr qint64 piece = 64 * 1024;
+    QByteArray bytes = file.read(info.size() + 1);
+    while (bytes.size() <= maxBytes) {
+        const QByteArray more = file.read(qMin(piece, maxBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > maxBytes)
         throw refusal(path, QStringLiteral("larger than %1 bytes").arg(maxBytes));
     if (file.error() != QFileDevice::NoError)
