@@ -2,6 +2,7 @@
 
 #include "services/devices_service.h"
 #include "services/sync_journal_text.h"
+#include "utils/bounded_file.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
 #include "utils/fifo_gate.h"
@@ -56,6 +57,11 @@ struct Journal {
     bool damaged = false;
 };
 
+// Ten million registers: far beyond any gym's journal, yet a bound on what one read may hold.
+// A journal that is no regular file (a FIFO would block the window) or is larger reads as
+// damaged, and is kept aside at the next change.
+constexpr qint64 maxJournalBytes = 1LL << 30;
+
 SyncJournalText &journalText() {
     static SyncJournalText text;
     return text;
@@ -65,15 +71,7 @@ Journal readJournal() {
     try {
         const QString path = getSyncFilePath();
         createFileIfNotExists(path);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileSystemError("Cannot read " + path.toStdString() + ": " +
-                                  file.errorString().toStdString());
-        const QByteArray text = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw FileSystemError("Cannot read " + path.toStdString() + ": " +
-                                  file.errorString().toStdString());
-        return {journalText().decode(text), false};
+        return {journalText().decode(readBoundedFile(path, maxJournalBytes)), false};
     } catch (...) {
         reportFailure(QStringLiteral("Error getting sync registers"), {currentExceptionText()});
         return {{}, true};

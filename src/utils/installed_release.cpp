@@ -1,11 +1,13 @@
 #include "utils/installed_release.h"
 
+#include "utils/bounded_file.h"
 #include "utils/console_report.h"
 #include "utils/file_replace.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <optional>
+#include <stdexcept>
 
 namespace zemtal {
 
@@ -15,8 +17,7 @@ namespace {
 constexpr qint64 maxRecordBytes = 32;
 
 std::optional<ReleaseNumber> readRecord(const QString &recordPath) {
-    QFile record(recordPath);
-    if (!record.exists())
+    if (!QFileInfo::exists(recordPath))
         return ReleaseNumber(0);
     const auto refuse = [&](const QString &reason) -> std::optional<ReleaseNumber> {
         reportFailure(QStringLiteral("Error reading the installed validator release ") + recordPath,
@@ -24,11 +25,12 @@ std::optional<ReleaseNumber> readRecord(const QString &recordPath) {
                                               "deleted; then any signed release is accepted")});
         return std::nullopt;
     };
-    if (!record.open(QIODevice::ReadOnly))
-        return refuse(record.errorString());
-    const QByteArray text = record.read(maxRecordBytes + 1);
-    if (record.error() != QFileDevice::NoError)
-        return refuse(record.errorString());
+    QByteArray text;
+    try {
+        text = readBoundedFile(recordPath, maxRecordBytes);
+    } catch (const std::runtime_error &error) {
+        return refuse(QString::fromUtf8(error.what()));
+    }
     const auto release =
         text.endsWith('\n')
             ? parseReleaseNumber(std::string_view(text.constData(), size_t(text.size() - 1)))

@@ -66,7 +66,8 @@ Device terminal(int id) {
 
 QStringList keptDamagedFiles(const test::TestHome &home) {
     return QDir(home.workDirectory() + QStringLiteral("/hikvision"))
-        .entryList({QStringLiteral("sync.json.damaged-*")}, QDir::Files, QDir::Name);
+        .entryList({QStringLiteral("sync.json.damaged-*")}, QDir::Files | QDir::System,
+                   QDir::Name); // System: a FIFO kept aside too
 }
 
 } // namespace
@@ -99,6 +100,7 @@ private slots:
     void damagedJournalIsKeptBesideBeforeAnAddition_data();
     void damagedJournalIsKeptBesideBeforeAnAddition();
     void damagedJournalIsNeverTouchedBySigningOrRemoval();
+    void aJournalThatIsNoRegularFileIsNotWaitedOnButKeptAside();
 };
 
 void TestSyncJournal::readsOnlyWellFormedJournals_data() {
@@ -531,6 +533,25 @@ void TestSyncJournal::damagedJournalIsNeverTouchedBySigningOrRemoval() {
 
     QCOMPARE(home.readWorkFile(journalFile), damaged);
     QVERIFY(keptDamagedFiles(home).isEmpty());
+}
+
+// The journal is read on the window's thread: a FIFO nobody writes to must not hold it.
+void TestSyncJournal::aJournalThatIsNoRegularFileIsNotWaitedOnButKeptAside() {
+    test::TestHome home;
+    if (!test::makeHostileFile(QStringLiteral("fifo"), home.workDirectory() + '/' + journalFile))
+        QSKIP("this system makes no FIFOs");
+
+    expectReport("Error getting sync registers");
+    QVERIFY(readAll().isEmpty());
+
+    expectReport("Error getting sync registers");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as$")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("sync\\.json\\.damaged-")));
+    QVERIFY(QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"})));
+    QCOMPARE(home.readWorkFile(journalFile),
+             QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"2","userName":"B"}])"));
+    QCOMPARE(keptDamagedFiles(home).size(), 1);
 }
 
 ZEMTAL_TEST_GUILESS_MAIN(TestSyncJournal)

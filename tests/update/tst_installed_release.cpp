@@ -61,6 +61,13 @@ private slots:
         QVERIFY(!mayInstallRelease(record(), 100));
     }
 
+    // Read on the window's thread: a FIFO nobody writes to must be refused, not waited on.
+    void recordThatIsNoRegularFileAllowsNoRelease() {
+        if (!makeHostileFile(QStringLiteral("fifo"), record()))
+            QSKIP("this system makes no FIFOs");
+        QVERIFY(!mayInstallRelease(record(), 100));
+    }
+
     void recordedReleaseIsTheOneChecked() {
         QVERIFY(recordInstalledRelease(record(), 41));
         QVERIFY(recordInstalledRelease(record(), 42)); // replaces the earlier record
