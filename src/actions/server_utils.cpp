@@ -1,6 +1,7 @@
 #include "actions/server_utils.h"
 
 #include "platform/platform.h"
+#include "services/validator_config.h"
 #include "states/app_state.h"
 #include "ui/toast.h"
 #include "utils/console_report.h"
@@ -9,8 +10,6 @@
 
 #include <QCoroTimer>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 
 #include <chrono>
 
@@ -30,10 +29,7 @@ QCoro::Task<bool> launchAndCheck(QString executable, QString workDirectory) {
         co_return false;
     }
     co_await QCoro::sleepFor(settleTime);
-    QNetworkAccessManager network;
-    const HttpResponse response = co_await awaitResponse(
-        network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))),
-        requestTimeLimits().lookup);
+    const HttpResponse response = co_await requestValidatorConfig();
     if (response.isSuccess())
         co_return true;
     reportFailure(response.answered() ? QStringLiteral("Server not working")

@@ -31,11 +31,15 @@ QString gymIdentifier(const QString &gymUrl) {
     return suffix.isEmpty() ? host : host.split(suffix).first();
 }
 
-QCoro::Task<std::optional<QString>> fetchGymUrl() {
+QCoro::Task<HttpResponse> requestValidatorConfig() {
     QNetworkAccessManager network;
-    const HttpResponse response = co_await awaitResponse(
+    co_return co_await awaitResponse(
         network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))),
         requestTimeLimits().lookup);
+}
+
+QCoro::Task<std::optional<QString>> fetchGymUrl() {
+    const HttpResponse response = co_await requestValidatorConfig();
     if (!response.isSuccess()) {
         reportFailure(QStringLiteral("Error getting the validator configuration"),
                       {response.describe()});

@@ -2,6 +2,8 @@
 
 // The validator's own configuration, as its /config answer gives it: the gym's address.
 
+#include "utils/http.h"
+
 #include <QByteArrayView>
 #include <QCoroTask>
 #include <QString>
@@ -16,6 +18,10 @@ std::optional<QString> usableGymUrl(QByteArrayView configuration);
 
 // The gym's identifier cut out of the validator's gymUrl.
 QString gymIdentifier(const QString &gymUrl);
+
+// GET /config, within the time limit of a lookup: the validator's answer, which also tells
+// that it runs.
+QCoro::Task<HttpResponse> requestValidatorConfig();
 
 // The gymUrl of the validator's configuration, or nothing (with a console line) when the
 // request fails or the answer holds no usable address.
