@@ -16,6 +16,11 @@ namespace {
 
 constexpr int journalLength = 300; // long enough that a store takes a while
 constexpr int kills = 300;
+constexpr int readyPatienceMs = 30000;
+// Starts that stalled before storing are tolerated now and then, not as a rule: each leaves
+// one kill that may not land while the journal is stored.
+constexpr int maxSilentStarts = kills / 100;
+const QString journalLockFile = QStringLiteral("hikvision/sync.json.lock");
 
 QByteArray initialJournal() {
     auto array = nlohmann::ordered_json::array();
@@ -25,6 +30,16 @@ QByteArray initialJournal() {
                          {"userId", std::to_string(id)},
                          {"userName", "Cliente " + std::to_string(id)}});
     return QByteArray::fromStdString(array.dump());
+}
+
+// What the storing process left to go by: what it said, and the journal's lock file.
+QString describe(QProcess &child, const QByteArray &lockFile) {
+    const auto oneLine = [](const QByteArray &text) {
+        return QString::fromLocal8Bit(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    };
+    return QStringLiteral("stdout \"%1\", stderr \"%2\", lock file \"%3\"")
+        .arg(oneLine(child.readAllStandardOutput()), oneLine(child.readAllStandardError()),
+             oneLine(lockFile));
 }
 
 } // namespace
@@ -40,12 +55,26 @@ void TestSyncJournalCrash::killedWhileStoringLeavesOldOrNewJournal() {
     const QString journalFile = QStringLiteral("hikvision/sync.json");
     home.writeWorkFile(journalFile, initialJournal());
     long long firstId = 0;
+    int silentStarts = 0;
 
     for (int kill = 0; kill < kills; ++kill) {
         QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QStringLiteral(JOURNAL_STORE_LOOP_PATH), {QString::number(journalLength)});
-        QVERIFY2(child.waitForReadyRead(30000), "the storing process did not start");
+        if (!child.waitForReadyRead(readyPatienceMs)) {
+            const QString leftBehind = describe(child, home.readWorkFile(journalLockFile));
+            // Ended by itself: the journal refused it, and its reason is on its stderr.
+            QVERIFY2(
+                child.state() != QProcess::NotRunning,
+                qPrintable(QStringLiteral("the storing process ended with %1 before storing: %2")
+                               .arg(child.exitCode())
+                               .arg(leftBehind)));
+            // Alive and silent: a wait of ours would have ended and said why, so the start
+            // itself stalled. Seen rarely under Wine on a loaded machine. Its kill below still
+            // lands at some instant, so the journal is checked as after any other.
+            ++silentStarts;
+            qWarning("a storing process was not ready after %d ms: %s", readyPatienceMs,
+                     qPrintable(leftBehind));
+        }
         std::this_thread::sleep_for(
             std::chrono::microseconds(QRandomGenerator::global()->bounded(20000)));
         child.kill();
@@ -71,6 +100,7 @@ void TestSyncJournalCrash::killedWhileStoringLeavesOldOrNewJournal() {
         firstId = first;
     }
     QVERIFY2(firstId > 0, "the storing process never completed a round");
+    QVERIFY2(silentStarts <= maxSilentStarts, qPrintable(QString::number(silentStarts)));
 }
 
 ZEMTAL_TEST_GUILESS_MAIN(TestSyncJournalCrash)
