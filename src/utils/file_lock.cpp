@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <optional>
+
 namespace zemtal {
 
 namespace {
@@ -21,8 +23,8 @@ constexpr qint64 ownerlessAfterMs = 1000;
 
 // The lock files this process holds, by absolute path, so that a lock file naming this
 // process's id and held by none of its parts is known for a dead process's: ids are reused,
-// at once under Wine, and a process of the same name that inherits the dead holder's id
-// would otherwise wait on itself.
+// and a process of the same name that inherits the dead holder's id would otherwise wait on
+// itself.
 struct HeldByThisProcess {
     QMutex mutex;
     QSet<QString> paths;
@@ -33,23 +35,25 @@ HeldByThisProcess &heldByThisProcess() {
     return held;
 }
 
-bool isOwnerless(const QString &path, const QLockFile &lock) {
+// The id of the process the lock file names, or nothing while it names none.
+std::optional<qint64> namedHolder(const QLockFile &lock) {
     qint64 pid = 0;
     QString host;
     QString application;
-    if (lock.getLockInfo(&pid, &host, &application))
-        return false;
-    const QDateTime written = QFileInfo(path).lastModified();
-    return written.isValid() && written.msecsTo(QDateTime::currentDateTime()) > ownerlessAfterMs;
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return std::nullopt;
+    return pid;
 }
 
-// Asked only of a lock no part of this process holds: one naming this process was left by a
-// dead holder whose id this process inherited.
-bool namesThisProcess(const QLockFile &lock) {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    return lock.getLockInfo(&pid, &host, &application) && pid == QCoreApplication::applicationPid();
+// Asked only of a lock no part of this process holds: one that still names no holder after a
+// while, or names this process (a dead holder's id that this process inherited), is a dead
+// holder's.
+bool isAbandoned(const QString &path, const QLockFile &lock) {
+    const std::optional<qint64> holder = namedHolder(lock);
+    if (holder)
+        return *holder == QCoreApplication::applicationPid();
+    const QDateTime written = QFileInfo(path).lastModified();
+    return written.isValid() && written.msecsTo(QDateTime::currentDateTime()) > ownerlessAfterMs;
 }
 
 } // namespace
@@ -73,7 +77,7 @@ std::unique_ptr<HeldLockFile> tryTakeLockFile(const QString &path, bool *held) {
     lock->setStaleLockTime(0); // only a dead holder's lock is stale, not an old one
     bool taken = lock->tryLock(0);
     if (!taken && lock->error() == QLockFile::LockFailedError && !heldHere.paths.contains(key) &&
-        (isOwnerless(path, *lock) || namesThisProcess(*lock)))
+        isAbandoned(path, *lock))
         taken = lock->removeStaleLockFile() && lock->tryLock(0);
     if (held)
         *held = !taken && lock->error() == QLockFile::LockFailedError;
