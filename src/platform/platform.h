@@ -60,12 +60,23 @@ QCoro::Task<std::optional<int>> grantReadExecute(QString path);
 QString pingProgram();
 QStringList pingArguments(const QString &address);
 
+// What became of giving a file another file's name.
+enum class Replacement {
+    Done,       // renamed, and on disk
+    NotLasting, // renamed, but the folder could not be synced: a power cut might undo it
+    Busy,       // another program holds one of the files for a moment (Windows: an antivirus,
+                // the search indexer, a backup tool): nothing changed, and a retry may succeed
+    Failed,     // nothing changed
+};
+struct ReplaceOutcome {
+    Replacement result = Replacement::Failed;
+    QString error; // why, unless Done
+};
+
 // Gives the file `from` the name `to`, replacing `to`, and returns once the new name is on
 // disk, so a power cut afterwards can't bring the old file back: on POSIX the folder is
 // synced after the rename; Windows moves with write-through. Both must be in one folder.
-// False, with the reason in `error`, when the rename failed (both files then unchanged) or
-// could not be made lasting.
-bool replaceFileDurably(const QString &from, const QString &to, QString *error);
+ReplaceOutcome replaceFileDurably(const QString &from, const QString &to);
 
 // Decodes a console program's output with the code page it writes in (on Windows the OEM one).
 QString decodeSystemOutput(const QByteArray &output);

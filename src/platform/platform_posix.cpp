@@ -97,23 +97,22 @@ QString decodeSystemOutput(const QByteArray &output) {
     return decoder.decode(output);
 }
 
-bool replaceFileDurably(const QString &from, const QString &to, QString *error) {
+ReplaceOutcome replaceFileDurably(const QString &from, const QString &to) {
     const QByteArray target = QFile::encodeName(to);
-    if (std::rename(QFile::encodeName(from).constData(), target.constData()) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
+    if (std::rename(QFile::encodeName(from).constData(), target.constData()) != 0)
+        return {Replacement::Failed, QString::fromLocal8Bit(std::strerror(errno))};
     // The rename lives in the folder's entries: until they reach the disk, a power cut can
     // undo it.
     const QByteArray folder = QFile::encodeName(QFileInfo(to).absolutePath());
     const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = handle >= 0 && ::fsync(handle) == 0;
-    if (!synced)
-        *error = QStringLiteral("renamed, but the folder could not be synced: ") +
-                 QString::fromLocal8Bit(std::strerror(errno));
+    const QString syncError = QString::fromLocal8Bit(std::strerror(errno));
     if (handle >= 0)
         ::close(handle);
-    return synced;
+    if (!synced)
+        return {Replacement::NotLasting,
+                QStringLiteral("renamed, but the folder could not be synced: ") + syncError};
+    return {Replacement::Done, {}};
 }
 
 } // namespace zemtal::platform

@@ -154,14 +154,18 @@ QString decodeSystemOutput(const QByteArray &output) {
     return QString::fromStdWString(text);
 }
 
-bool replaceFileDurably(const QString &from, const QString &to, QString *error) {
+ReplaceOutcome replaceFileDurably(const QString &from, const QString &to) {
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
     const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
     if (MoveFileExW(source.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    *error = qt_error_string(int(GetLastError()));
-    return false;
+        return {Replacement::Done, {}};
+    const DWORD code = GetLastError();
+    // A file that an antivirus, the indexer or a backup tool has open without sharing its
+    // deletion can't be replaced until they let it go, a moment later.
+    const bool held = code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED ||
+                      code == ERROR_LOCK_VIOLATION;
+    return {held ? Replacement::Busy : Replacement::Failed, qt_error_string(int(code))};
 }
 
 } // namespace zemtal::platform

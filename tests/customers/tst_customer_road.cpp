@@ -48,6 +48,7 @@ private slots:
     void theStandInReceivesTheFormAsSent();
     void deletionRemovesTheCustomerAndPhoto();
     void wholeRoadReachesEveryTerminal();
+    void closingWaitsForADeletionInFlight();
 
 private:
     std::unique_ptr<test::TestHome> _home;
@@ -225,6 +226,40 @@ void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
     QVERIFY(synchronise(window));
     QVERIFY(test::idsOf(validator.terminalCustomers(1)).isEmpty());
     QVERIFY(test::idsOf(validator.terminalCustomers(2)).isEmpty());
+    appState().isActive.set(false);
+}
+
+// Closed while the validator carries a deletion out, the window would lose its journal entry:
+// the doors of every terminal would still open for that customer.
+void TestCustomerRoad::closingWaitsForADeletionInFlight() {
+    test::SimulatedValidator validator({QStringLiteral("--generate-customers"), QStringLiteral("1"),
+                                        QStringLiteral("--latency-ms"), QStringLiteral("800")});
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    appState().isActive.set(true);
+    MyApp window;
+    window.resize(1000, 815);
+    window.show();
+    window.mainScreen()->onItemSelected(Page::Customers);
+    auto *customers = qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
+    QTRY_VERIFY_WITH_TIMEOUT(!customers->loadingUsers(), 10'000);
+    auto *grid = customers->findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(0).center());
+    QPointer<DeleteUserDialog> confirmation;
+    QTRY_VERIFY(
+        (confirmation = qobject_cast<DeleteUserDialog *>(QApplication::activeModalWidget())));
+    QTest::mouseClick(confirmation->findChild<QWidget *>(QStringLiteral("confirmDeleteButton")),
+                      Qt::LeftButton);
+
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QVERIFY(window.findChild<QWidget *>(QStringLiteral("savingChangesLayer"))->isVisible());
+    QVERIFY(test::journal().isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10'000);
+    QVERIFY(validator.customers().isEmpty());
+    const QStringList journal = test::journal();
+    QCOMPARE(journal.size(), 1);
+    QVERIFY(journal.first().startsWith(QStringLiteral("Delete:10000001:")));
     appState().isActive.set(false);
 }
 

@@ -58,16 +58,16 @@ void TestPlatform::durableReplaceTakesTheNameOrChangesNothing() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    QString error;
-    QVERIFY(platform::replaceFileDurably(from, to, &error));
+    QCOMPARE(platform::replaceFileDurably(from, to).result, platform::Replacement::Done);
     QVERIFY(!QFileInfo::exists(from));
     QFile replaced(to);
     QVERIFY(replaced.open(QIODevice::ReadOnly));
     QCOMPARE(replaced.readAll(), QByteArray("new"));
     replaced.close();
 
-    QVERIFY(!platform::replaceFileDurably(from, to, &error)); // nothing left to move
-    QVERIFY(!error.isEmpty());
+    const platform::ReplaceOutcome missing = platform::replaceFileDurably(from, to);
+    QCOMPARE(missing.result, platform::Replacement::Failed); // nothing left to move
+    QVERIFY(!missing.error.isEmpty());
     QVERIFY(replaced.open(QIODevice::ReadOnly));
     QCOMPARE(replaced.readAll(), QByteArray("new"));
 }
