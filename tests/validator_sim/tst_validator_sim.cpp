@@ -33,18 +33,23 @@ const QByteArray threeTerminals =
     "{\"id\":3,\"ip\":\"127.0.0.4\",\"name\":\"Piscina\"}],"
     "\"doors\":[{\"id\":10,\"ip\":\"127.0.0.5\",\"name\":\"Puerta principal\"}]}";
 
+// Long enough for any answer the stand-in sends at once; far shorter than the delays tested.
+constexpr std::chrono::milliseconds briefLimit(1000);
+
 HttpResponse send(const QByteArray &method, const QString &path, const QByteArray &contentType = {},
-                  const QByteArray &body = {}) {
+                  const QByteArray &body = {},
+                  std::chrono::milliseconds timeLimit = requestTimeLimits().exchange) {
     QNetworkAccessManager network;
     QNetworkRequest request(validatorUrl(path));
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    return QCoro::waitFor(awaitResponse(network.sendCustomRequest(request, method, body),
-                                        requestTimeLimits().exchange));
+    return QCoro::waitFor(
+        awaitResponse(network.sendCustomRequest(request, method, body), timeLimit));
 }
 
 // A customer creation as the add-customer form sends it: "data", then "image" named face.jpg.
-HttpResponse createCustomer(const QByteArray &data, const std::optional<QByteArray> &image) {
+HttpResponse createCustomer(const QByteArray &data, const std::optional<QByteArray> &image,
+                            std::chrono::milliseconds timeLimit = requestTimeLimits().exchange) {
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart dataPart;
     dataPart.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"data\"");
@@ -61,7 +66,7 @@ HttpResponse createCustomer(const QByteArray &data, const std::optional<QByteArr
     QNetworkAccessManager network;
     QNetworkReply *reply = network.post(QNetworkRequest(validatorUrl("/hikvision/customer")), form);
     form->setParent(reply);
-    return QCoro::waitFor(awaitResponse(reply, requestTimeLimits().exchange));
+    return QCoro::waitFor(awaitResponse(reply, timeLimit));
 }
 
 QByteArray sampleJpeg(Qt::GlobalColor colour) {
@@ -101,6 +106,9 @@ private slots:
     void faceCaptureDrawsANewFaceOnKnownTerminals();
     void faceCaptureCanBeMadeToFail();
     void terminalsKeepTheirOwnCustomerSets();
+    void lateChangesTakeEffectAtOnceAndAnswerLate();
+    void silentTerminalsNeverAnswerNorChange_data();
+    void silentTerminalsNeverAnswerNorChange();
     void requestsAreLoggedWithTheirFormParts();
     void knobsChangeTheListAndGenerateCustomers();
     void webViewsShowCustomersAndTerminalSets();
@@ -275,6 +283,90 @@ void TestValidatorSim::terminalsKeepTheirOwnCustomerSets() {
         415);
     QCOMPARE(idsOf(sim.terminalCustomers(1)), QStringList{"12"});
     QVERIFY(sim.terminalCustomers(3).isEmpty());
+}
+
+void TestValidatorSim::lateChangesTakeEffectAtOnceAndAnswerLate() {
+    TestHome home;
+    home.writeWorkFile("config.json", threeTerminals);
+    SimulatedValidator sim({"--late-changes-ms", "4000"});
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+    const QByteArray photo = sampleJpeg(Qt::yellow);
+
+    // The change is made though its answer comes after the client gave up.
+    const HttpResponse created = createCustomer(userJson("61", "Ana"), photo, briefLimit);
+    QVERIFY(created.timedOut);
+    QCOMPARE(idsOf(sim.customers()), QStringList{"61"});
+
+    // Nothing else waits: the list, a terminal's change, a refusal of a taken id.
+    const HttpResponse list = send("GET", "/hikvision/customer", {}, {}, briefLimit);
+    QCOMPARE(list.status, 200);
+    QVERIFY(list.body.contains("\"61\""));
+    QCOMPARE(send("POST", "/hikvision/devices/1/customer", "application/json",
+                  userJson("61", "Ana"), briefLimit)
+                 .status,
+             200);
+    QCOMPARE(createCustomer(userJson("61", "Ana"), photo, briefLimit).status, 400);
+    QCOMPARE(send("DELETE", "/hikvision/customer/nobody", {}, {}, briefLimit).status, 404);
+
+    QVERIFY(send("DELETE", "/hikvision/customer/61", {}, {}, briefLimit).timedOut);
+    QVERIFY(sim.customers().isEmpty());
+
+    // A client that waits long enough gets the real answer.
+    QCOMPARE(createCustomer(userJson("62", "Eva"), photo).status, 201);
+    QCOMPARE(send("DELETE", "/hikvision/customer/62").status, 200);
+}
+
+void TestValidatorSim::silentTerminalsNeverAnswerNorChange_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("setAfter");
+
+    QTest::newRow("addition") << QByteArray("POST") << "/hikvision/devices/%1/customer"
+                              << userJson("72", "Eva") << QStringList{"71", "72"};
+    QTest::newRow("deletion") << QByteArray("DELETE") << "/hikvision/devices/%1/customer/71"
+                              << QByteArray() << QStringList();
+}
+
+void TestValidatorSim::silentTerminalsNeverAnswerNorChange() {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, setAfter);
+    TestHome home;
+    home.writeWorkFile("config.json", threeTerminals);
+    {
+        SimulatedValidator setUp;
+        QVERIFY2(setUp.isReady(), qPrintable(setUp.output()));
+        for (const char *terminal : {"1", "2"})
+            QCOMPARE(send("POST", QStringLiteral("/hikvision/devices/%1/customer").arg(terminal),
+                          "application/json", userJson("71", "Ana"))
+                         .status,
+                     200);
+    }
+    SimulatedValidator sim({"--silent-terminal", "2", "--silent-terminal", "3"});
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+    const QByteArray contentType = body.isEmpty() ? QByteArray() : "application/json";
+
+    for (const int terminal : {2, 3}) {
+        const HttpResponse held = send(method, path.arg(terminal), contentType, body, briefLimit);
+        QVERIFY(held.timedOut);
+        QCOMPARE(held.status, 0);
+    }
+    // Other terminals, and the stand-in as a whole, answer meanwhile.
+    QCOMPARE(send(method, path.arg(1), contentType, body, briefLimit).status, 200);
+    QCOMPARE(send("POST", "/hikvision/devices/9/customer", "application/json",
+                  userJson("72", "Eva"), briefLimit)
+                 .status,
+             404);
+
+    QCOMPARE(idsOf(sim.terminalCustomers(1)), setAfter);
+    QCOMPARE(idsOf(sim.terminalCustomers(2)), QStringList{"71"});
+    QVERIFY(sim.terminalCustomers(3).isEmpty());
+    const auto requests = sim.requests();
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests[0].status, 0); // logged, never answered
+    QVERIFY(sim.output().contains("no answer (terminal 2 is silent)"));
 }
 
 void TestValidatorSim::requestsAreLoggedWithTheirFormParts() {

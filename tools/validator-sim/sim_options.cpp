@@ -26,6 +26,18 @@ int readNumber(const QCommandLineParser &parser, const QString &name, int minimu
     return value;
 }
 
+QSet<std::int64_t> readTerminalIds(const QCommandLineParser &parser, const QString &name) {
+    QSet<std::int64_t> ids;
+    for (const QString &text : parser.values(name)) {
+        bool ok = false;
+        const qlonglong id = text.toLongLong(&ok);
+        if (!ok)
+            failUsage(QStringLiteral("--%1 needs a terminal id, not \"%2\"").arg(name, text));
+        ids.insert(id);
+    }
+    return ids;
+}
+
 } // namespace
 
 SimOptions parseOptions(const QStringList &arguments) {
@@ -40,12 +52,21 @@ SimOptions parseOptions(const QStringList &arguments) {
     const QCommandLineOption latency(QStringLiteral("latency-ms"),
                                      QStringLiteral("Delay added before every answer."),
                                      QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption lateChanges(
+        QStringLiteral("late-changes-ms"),
+        QStringLiteral(
+            "Creating and deleting a customer take effect at once and answer this late."),
+        QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption captureDelay(QStringLiteral("capture-delay-ms"),
                                           QStringLiteral("How long a face capture takes."),
                                           QStringLiteral("N"), QStringLiteral("1500"));
     const QCommandLineOption failingTerminal(
         QStringLiteral("failing-terminal"),
         QStringLiteral("Terminal whose per-terminal add and delete answer 500 (repeatable)."),
+        QStringLiteral("ID"));
+    const QCommandLineOption silentTerminal(
+        QStringLiteral("silent-terminal"),
+        QStringLiteral("Terminal whose per-terminal add and delete never answer (repeatable)."),
         QStringLiteral("ID"));
     const QCommandLineOption failCapture(QStringLiteral("fail-capture"),
                                          QStringLiteral("Every face capture answers 500."));
@@ -62,27 +83,22 @@ SimOptions parseOptions(const QStringList &arguments) {
     const QCommandLineOption prepareOnly(
         QStringLiteral("prepare-only"),
         QStringLiteral("Generate the customers asked for, then exit without serving."));
-    parser.addOptions({port, latency, captureDelay, failingTerminal, failCapture, configStatus,
-                       customersAsText, generate, prepareOnly});
+    parser.addOptions({port, latency, lateChanges, captureDelay, failingTerminal, silentTerminal,
+                       failCapture, configStatus, customersAsText, generate, prepareOnly});
     parser.process(QStringList{QCoreApplication::applicationFilePath()} + arguments);
 
     SimOptions options;
     options.port = static_cast<quint16>(readNumber(parser, port.names().first(), 1, 65535));
     options.latencyMs = readNumber(parser, latency.names().first(), 0, 600'000);
+    options.lateChangesMs = readNumber(parser, lateChanges.names().first(), 0, 600'000);
     options.captureDelayMs = readNumber(parser, captureDelay.names().first(), 0, 600'000);
     options.configStatus = readNumber(parser, configStatus.names().first(), 100, 599);
     options.generateCustomers = readNumber(parser, generate.names().first(), 0, 10'000'000);
     options.failCapture = parser.isSet(failCapture);
     options.customersAsText = parser.isSet(customersAsText);
     options.prepareOnly = parser.isSet(prepareOnly);
-    for (const QString &text : parser.values(failingTerminal)) {
-        bool ok = false;
-        const qlonglong id = text.toLongLong(&ok);
-        if (!ok)
-            failUsage(
-                QStringLiteral("--failing-terminal needs a terminal id, not \"%1\"").arg(text));
-        options.failingTerminals.insert(id);
-    }
+    options.failingTerminals = readTerminalIds(parser, failingTerminal.names().first());
+    options.silentTerminals = readTerminalIds(parser, silentTerminal.names().first());
     return options;
 }
 

@@ -12,9 +12,11 @@ namespace zemtal::sim {
 
 struct SimOptions {
     quint16 port = 5001;
-    int latencyMs = 0;                   // added before every answer of the validator's interface
+    int latencyMs = 0;     // added before every answer of the validator's interface
+    int lateChangesMs = 0; // creating and deleting a customer take effect at once, answer this late
     int captureDelayMs = 1500;           // how long a face capture takes
     QSet<std::int64_t> failingTerminals; // their per-terminal add and delete answer 500
+    QSet<std::int64_t> silentTerminals;  // their per-terminal add and delete never answer
     bool failCapture = false;            // every face capture answers 500
     int configStatus = 200;              // status of GET /config
     bool customersAsText = false;        // the customer list is served as text/plain

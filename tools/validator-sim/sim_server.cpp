@@ -26,6 +26,9 @@ namespace {
 // Captures kept on disk; older ones are deleted (the panel reads a capture at once).
 constexpr qsizetype capturesKept = 20;
 constexpr int captureSide = 480;
+// A request held unanswered is dropped after this long at the latest, if its client has not
+// gone first, so held requests never pile up.
+constexpr int heldRequestLimitMs = 5 * 60'000;
 
 using Answer = SimServer::Answer;
 
@@ -95,6 +98,13 @@ const FormPart *findPart(const QList<FormPart> &parts, const QByteArray &name) {
         if (part.name == name)
             return &part;
     return nullptr;
+}
+
+Answer silence(std::int64_t terminalId) {
+    Answer answer;
+    answer.withheld = true;
+    answer.note = QStringLiteral("terminal %1 is silent").arg(terminalId);
+    return answer;
 }
 
 } // namespace
@@ -193,16 +203,31 @@ void SimServer::finish(QPointer<QTcpSocket> socket, const Incoming &incoming, qs
                            });
         return;
     }
+    if (answer.withheld) {
+        withhold(socket, incoming, answer);
+        return;
+    }
     if (logNumber >= 0)
         _log.setStatus(logNumber, answer.status);
     const bool tooling = logNumber < 0;
-    if (tooling || _options.latencyMs == 0) {
+    const int delayMs = (tooling ? 0 : _options.latencyMs) + answer.delayMs;
+    if (delayMs == 0) {
         write(socket, incoming, answer, receivedAtMs);
         return;
     }
-    QTimer::singleShot(_options.latencyMs, this, [this, socket, incoming, answer, receivedAtMs] {
+    QTimer::singleShot(delayMs, this, [this, socket, incoming, answer, receivedAtMs] {
         write(socket, incoming, answer, receivedAtMs);
     });
+}
+
+void SimServer::withhold(QPointer<QTcpSocket> socket, const Incoming &incoming,
+                         const Answer &answer) {
+    consoleLine(
+        QStringLiteral("%1 %2 -> no answer (%3)").arg(incoming.method, incoming.path, answer.note));
+    if (!socket)
+        return;
+    // The server deletes a socket once its client disconnects, and the timer with it.
+    QTimer::singleShot(heldRequestLimitMs, socket.data(), [socket] { socket->abort(); });
 }
 
 void SimServer::write(QPointer<QTcpSocket> socket, const Incoming &incoming, const Answer &answer,
@@ -288,7 +313,10 @@ Answer SimServer::createCustomer(const Incoming &incoming, const QStringList &) 
     } catch (const StoreError &error) {
         return message(500, QString::fromUtf8(error.what()));
     }
-    return jsonAnswer(201, user->toJson(), QStringLiteral("created customer %1").arg(user->id));
+    Answer answer =
+        jsonAnswer(201, user->toJson(), QStringLiteral("created customer %1").arg(user->id));
+    answer.delayMs = _options.lateChangesMs;
+    return answer;
 }
 
 Answer SimServer::deleteCustomer(const Incoming &, const QStringList &captures) {
@@ -298,7 +326,9 @@ Answer SimServer::deleteCustomer(const Incoming &, const QStringList &captures) 
     } catch (const StoreError &error) {
         return message(500, QString::fromUtf8(error.what()));
     }
-    return message(200, QStringLiteral("Customer deleted"));
+    Answer answer = message(200, QStringLiteral("Customer deleted"));
+    answer.delayMs = _options.lateChangesMs;
+    return answer;
 }
 
 Answer SimServer::captureFace(const Incoming &, const QStringList &captures) {
@@ -333,6 +363,8 @@ Answer SimServer::addToTerminal(const Incoming &incoming, const QStringList &cap
     const auto terminal = knownTerminal(captures[0]);
     if (!terminal)
         return message(404, QStringLiteral("Terminal not found"));
+    if (_options.silentTerminals.contains(terminal->id))
+        return silence(terminal->id);
     if (_options.failingTerminals.contains(terminal->id))
         return message(500, QStringLiteral("Terminal did not answer"));
     if (!isJsonContentType(incoming.contentType))
@@ -354,6 +386,8 @@ Answer SimServer::deleteFromTerminal(const Incoming &, const QStringList &captur
     const auto terminal = knownTerminal(captures[0]);
     if (!terminal)
         return message(404, QStringLiteral("Terminal not found"));
+    if (_options.silentTerminals.contains(terminal->id))
+        return silence(terminal->id);
     if (_options.failingTerminals.contains(terminal->id))
         return message(500, QStringLiteral("Terminal did not answer"));
     try {

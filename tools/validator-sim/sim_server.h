@@ -36,7 +36,10 @@ public:
         int status = 200;
         QByteArray contentType = QByteArrayLiteral("application/json");
         QByteArray body;
-        QString note; // shown on the console
+        QString note;    // shown on the console
+        int delayMs = 0; // added to --latency-ms before this answer is sent
+        // Never sent: the request is held open, as by a terminal that does not answer.
+        bool withheld = false;
         // When set, the answer is only made after `laterDelayMs` (a face capture).
         std::function<Answer()> later;
         int laterDelayMs = 0;
@@ -57,6 +60,7 @@ private:
     Answer dispatch(const Incoming &incoming);
     void finish(QPointer<QTcpSocket> socket, const Incoming &incoming, qsizetype logNumber,
                 const Answer &answer, qint64 receivedAtMs);
+    void withhold(QPointer<QTcpSocket> socket, const Incoming &incoming, const Answer &answer);
     void write(QPointer<QTcpSocket> socket, const Incoming &incoming, const Answer &answer,
                qint64 receivedAtMs);
     SimConfig config();
