@@ -21,7 +21,8 @@ QCoro::Task<std::optional<bool>> listShowsChange(SyncAction action, User user) {
     try {
         const QList<User> people = co_await fetchAllPeople();
         const bool listed = std::any_of(people.cbegin(), people.cend(), [&](const User &person) {
-            return person.id == user.id && (action == SyncAction::Delete || person.name == user.name);
+            return person.id == user.id &&
+                   (action == SyncAction::Delete || person.name == user.name);
         });
         co_return action == SyncAction::Add ? listed : !listed;
     } catch (...) {
@@ -33,12 +34,11 @@ QCoro::Task<std::optional<bool>> listShowsChange(SyncAction action, User user) {
 
 // Named before they are awaited: GCC 12 miscompiles a co_await in a conditional expression.
 QCoro::Task<CustomerChange> journal(SyncAction action, User user, bool unlessPending) {
-    QCoro::Task<bool> adding = unlessPending ? addSyncRegisterUnlessPending(action, user)
-                                             : addSyncRegister(action, user);
+    QCoro::Task<bool> adding =
+        unlessPending ? addSyncRegisterUnlessPending(action, user) : addSyncRegister(action, user);
     const bool journalled = co_await std::move(adding);
-    co_return CustomerChange{journalled ? CustomerChange::Result::Done
-                                        : CustomerChange::Result::NotJournalled,
-                             {}};
+    co_return CustomerChange{
+        journalled ? CustomerChange::Result::Done : CustomerChange::Result::NotJournalled, {}};
 }
 
 // The rest of the road once the validator has answered the request, or has not.

@@ -101,11 +101,13 @@ std::optional<Journal> tryReadJournal(QString *why) {
 QCoro::Task<Journal> readJournal() {
     FileRetry retry;
     QString why;
+    // No co_await in the loop's condition: GCC 12 evaluates it even when cut short.
     std::optional<Journal> journal = tryReadJournal(&why);
-    while (!journal && co_await retry.pauseBeforeNextTry())
+    while (!journal) {
+        if (!co_await retry.pauseBeforeNextTry())
+            throw FileSystemError("Cannot read the sync journal: " + why.toStdString());
         journal = tryReadJournal(&why);
-    if (!journal)
-        throw FileSystemError("Cannot read the sync journal: " + why.toStdString());
+    }
     co_return std::move(*journal);
 }
 

@@ -17,8 +17,12 @@ namespace {
 QCoro::Task<bool> replaceRetrying(QString from, QString to, QString failureMessage) {
     FileRetry retry;
     platform::ReplaceOutcome outcome = platform::replaceFileDurably(from, to);
-    while (outcome.result == platform::Replacement::Busy && co_await retry.pauseBeforeNextTry())
+    // No co_await in the loop's condition: GCC 12 evaluates it even when cut short.
+    while (outcome.result == platform::Replacement::Busy) {
+        if (!co_await retry.pauseBeforeNextTry())
+            break;
         outcome = platform::replaceFileDurably(from, to);
+    }
     switch (outcome.result) {
     case platform::Replacement::Done:
         co_return true;

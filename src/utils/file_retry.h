@@ -13,9 +13,9 @@
 namespace zemtal {
 
 struct FileRetryPolicy {
-    std::chrono::milliseconds firstPause{50};  // doubled after each try, up to maxPause
+    std::chrono::milliseconds firstPause{50}; // doubled after each try, up to maxPause
     std::chrono::milliseconds maxPause{1000};
-    std::chrono::milliseconds patience{5000};  // no try starts after this, from the first
+    std::chrono::milliseconds patience{5000}; // no try starts after this, from the first
 };
 // The policy every file retry uses; tests shorten it.
 FileRetryPolicy &fileRetryPolicy();

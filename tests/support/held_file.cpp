@@ -25,9 +25,9 @@ HeldFile::HeldFile(QString path, Against against)
     : _path(std::move(path)) {
 #ifdef Q_OS_WIN
     const DWORD sharing = against == Against::Reading ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    _handle = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(_path).utf16()),
-                          GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+    _handle =
+        CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(_path).utf16()),
+                    GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     _held = _handle != INVALID_HANDLE_VALUE;
 #else
     // POSIX lets any program replace a file that others have open.
