@@ -1,5 +1,6 @@
 // Starting, checking and stopping the validator, against the stand-in in a test home.
 
+#include "scripted_validator.h"
 #include "test_home.h"
 #include "test_main.h"
 #include "toast_recorder.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +26,7 @@
 
 using namespace zemtal;
 using namespace zemtal::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -50,6 +53,8 @@ private slots:
     void startWithoutExecutableStopsFirstAndReports();
     void startLaunchesAndChecks_data();
     void startLaunchesAndChecks();
+    void checkWithoutAnAnswerIsNotRepeated_data();
+    void checkWithoutAnAnswerIsNotRepeated();
     void startReplacesARunningInstanceAndStopEndsIt();
     void stopWithNothingRunningClearsActive();
     void terminationEndsOnlyTheExactImageName();
@@ -57,12 +62,15 @@ private slots:
 
 void TestServerUtils::init() {
     useOwnValidatorPort(); // a failed start must find nothing answering there
+    startTimings() = {.settle = 100ms, .retryInterval = 100ms};
     appState().isLoading.set(false);
     appState().isActive.set(false);
 }
 
 void TestServerUtils::cleanup() {
     stopAnyValidator();
+    startTimings() = {};
+    requestTimeLimits() = {};
 }
 
 void TestServerUtils::executablePathIsInTheWorkDirectory() {
@@ -92,23 +100,31 @@ void TestServerUtils::startWithoutExecutableStopsFirstAndReports() {
 void TestServerUtils::startLaunchesAndChecks_data() {
     QTest::addColumn<bool>("asServer");
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("answerLimitMs"); // from the launch
     QTest::addColumn<bool>("started");
     QTest::addColumn<QByteArray>("consoleLine");
 
-    QTest::newRow("answers") << true << QStringList() << true << QByteArray();
+    QTest::newRow("answers") << true << QStringList() << 30'000 << true << QByteArray();
     QTest::newRow("answers slowly: waited for")
-        << true << QStringList{"--latency-ms", "3000"} << true << QByteArray();
-    QTest::newRow("answers 500") << true << QStringList{"--config-status", "500"} << false
+        << true << QStringList{"--latency-ms", "3000"} << 30'000 << true << QByteArray();
+    QTest::newRow("opens its port late: checked again")
+        << true << QStringList{"--listen-delay-ms", "3000"} << 30'000 << true << QByteArray();
+    QTest::newRow("answers 500") << true << QStringList{"--config-status", "500"} << 30'000 << false
                                  << QByteArray("Server not working");
-    QTest::newRow("never listens")
-        << false << QStringList() << false << QByteArray("Validator did not answer its check");
+    QTest::newRow("never listens") << false << QStringList() << 1000 << false
+                                   << QByteArray("Validator did not answer its check");
+    QTest::newRow("opens its port after the limit")
+        << true << QStringList{"--listen-delay-ms", "600000"} << 1000 << false
+        << QByteArray("Validator did not answer its check");
 }
 
 void TestServerUtils::startLaunchesAndChecks() {
     QFETCH(bool, asServer);
     QFETCH(QStringList, arguments);
+    QFETCH(int, answerLimitMs);
     QFETCH(bool, started);
     QFETCH(QByteArray, consoleLine);
+    startTimings().answerLimit = std::chrono::milliseconds(answerLimitMs);
     TestHome home;
     home.writeWorkFile("config.json", "{\"gymUrl\":\"https://home-gym.zemtal.com/\"}");
     if (asServer)
@@ -135,6 +151,35 @@ void TestServerUtils::startLaunchesAndChecks() {
         QVERIFY(config.body.contains("https://home-gym.zemtal.com/"));
     else // a failed start leaves nothing running
         QVERIFY(!config.answered());
+}
+
+void TestServerUtils::checkWithoutAnAnswerIsNotRepeated_data() {
+    QTest::addColumn<int>("checkLimitMs");
+    QTest::addColumn<int>("answerLimitMs"); // from the launch
+
+    QTest::newRow("the check's own limit runs out") << 300 << 30'000;
+    QTest::newRow("the start's limit cuts the check") << 15'000 << 1000;
+}
+
+// A validator that takes the connection and never answers is not asked again.
+void TestServerUtils::checkWithoutAnAnswerIsNotRepeated() {
+    QFETCH(int, checkLimitMs);
+    QFETCH(int, answerLimitMs);
+    TestHome home;
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable("true"), getServerExecutablePath()));
+    ScriptedValidator validator;
+    ScriptedValidator::Answer silence;
+    silence.never = true;
+    validator.answerOthers(silence);
+    requestTimeLimits().lookup = std::chrono::milliseconds(checkLimitMs);
+    startTimings().answerLimit = std::chrono::milliseconds(answerLimitMs);
+    QTest::ignoreMessage(QtWarningMsg, "Validator did not answer its check");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no answer within 0\\.[0-9]+ s"));
+
+    QCOMPARE(QCoro::waitFor(startServer(nullptr)), false);
+
+    QCOMPARE(validator.requests("GET").size(), 1);
+    QVERIFY(!appState().isActive.value());
 }
 
 void TestServerUtils::startReplacesARunningInstanceAndStopEndsIt() {

@@ -13,6 +13,7 @@ namespace zemtal::sim {
 struct SimOptions {
     quint16 port = 5001;
     int latencyMs = 0;                   // added before every answer of the validator's interface
+    int listenDelayMs = 0;               // waited at start before the port is opened
     int captureDelayMs = 1500;           // how long a face capture takes
     QSet<std::int64_t> failingTerminals; // their per-terminal add and delete answer 500
     bool failCapture = false;            // every face capture answers 500
