@@ -80,7 +80,12 @@ QCoro::Task<bool> startServer(QPointer<QWidget> context) {
     showToast(context, QStringLiteral("Iniciando validador"));
     bool started = false;
     try {
-        co_await stopServer();
+        // A second validator beside one that outlived its termination would find the port
+        // taken and its files in use.
+        if (!co_await stopServer(context)) {
+            state.isLoading.set(false);
+            co_return false;
+        }
         co_await QCoro::sleepFor(startTimings().settle);
         const QString executable = getServerExecutablePath();
         if (!QFileInfo(executable).isFile()) {
@@ -99,20 +104,21 @@ QCoro::Task<bool> startServer(QPointer<QWidget> context) {
         state.isActive.set(true);
         co_return true;
     }
-    co_await stopServer();
+    co_await stopServer(context);
     showErrorToast(context, QStringLiteral("Error al iniciar el validador, intente actualizarlo"));
     state.isLoading.set(false);
     co_return false;
 }
 
-QCoro::Task<> stopServer() {
-    const auto status =
-        co_await platform::terminateByImageName(platform::validatorExecutableName());
-    // A termination that ran leaves no validator running, whether it ended one (status 0)
-    // or found none: either way the power button must offer the start. One that could not
-    // run at all tells nothing.
-    if (status)
+QCoro::Task<bool> stopServer(QPointer<QWidget> context) {
+    const QString imageName = platform::validatorExecutableName();
+    if (co_await platform::terminateByImageName(imageName)) {
         appState().isActive.set(false);
+        co_return true;
+    }
+    reportFailure(QStringLiteral("Could not stop the validator: a process remains"), {imageName});
+    showErrorToast(context, QStringLiteral("No se pudo detener el validador"));
+    co_return false;
 }
 
 } // namespace zemtal

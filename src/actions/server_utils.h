@@ -27,13 +27,15 @@ StartTimings &startTimings();
 // The validator executable in the work directory (creates the work directory if missing).
 QString getServerExecutablePath();
 
-// Stops any running instance, launches the executable detached and checks GET /config, again
-// while the connection is refused or reset (startTimings()). Raises isLoading while it runs;
-// sets isActive when a check answers 2xx. Notifications
-// go out on behalf of `context` (which may be gone by then). Never throws.
+// Stops any running instance (and launches nothing when one remains), launches the executable
+// detached and checks GET /config, again while the connection is refused or reset
+// (startTimings()). Raises isLoading while it runs; sets isActive when a check answers 2xx.
+// Notifications go out on behalf of `context` (which may be gone by then). Never throws.
 QCoro::Task<bool> startServer(QPointer<QWidget> context);
 
-// Force-terminates every validator process; clears isActive when the termination ran.
-QCoro::Task<> stopServer();
+// Force-terminates every validator process. True, with isActive cleared, when none remains;
+// false when one outlived its termination (denied): isActive is left as it was, and the error
+// notification goes out on behalf of `context`. Never throws.
+QCoro::Task<bool> stopServer(QPointer<QWidget> context);
 
 } // namespace zemtal

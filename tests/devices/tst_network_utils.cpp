@@ -1,5 +1,6 @@
 // Whether a device answers: the decision over recorded ping outputs, how the address reaches
 // ping, and one real ping of the loopback address.
+#include "platform/platform.h"
 #include "stand_in_ping.h"
 #include "test_main.h"
 #include "utils/network_utils.h"
@@ -181,9 +182,8 @@ void TestNetworkUtils::addressThatReadsAsAnOptionIsNeverPinged() {
 
 void TestNetworkUtils::pingThatCannotStartFails() {
     QTemporaryDir emptyFolder;
-    const QByteArray oldPath = qgetenv("PATH");
-    const auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
-    qputenv("PATH", emptyFolder.path().toLocal8Bit());
+    const auto restore = qScopeGuard([] { platform::systemTools().ping.clear(); });
+    platform::systemTools().ping = emptyFolder.filePath(QStringLiteral("ping"));
     QCOMPARE(online(QStringLiteral("127.0.0.1")), std::nullopt);
 }
 

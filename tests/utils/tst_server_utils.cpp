@@ -1,5 +1,6 @@
 // Starting, checking and stopping the validator, against the stand-in in a test home.
 
+#include "denied_termination.h"
 #include "scripted_validator.h"
 #include "test_home.h"
 #include "test_main.h"
@@ -57,6 +58,7 @@ private slots:
     void checkWithoutAnAnswerIsNotRepeated();
     void startReplacesARunningInstanceAndStopEndsIt();
     void stopWithNothingRunningClearsActive();
+    void validatorThatOutlivesItsTerminationIsLeftAlone();
     void terminationEndsOnlyTheExactImageName();
 };
 
@@ -192,15 +194,43 @@ void TestServerUtils::startReplacesARunningInstanceAndStopEndsIt() {
     QVERIFY(!earlier.isReady());
     QCOMPARE(validatorConfig().status, 200);
 
-    QCoro::waitFor(stopServer());
+    QVERIFY(QCoro::waitFor(stopServer(nullptr)));
     QVERIFY(!appState().isActive.value());
     QVERIFY(!validatorConfig().answered());
 }
 
 void TestServerUtils::stopWithNothingRunningClearsActive() {
     appState().isActive.set(true);
-    QCoro::waitFor(stopServer());
+    QVERIFY(QCoro::waitFor(stopServer(nullptr)));
     QVERIFY(!appState().isActive.value());
+}
+
+// A validator the termination may not end (one started by an administrator) stays the only
+// one: the panel says so, keeps its state, and a start launches nothing beside it.
+void TestServerUtils::validatorThatOutlivesItsTerminationIsLeftAlone() {
+    TestHome home;
+    QTemporaryDir folder;
+    const auto running = startNamedSleeper(folder, platform::validatorExecutableName());
+    // What a start would launch: it would answer on this program's port.
+    QVERIFY(installSimulatedValidator());
+    const DeniedTermination denied;
+    appState().isActive.set(true);
+    ToastRecorder toasts;
+
+    QTest::ignoreMessage(QtWarningMsg, "Could not stop the validator: a process remains");
+    QCOMPARE(QCoro::waitFor(stopServer(nullptr)), false);
+    QCOMPARE(toasts.entries(), QList({error("No se pudo detener el validador")}));
+    QVERIFY(appState().isActive.value());
+
+    toasts.clear();
+    QTest::ignoreMessage(QtWarningMsg, "Could not stop the validator: a process remains");
+    QCOMPARE(QCoro::waitFor(startServer(nullptr)), false);
+    QCOMPARE(toasts.entries(),
+             QList({ordinary("Iniciando validador"), error("No se pudo detener el validador")}));
+    QVERIFY(appState().isActive.value());
+    QVERIFY(!appState().isLoading.value());
+    QVERIFY(!validatorConfig().answered());
+    QCOMPARE(running->state(), QProcess::Running);
 }
 
 void TestServerUtils::terminationEndsOnlyTheExactImageName() {
@@ -210,7 +240,7 @@ void TestServerUtils::terminationEndsOnlyTheExactImageName() {
     const auto longer = startNamedSleeper(folder, name + "X");
     const auto shorter = startNamedSleeper(folder, name.chopped(1));
 
-    QCOMPARE(QCoro::waitFor(platform::terminateByImageName(name)), std::optional<int>(0));
+    QVERIFY(QCoro::waitFor(platform::terminateByImageName(name)));
 
     QTRY_COMPARE(exact->state(), QProcess::NotRunning);
     QCOMPARE(longer->state(), QProcess::Running);
