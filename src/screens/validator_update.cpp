@@ -67,7 +67,11 @@ QCoro::Task<bool> downloadAndInstall(QPointer<QWidget> context, UpdateSource sou
     appState().isLoading.set(true);
     // From here until the validator runs again, the doors have none: closing waits.
     const UnfinishedWork::Hold doorsWithoutValidator;
-    co_await stopServer();
+    // A validator that outlived its termination keeps its executable in use: it stays as it is.
+    if (!co_await stopServer(context)) {
+        QFile::remove(downloaded);
+        co_return false;
+    }
     const QString executable = getServerExecutablePath();
     if (QFile::exists(executable) &&
         !co_await copyFileReplacing(executable,
