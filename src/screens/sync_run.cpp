@@ -124,7 +124,7 @@ QCoro::Task<QString> SyncRun::replay(QList<SyncRegister> registers) {
                 continue;
             }
             if (!result.answered() && result.timedOut &&
-                (co_await requestValidatorConfig()).answered()) {
+                (co_await requestValidatorConfig(requestTimeLimits().lookup)).answered()) {
                 // The validator answers, but waited too long on this terminal (one switched
                 // off holds its connection for many seconds): the others go on.
                 stops[place] = TerminalStop{TerminalStop::Reason::TerminalSilent};
