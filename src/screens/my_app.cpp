@@ -3,6 +3,7 @@
 #include "screens/main_screen.h"
 #include "ui/icons.h"
 #include "ui/toast.h"
+#include "utils/directory_utils.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -19,6 +20,14 @@ MyApp::MyApp(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_mainScreen);
     setToastHost(this);
+}
+
+QString panelLogPath() {
+    try {
+        return getLogFilePath();
+    } catch (const FileSystemError &) {
+        return {};
+    }
 }
 
 QCoro::Task<> prepareWindow(QWidget *window) {
