@@ -7,7 +7,9 @@
 
 #include <QCoroTimer>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zemtal {
 
@@ -21,6 +23,45 @@ MyApp::MyApp(QWidget *parent)
     layout->addWidget(_mainScreen);
     setToastHost(this);
 }
+
+namespace {
+
+constexpr QSize windowSize{1000, 815};
+
+// The window's frame (title bar and borders) as the platform draws it; nothing before it knows.
+QMargins frameMargins(const QWidget *window) {
+    const QWindow *handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// A window too large for its screen's available area (a small screen, a large scaling, the
+// taskbar) is made smaller, never larger, so that its frame fits there.
+void shrinkIntoScreen(QWidget *window) {
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size().shrunkBy(frameMargins(window));
+    const QSize size = window->size().boundedTo(room);
+    if (size != window->size())
+        window->resize(size);
+}
+
+// Once shown, where the platform placed it: the frame is moved into the available area.
+void moveIntoScreen(QWidget *window) {
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    shrinkIntoScreen(window); // the frame may be known only now
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QPoint inside(
+        qBound(available.left(), frame.left(), available.right() + 1 - frame.width()),
+        qBound(available.top(), frame.top(), available.bottom() + 1 - frame.height()));
+    if (inside != frame.topLeft())
+        window->move(inside);
+}
+
+} // namespace
 
 QString panelLogPath() {
     try {
@@ -39,7 +80,9 @@ QCoro::Task<> prepareWindow(QWidget *window) {
     Qt::WindowStates state = window->windowState();
     state &= ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
     window->setWindowState(state);
-    window->resize(1000, 815);
+    window->resize(windowSize);
+    window->winId(); // the native window, so that its frame is known where the platform can
+    shrinkIntoScreen(window);
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColor(0, 0, 0, 0));
     window->setPalette(palette);
@@ -48,6 +91,7 @@ QCoro::Task<> prepareWindow(QWidget *window) {
     if (window->windowState() & Qt::WindowMinimized)
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
+    moveIntoScreen(window);
     window->raise();
     window->activateWindow();
 }

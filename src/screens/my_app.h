@@ -25,7 +25,9 @@ private:
 };
 
 // Brings the window to its normal state at 1000 x 815 with its title, shows it and gives it
-// the focus, once the event loop runs. A window deleted before then is left alone.
+// the focus, once the event loop runs. Where its frame would not fit the screen's available
+// area, it is made smaller and moved into it, this once. A window deleted before then is
+// left alone.
 QCoro::Task<> prepareWindow(QWidget *window);
 
 // Where the panel logs: the log file in the work directory, or nowhere when the work

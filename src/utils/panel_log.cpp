@@ -61,8 +61,8 @@ QString timestamp() {
 }
 
 QByteArray record(QtMsgType type, const char *category, const QString &message) {
-    QString prefix = timestamp() + QLatin1Char(' ') + QLatin1String(levelName(type)) +
-                     QStringLiteral(": ");
+    QString prefix =
+        timestamp() + QLatin1Char(' ') + QLatin1String(levelName(type)) + QStringLiteral(": ");
     if (category && std::strcmp(category, "default") != 0)
         prefix += QLatin1String(category) + QStringLiteral(": ");
     QString text = message.left(maxMessageCharacters);
@@ -100,8 +100,7 @@ void logMessage(QtMsgType type, const QMessageLogContext &context, const QString
     if (!writingLog) {
         writingLog = true;
         try {
-            writeToLog(record(type, context.category,
-                              logTextInstead ? *logTextInstead : message));
+            writeToLog(record(type, context.category, logTextInstead ? *logTextInstead : message));
         } catch (...) { // the log never breaks what reports through it
         }
         writingLog = false;

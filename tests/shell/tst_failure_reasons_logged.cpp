@@ -59,8 +59,9 @@ private slots:
         QCOMPARE(QCoro::waitFor(startServer(nullptr)), false);
 
         const QString text = readLog();
-        QVERIFY2(text.contains(QRegularExpression(" warning: Server not working\n.* warning: .*500")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.contains(QRegularExpression(" warning: Server not working\n.* warning: .*500")),
+            qPrintable(text));
     }
 
     void failedUpdateLeavesItsReason() {
@@ -77,7 +78,7 @@ private slots:
         const QString text = readLog();
         QVERIFY2(text.contains(" warning: Error downloading " + build.toString()),
                  qPrintable(text));
-        QVERIFY2(text.contains(QRegularExpression(" warning: .*refused", 
+        QVERIFY2(text.contains(QRegularExpression(" warning: .*refused",
                                                   QRegularExpression::CaseInsensitiveOption)),
                  qPrintable(text));
     }

@@ -112,9 +112,8 @@ private slots:
             QVERIFY2(pattern.match(lines[index + 1]).hasMatch(), qPrintable(lines[index + 1]));
         }
         // The console got every message as it was, the last one included.
-        QCOMPARE(console.messages(),
-                 (QStringList{"Señal perdida: ñandú", "first\nsecond", "certificate refused",
-                              "after the log ended"}));
+        QCOMPARE(console.messages(), (QStringList{"Señal perdida: ñandú", "first\nsecond",
+                                                  "certificate refused", "after the log ended"}));
     }
 
     void failedDeliveryNamesTheCustomerOnTheConsoleOnly() {
@@ -124,15 +123,16 @@ private slots:
         const ConsoleCapture console;
         {
             const PanelLog log(path);
-            const SyncRegister change{SyncAction::Add, {}, QStringLiteral("4711"),
-                                      QStringLiteral("José Núñez")};
-            const ApplyResult result = QCoro::waitFor(
-                applySyncRegisterToDevice(Device{7, QStringLiteral("127.0.0.1"), "Puerta"}, change));
+            const SyncRegister change{
+                SyncAction::Add, {}, QStringLiteral("4711"), QStringLiteral("José Núñez")};
+            const ApplyResult result = QCoro::waitFor(applySyncRegisterToDevice(
+                Device{7, QStringLiteral("127.0.0.1"), "Puerta"}, change));
             QVERIFY(!result.answered());
         }
         const QString consoleText = console.messages().join('\n');
-        QVERIFY2(consoleText.contains(QStringLiteral(R"("userId":"4711","userName":"José Núñez"})")),
-                 qPrintable(consoleText));
+        QVERIFY2(
+            consoleText.contains(QStringLiteral(R"("userId":"4711","userName":"José Núñez"})")),
+            qPrintable(consoleText));
         const QString logText = logLines(path).join('\n');
         QVERIFY2(logText.contains(QStringLiteral(
                      R"({"action":"Add","syncedDevices":[],"userId":"4711"} for device 7)")),

@@ -13,8 +13,7 @@ namespace {
 
 QCoro::Task<> shell(Camera &camera, const test::TestHome &) {
     MyApp window;
-    window.resize(1000, 815);
-    window.show();
+    co_await open(window);
     co_await camera.snap(&window, QStringLiteral("10-window-home"));
 
     window.mainScreen()->onItemSelected(Page::Update);
