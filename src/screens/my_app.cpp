@@ -81,8 +81,6 @@ QCoro::Task<> prepareWindow(QWidget *window) {
     state &= ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
     window->setWindowState(state);
     window->resize(windowSize);
-    window->winId(); // the native window, so that its frame is known where the platform can
-    shrinkIntoScreen(window);
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColor(0, 0, 0, 0));
     window->setPalette(palette);
@@ -90,6 +88,10 @@ QCoro::Task<> prepareWindow(QWidget *window) {
     window->setWindowTitle(applicationTitle);
     if (window->windowState() & Qt::WindowMinimized)
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // The native window, with its flags settled, so that its frame is known where the
+    // platform can tell it before showing.
+    window->winId();
+    shrinkIntoScreen(window);
     window->show();
     moveIntoScreen(window);
     window->raise();
