@@ -102,10 +102,12 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("key");
         QTest::addColumn<Page>("page");
-        QTest::newRow("Enter on Clientes") << "nav:Clientes" << int(Qt::Key_Return) << Page::Customers;
+        QTest::newRow("Enter on Clientes")
+            << "nav:Clientes" << int(Qt::Key_Return) << Page::Customers;
         QTest::newRow("keypad Enter on Sincronizar")
             << "nav:Sincronizar" << int(Qt::Key_Enter) << Page::Sync;
-        QTest::newRow("Space on Clientes") << "nav:Clientes" << int(Qt::Key_Space) << Page::Customers;
+        QTest::newRow("Space on Clientes")
+            << "nav:Clientes" << int(Qt::Key_Space) << Page::Customers;
     }
     void enterAndSpaceActivate() {
         QFETCH(QString, control);
