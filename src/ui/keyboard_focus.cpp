@@ -2,6 +2,7 @@
 
 #include "ui/theme.h"
 
+#include <QAbstractButton>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,7 +17,8 @@ constexpr qreal ringWidth = 2;
 KeyboardFocus::KeyboardFocus(QWidget *control, std::function<void()> activate)
     : QObject(control)
     , _control(control)
-    , _activate(std::move(activate)) {
+    , _activate(std::move(activate))
+    , _isButton(qobject_cast<QAbstractButton *>(control) != nullptr) {
     control->setFocusPolicy(Qt::TabFocus);
     control->installEventFilter(this);
 }
@@ -60,17 +62,14 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event) {
         break;
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool activates = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                               key->key() == Qt::Key_Space;
-        if (!activates || key->modifiers() & ~Qt::KeypadModifier)
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // A button presses itself on Space and clicks on its release, showing it held down.
+        const bool space = key->key() == Qt::Key_Space && !_isButton;
+        if (!(enter || space) || key->modifiers() & ~Qt::KeypadModifier)
             break;
         if (!key->isAutoRepeat() && _control->isEnabled())
             _activate();
         return true;
-    }
-    case QEvent::KeyRelease: { // a button's own Space handling would press it a second time
-        const auto *key = static_cast<QKeyEvent *>(event);
-        return key->key() == Qt::Key_Space;
     }
     default:
         break;

@@ -17,7 +17,9 @@ namespace zemtal {
 class KeyboardFocus : public QObject {
     Q_OBJECT
 public:
-    // `activate`: what Enter or Space does (a button's click, an entry's tap).
+    // `activate`: what Enter does (a button's click, an entry's tap), and Space on a control
+    // that is no button (a button handles Space itself: pressed on the key, clicked on its
+    // release).
     KeyboardFocus(QWidget *control, std::function<void()> activate);
 
     // Whether the control has the focus, brought there from the keyboard.
@@ -31,6 +33,7 @@ protected:
 private:
     QWidget *_control;
     std::function<void()> _activate;
+    bool _isButton;
     bool _fromKeyboard = false;
 };
 
