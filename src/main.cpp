@@ -4,6 +4,8 @@
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+    // First of all, so that even Qt's complaints while it starts reach the log.
+    const zemtal::PanelLog log(zemtal::panelLogPath());
     QApplication application(argc, argv);
     QApplication::setApplicationName(zemtal::applicationTitle);
 

@@ -91,6 +91,12 @@ struct ReplaceOutcome {
 // synced after the rename; Windows moves with write-through. Both must be in one folder.
 ReplaceOutcome replaceFileDurably(const QString &from, const QString &to);
 
+// Adds `bytes` at the end of the file, creating it when missing, in one write that another
+// program appending to the same file can't split. Anything but a regular file is refused
+// without waiting for it (opening a FIFO to write would wait for a reader). Gives the file's
+// size after the write, or nothing when nothing was written.
+std::optional<qint64> appendToFile(const QString &path, const QByteArray &bytes);
+
 // Decodes a console program's output with the code page it writes in (on Windows the OEM one).
 QString decodeSystemOutput(const QByteArray &output);
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -138,6 +139,25 @@ ReplaceOutcome replaceFileDurably(const QString &from, const QString &to) {
         return {Replacement::NotLasting,
                 QStringLiteral("renamed, but the folder could not be synced: ") + syncError};
     return {Replacement::Done, {}};
+}
+
+std::optional<qint64> appendToFile(const QString &path, const QByteArray &bytes) {
+    const int handle = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (handle < 0)
+        return std::nullopt;
+    std::optional<qint64> size;
+    struct stat status {};
+    if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode)) {
+        ssize_t written = -1;
+        do
+            written = ::write(handle, bytes.constData(), std::size_t(bytes.size()));
+        while (written < 0 && errno == EINTR);
+        if (written == bytes.size() && ::fstat(handle, &status) == 0)
+            size = status.st_size;
+    }
+    ::close(handle);
+    return size;
 }
 
 } // namespace zemtal::platform

@@ -168,4 +168,24 @@ ReplaceOutcome replaceFileDurably(const QString &from, const QString &to) {
     return {held ? Replacement::Busy : Replacement::Failed, qt_error_string(int(code))};
 }
 
+std::optional<qint64> appendToFile(const QString &path, const QByteArray &bytes) {
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    // Append access alone: every write lands at the end, whoever else writes. Shared for
+    // deletion too, so another panel can rename the file while this one holds it.
+    const HANDLE file = CreateFileW(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<qint64> size;
+    DWORD written = 0;
+    LARGE_INTEGER length{};
+    if (GetFileType(file) == FILE_TYPE_DISK &&
+        WriteFile(file, bytes.constData(), DWORD(bytes.size()), &written, nullptr) &&
+        written == DWORD(bytes.size()) && GetFileSizeEx(file, &length))
+        size = length.QuadPart;
+    CloseHandle(file);
+    return size;
+}
+
 } // namespace zemtal::platform

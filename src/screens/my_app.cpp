@@ -3,13 +3,16 @@
 #include "screens/main_screen.h"
 #include "ui/icons.h"
 #include "ui/toast.h"
+#include "utils/directory_utils.h"
 #include "utils/unfinished_work.h"
 #include "widgets/busy_layer.h"
 
 #include <QCloseEvent>
 #include <QCoroTimer>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zemtal {
 
@@ -41,6 +44,53 @@ void MyApp::closeEvent(QCloseEvent *event) {
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
+namespace {
+
+constexpr QSize windowSize{1000, 815};
+
+// The window's frame (title bar and borders) as the platform draws it; nothing before it knows.
+QMargins frameMargins(const QWidget *window) {
+    const QWindow *handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// A window too large for its screen's available area (a small screen, a large scaling, the
+// taskbar) is made smaller, never larger, so that its frame fits there.
+void shrinkIntoScreen(QWidget *window) {
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size().shrunkBy(frameMargins(window));
+    const QSize size = window->size().boundedTo(room);
+    if (size != window->size())
+        window->resize(size);
+}
+
+// Once shown, where the platform placed it: the frame is moved into the available area.
+void moveIntoScreen(QWidget *window) {
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    shrinkIntoScreen(window); // the frame may be known only now
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QPoint inside(
+        qBound(available.left(), frame.left(), available.right() + 1 - frame.width()),
+        qBound(available.top(), frame.top(), available.bottom() + 1 - frame.height()));
+    if (inside != frame.topLeft())
+        window->move(inside);
+}
+
+} // namespace
+
+QString panelLogPath() {
+    try {
+        return getLogFilePath();
+    } catch (const FileSystemError &) {
+        return {};
+    }
+}
+
 QCoro::Task<> prepareWindow(QWidget *window) {
     QPointer guard(window);
     // Ready to be shown: the event loop runs and the window exists.
@@ -50,7 +100,7 @@ QCoro::Task<> prepareWindow(QWidget *window) {
     Qt::WindowStates state = window->windowState();
     state &= ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
     window->setWindowState(state);
-    window->resize(1000, 815);
+    window->resize(windowSize);
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColor(0, 0, 0, 0));
     window->setPalette(palette);
@@ -58,7 +108,12 @@ QCoro::Task<> prepareWindow(QWidget *window) {
     window->setWindowTitle(applicationTitle);
     if (window->windowState() & Qt::WindowMinimized)
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // The native window, with its flags settled, so that its frame is known where the
+    // platform can tell it before showing.
+    window->winId();
+    shrinkIntoScreen(window);
     window->show();
+    moveIntoScreen(window);
     window->raise();
     window->activateWindow();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/panel_log.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -30,7 +32,13 @@ private:
 };
 
 // Brings the window to its normal state at 1000 x 815 with its title, shows it and gives it
-// the focus, once the event loop runs. A window deleted before then is left alone.
+// the focus, once the event loop runs. Where its frame would not fit the screen's available
+// area, it is made smaller and moved into it, this once. A window deleted before then is
+// left alone.
 QCoro::Task<> prepareWindow(QWidget *window);
+
+// Where the panel logs: the log file in the work directory, or nowhere when the work
+// directory can't be made (the console still has every line).
+QString panelLogPath();
 
 } // namespace zemtal

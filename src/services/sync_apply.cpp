@@ -25,9 +25,9 @@ QNetworkRequest terminalCustomerRequest(const Device &device, const QString &suf
     return request;
 }
 
-QString describeRegister(const Device &device, const SyncRegister &syncRegister) {
-    return QString::fromStdString(syncRegister.toJson().dump()) +
-           QStringLiteral(" for device %1 (%2)").arg(device.id).arg(device.ip);
+ReportLine describeRegister(const Device &device, const SyncRegister &syncRegister) {
+    return describeSyncRegister(syncRegister)
+        .append(QStringLiteral(" for device %1 (%2)").arg(device.id).arg(device.ip));
 }
 
 ApplyResult outcome(const HttpResponse &response, const QString &failureMessage,

@@ -1,15 +1,20 @@
 #include "utils/console_report.h"
 
+#include "utils/panel_log.h"
+
 #include <QDebug>
 
 #include <exception>
 
 namespace zemtal {
 
-void reportFailure(const QString &message, const QStringList &details) {
+void reportFailure(const QString &message, const QList<ReportLine> &details) {
     qWarning().noquote() << message;
-    for (const auto &detail : details)
-        qWarning().noquote() << detail;
+    for (const auto &detail : details) {
+        const QString logText = detail.logText();
+        const LogTextInstead inLog(logText);
+        qWarning().noquote() << detail.consoleText();
+    }
 }
 
 QString currentExceptionText() {

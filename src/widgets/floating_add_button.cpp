@@ -2,6 +2,7 @@
 
 #include "ui/customer_icons.h"
 #include "ui/icons.h"
+#include "ui/keyboard_focus.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -13,7 +14,8 @@ constexpr int plusSize = 26;
 } // namespace
 
 FloatingAddButton::FloatingAddButton(const QString &toolTip, QWidget *parent)
-    : QAbstractButton(parent) {
+    : QAbstractButton(parent)
+    , _keyboard(new KeyboardFocus(this, [this] { click(); })) {
     setToolTip(toolTip);
     setAccessibleName(toolTip);
     setCursor(Qt::PointingHandCursor);
@@ -32,6 +34,8 @@ void FloatingAddButton::paintEvent(QPaintEvent *) {
     const QColor mark = isEnabled() ? theme::textOnAccent : theme::muted;
     const QPixmap plus = icons::cached(icons::add, {plusSize, plusSize}, mark, devicePixelRatioF());
     painter.drawPixmap((width() - plusSize) / 2, (height() - plusSize) / 2, plus);
+    const QRectF ring = QRectF(rect()).adjusted(5, 5, -5, -5);
+    _keyboard->paintRing(painter, ring, ring.width() / 2);
 }
 
 } // namespace zemtal

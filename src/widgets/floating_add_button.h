@@ -4,6 +4,8 @@
 
 namespace zemtal {
 
+class KeyboardFocus;
+
 // A round button with a plus sign that floats over a page: amber when enabled, grey when not.
 class FloatingAddButton : public QAbstractButton {
     Q_OBJECT
@@ -15,6 +17,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    KeyboardFocus *_keyboard;
 };
 
 } // namespace zemtal

@@ -2,6 +2,7 @@
 
 #include "actions/url.h"
 #include "ui/icons.h"
+#include "ui/keyboard_focus.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -18,12 +19,16 @@ constexpr int sideSpace = 30;
 constexpr int iconMargin = 10;
 constexpr int entryGap = 40;
 constexpr int gearSize = 20;
+// Room around an entry's text for its focus ring; taken from the gaps, so the texts stay put.
+constexpr int ringSpace = 8;
+constexpr int gearMargin = 8;
 
 } // namespace
 
 HeaderNavButton::HeaderNavButton(const QString &label, QWidget *parent)
     : QWidget(parent)
-    , _label(label) {
+    , _label(label)
+    , _keyboard(new KeyboardFocus(this, [this] { emit tapped(); })) {
     setObjectName(QStringLiteral("nav:") + label);
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
@@ -40,13 +45,14 @@ void HeaderNavButton::setSelected(bool selected) {
 
 QSize HeaderNavButton::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(_label) + 2, metrics.height()};
+    return {metrics.horizontalAdvance(_label) + 2 + 2 * ringSpace, metrics.height() + ringSpace};
 }
 
 void HeaderNavButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setPen(_selected ? theme::accent : theme::text);
     painter.drawText(rect(), Qt::AlignCenter, _label);
+    _keyboard->paintRing(painter, rect(), 6);
 }
 
 void HeaderNavButton::mouseReleaseEvent(QMouseEvent *event) {
@@ -55,7 +61,8 @@ void HeaderNavButton::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 SelectsItems::SelectsItems(QWidget *parent)
-    : QToolButton(parent) {
+    : QToolButton(parent)
+    , _keyboard(new KeyboardFocus(this, [this] { click(); })) {
     setObjectName(QStringLiteral("optionsButton"));
     setAccessibleName(QStringLiteral("Ver opciones"));
     setToolTip(QStringLiteral("Ver opciones"));
@@ -63,9 +70,19 @@ SelectsItems::SelectsItems(QWidget *parent)
     setIcon(icons::tinted(icons::gear, {gearSize, gearSize}, theme::accent, devicePixelRatioF()));
     setIconSize({gearSize, gearSize});
     setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px;"
-                                 " padding: 6px; margin: 8px; background: transparent; }")
-                      .arg(theme::accent.name()));
+                                 " padding: 6px; margin: %2px; background: transparent; }")
+                      .arg(theme::accent.name())
+                      .arg(gearMargin));
     connect(this, &QToolButton::clicked, this, &SelectsItems::openMenu);
+}
+
+void SelectsItems::paintEvent(QPaintEvent *event) {
+    QToolButton::paintEvent(event);
+    QPainter painter(this);
+    // Around the framed box, in the margin.
+    const int ringOffset = gearMargin - 3;
+    _keyboard->paintRing(
+        painter, QRectF(rect()).adjusted(ringOffset, ringOffset, -ringOffset, -ringOffset), 11);
 }
 
 void SelectsItems::openMenu() {
@@ -129,9 +146,10 @@ CustomHeader::CustomHeader(QWidget *parent)
         connect(entry, &HeaderNavButton::tapped, this, [this, page] { emit itemSelected(page); });
         _entries.append({entry, page});
         row->addWidget(entry);
-        row->addSpacing(entryGap);
+        row->addSpacing(entryGap - 2 * ringSpace);
     }
 
+    row->addSpacing(ringSpace); // the last gap, to the options button, has one ring only
     auto *options = new SelectsItems(this);
     connect(options, &SelectsItems::updateChosen, this,
             [this] { emit itemSelected(Page::Update); });

@@ -9,6 +9,8 @@
 
 namespace zemtal {
 
+class KeyboardFocus;
+
 // One navigation entry of the header: amber while its page is shown, white otherwise.
 class HeaderNavButton : public QWidget {
     Q_OBJECT
@@ -30,6 +32,7 @@ protected:
 private:
     QString _label;
     bool _selected = false;
+    KeyboardFocus *_keyboard;
 };
 
 // The options menu at the right end of the header: a gear that opens "Configuración"
@@ -42,8 +45,13 @@ public:
 signals:
     void updateChosen();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void openMenu();
+
+    KeyboardFocus *_keyboard;
 };
 
 // The bar at the top of the main screen: brand, version, page entries and options.

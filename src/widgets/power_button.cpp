@@ -4,6 +4,7 @@
 #include "states/app_state.h"
 #include "ui/fade.h"
 #include "ui/icons.h"
+#include "ui/keyboard_focus.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -33,7 +34,8 @@ QFont labelFont() {
 
 PowerButton::PowerButton(QWidget *parent)
     : QAbstractButton(parent)
-    , _hover(new Fade(this)) {
+    , _hover(new Fade(this))
+    , _keyboard(new KeyboardFocus(this, [this] { click(); })) {
     setObjectName(QStringLiteral("powerButton"));
     _hover->followHover();
     setCursor(Qt::PointingHandCursor);
@@ -90,6 +92,7 @@ void PowerButton::paintEvent(QPaintEvent *) {
     painter.setPen(colour);
     painter.drawText(QRect(0, top + circleDiameter + gapBelowCircle, width(), metrics.height()),
                      Qt::AlignCenter, labelFor(active));
+    _keyboard->paintRing(painter, QRectF(rect()).adjusted(4, 4, -4, -4), boxRadius - 4);
 }
 
 } // namespace zemtal

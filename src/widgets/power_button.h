@@ -6,6 +6,7 @@
 namespace zemtal {
 
 class Fade;
+class KeyboardFocus;
 
 // Shows whether the validator runs (green "VALIDADOR ACTIVO", red "VALIDADOR INACTIVO") and
 // stops or starts it on click. Its look follows the application's isActive flag.
@@ -26,6 +27,7 @@ private:
     void showActive(bool active);
 
     Fade *_hover;
+    KeyboardFocus *_keyboard;
 };
 
 } // namespace zemtal

@@ -2,6 +2,7 @@
 
 #include "ui/fade.h"
 #include "ui/icons.h"
+#include "ui/keyboard_focus.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -24,7 +25,8 @@ ViewButton::ViewButton(const QString &icon, const QString &label, Action action,
     , _icon(icon)
     , _action(std::move(action))
     , _hover(new Fade(this))
-    , _pressed(new Fade(this)) {
+    , _pressed(new Fade(this))
+    , _keyboard(new KeyboardFocus(this, [this] { click(); })) {
     setText(label);
     setObjectName(QStringLiteral("viewButton:") + label);
     setAccessibleName(label);
@@ -65,6 +67,7 @@ void ViewButton::paintEvent(QPaintEvent *) {
     const int textLeft = icon.right() + 1 + gapAfterIcon;
     painter.drawText(QRect(textLeft, 0, width() - textLeft - sidePadding, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
+    _keyboard->paintRing(painter, QRectF(rect()).adjusted(4, 4, -4, -4), boxRadius - 4);
 }
 
 } // namespace zemtal

@@ -8,6 +8,7 @@
 namespace zemtal {
 
 class Fade;
+class KeyboardFocus;
 
 // A wide amber-framed button with an icon and a label that starts an action on click.
 class ViewButton : public QAbstractButton {
@@ -28,6 +29,7 @@ private:
     Action _action;
     Fade *_hover;
     Fade *_pressed;
+    KeyboardFocus *_keyboard;
 };
 
 } // namespace zemtal

@@ -6,6 +6,7 @@
 #include "test_main.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -26,10 +27,10 @@ const QString probe = QStringLiteral(ZEMTAL_PLATFORM_PROBE);
 
 // A copy of the probe under a file name no other program has, so ending it by image name
 // ends nothing else.
-QString probeCopy(const QTemporaryDir &folder) {
+QString probeCopy(const QString &folder) {
     const QString suffix =
         probe.endsWith(QStringLiteral(".exe")) ? QStringLiteral(".exe") : QString();
-    const QString path = folder.filePath(QStringLiteral("zemtal-platform-probe") + suffix);
+    const QString path = folder + QStringLiteral("/zemtal-platform-probe") + suffix;
     QFile::copy(probe, path);
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
     return path;
@@ -43,8 +44,10 @@ class TestPlatform : public QObject {
 private slots:
     void runProgramReadsItsOutput();
     void runProgramTellsANoStartFromATimeOut();
+    void detachedProgramRunsUntilEndedByImageName_data();
     void detachedProgramRunsUntilEndedByImageName();
     void processThatOutlivesItsTerminationIsReported();
+    void grantGivesTheUserReadAndExecute_data();
     void grantGivesTheUserReadAndExecute();
     void durableReplaceTakesTheNameOrChangesNothing();
 #ifdef Q_OS_WIN
@@ -100,12 +103,33 @@ void TestPlatform::runProgramTellsANoStartFromATimeOut() {
     QCOMPARE(lingering.exitCode, -1);
 }
 
+// The validator lives in the user's profile, whose folder is named after the user.
+static void profileFolders() {
+    QTest::addColumn<QString>("profileName");
+    QTest::newRow("a plain profile") << QString();
+    QTest::newRow("José Núñez") << QStringLiteral("José Núñez");
+}
+
+// A folder of that name inside the temporary one.
+static QString profileFolder(const QTemporaryDir &temporary, const QString &profileName) {
+    const QString path = profileName.isEmpty() ? temporary.path() : temporary.filePath(profileName);
+    QDir().mkpath(path);
+    return path;
+}
+
+void TestPlatform::detachedProgramRunsUntilEndedByImageName_data() {
+    profileFolders();
+}
+
 void TestPlatform::detachedProgramRunsUntilEndedByImageName() {
-    const QTemporaryDir folder;
+    QFETCH(QString, profileName);
+    const QTemporaryDir temporary;
+    const QString folder = profileFolder(temporary, profileName);
     const QString program = probeCopy(folder);
     const QString imageName = QFileInfo(program).fileName();
-    QVERIFY(platform::startDetached(program, folder.path()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("started.txt"))), 20'000);
+    QVERIFY(platform::startDetached(program, folder));
+    // It runs in the folder it was given: it writes there.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/started.txt")), 20'000);
 
     QVERIFY(QCoro::waitFor(platform::terminateByImageName(imageName)));
     // Once it returns the executable is free: an update can replace it at once.
@@ -129,9 +153,14 @@ void TestPlatform::processThatOutlivesItsTerminationIsReported() {
     QVERIFY(QCoro::waitFor(platform::terminateByImageName(imageName))); // the system's own ends it
 }
 
+void TestPlatform::grantGivesTheUserReadAndExecute_data() {
+    profileFolders();
+}
+
 void TestPlatform::grantGivesTheUserReadAndExecute() {
-    const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("validator"));
+    QFETCH(QString, profileName);
+    const QTemporaryDir temporary;
+    const QString path = profileFolder(temporary, profileName) + QStringLiteral("/validator");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();

@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "utils/directory_utils.h"
+#include "utils/user_photo_path.h"
 
 #include "test_home.h"
 
@@ -35,8 +36,17 @@ private slots:
         QCOMPARE(joinPath(first, second), joined);
     }
 
+    // A profile folder is named after its user, who may well be José Núñez.
+    static void profileNames() {
+        QTest::addColumn<QString>("profileName");
+        QTest::newRow("a plain profile") << QString();
+        QTest::newRow("José Núñez") << QStringLiteral("José Núñez");
+    }
+
+    void firstLookupCreatesWorkDirectoryAndMissingDocuments_data() { profileNames(); }
     void firstLookupCreatesWorkDirectoryAndMissingDocuments() {
-        test::TestHome home;
+        QFETCH(QString, profileName);
+        test::TestHome home(profileName);
         QVERIFY(!QFileInfo::exists(home.path() + "/Documents"));
         // Joined with the system's own separator, as its programs expect.
         QCOMPARE(getDocumentsPath(), QDir::toNativeSeparators(home.path() + "/Documents"));
@@ -45,13 +55,23 @@ private slots:
         QVERIFY(QFileInfo(home.workDirectory()).isDir());
     }
 
+    void pathLookupsNameButDoNotCreateTheirEntries_data() { profileNames(); }
     void pathLookupsNameButDoNotCreateTheirEntries() {
-        test::TestHome home;
+        QFETCH(QString, profileName);
+        test::TestHome home(profileName);
         QCOMPARE(getSyncFilePath(),
                  QDir::toNativeSeparators(home.workDirectory() + "/hikvision/sync.json"));
         QCOMPARE(getUsersImagesPath(),
                  QDir::toNativeSeparators(home.workDirectory() + "/hikvision/images"));
         QVERIFY(!QFileInfo::exists(home.workDirectory() + "/hikvision"));
+
+        // The journal and the photos are found where the validator keeps them.
+        createFileIfNotExists(getSyncFilePath());
+        QCOMPARE(home.readWorkFile("hikvision/sync.json"), QByteArray("[]"));
+        home.writeWorkFile("hikvision/images/4711.jpg", "a face");
+        QFile photo(userPhotoPath(getUsersImagesPath(), "4711"));
+        QVERIFY(photo.open(QIODevice::ReadOnly));
+        QCOMPARE(photo.readAll(), QByteArray("a face"));
     }
 
     void createFileMakesMissingFoldersAndAnEmptyArray() {

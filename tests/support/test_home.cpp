@@ -3,24 +3,56 @@
 #include "test_files.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cstdlib>
 
 namespace zemtal::test {
 
+namespace {
+
+std::optional<QString> variable(const char *name) {
+    if (!qEnvironmentVariableIsSet(name))
+        return std::nullopt;
+    return qEnvironmentVariable(name);
+}
+
+// Windows takes the value in UTF-16, as it keeps it: through the 8-bit code page a name like
+// "José Núñez" may not survive.
+void setVariable(const char *name, const std::optional<QString> &value) {
+    if (!value) {
+        qunsetenv(name);
+        return;
+    }
+#ifdef Q_OS_WIN
+    _wputenv_s(QString::fromLatin1(name).toStdWString().c_str(), value->toStdWString().c_str());
+#else
+    qputenv(name, QFile::encodeName(*value));
+#endif
+}
+
+} // namespace
+
 TestHome::TestHome()
-    : _oldHome(qgetenv("HOME"))
-    , _oldUserProfile(qgetenv("USERPROFILE")) {
-    qputenv("HOME", _dir.path().toLocal8Bit());
+    : TestHome(QString()) {}
+
+TestHome::TestHome(const QString &profileName)
+    : _path(profileName.isEmpty() ? _dir.path() : _dir.filePath(profileName))
+    , _oldHome(variable("HOME"))
+    , _oldUserProfile(variable("USERPROFILE")) {
+    QDir().mkpath(_path);
+    setVariable("HOME", _path);
     // As Windows writes it: with backslashes.
-    qputenv("USERPROFILE", QDir::toNativeSeparators(_dir.path()).toLocal8Bit());
+    setVariable("USERPROFILE", QDir::toNativeSeparators(_path));
 }
 
 TestHome::~TestHome() {
-    qputenv("HOME", _oldHome);
-    qputenv("USERPROFILE", _oldUserProfile);
+    setVariable("HOME", _oldHome);
+    setVariable("USERPROFILE", _oldUserProfile);
 }
 
 QString TestHome::workDirectory() const {
-    return _dir.path() + QStringLiteral("/Documents/ZemtalAccessControl");
+    return _path + QStringLiteral("/Documents/ZemtalAccessControl");
 }
 
 void TestHome::writeWorkFile(const QString &relativePath, const QByteArray &content) const {

@@ -25,6 +25,9 @@ private:
     QDir _folder;
 };
 
+// Opens the application window as the panel does: 1000 x 815, or fitted to a smaller screen.
+QCoro::Task<> open(QWidget &window);
+
 // A scene gets the fresh temporary home it runs in, to write its work files.
 using Scene = QCoro::Task<> (*)(Camera &camera, const test::TestHome &home);
 

@@ -67,8 +67,7 @@ QCoro::Task<> homePage(Camera &camera, const test::TestHome &home) {
     home.writeWorkFile(QStringLiteral("config.json"), configuration);
 
     MyApp window;
-    window.resize(1000, 815);
-    window.show();
+    co_await open(window);
     co_await waitForAnswers(&window, 7);
     co_await camera.snap(&window, QStringLiteral("20-home-devices"));
 
@@ -87,8 +86,7 @@ QCoro::Task<> failedConfiguration(Camera &camera, const test::TestHome &home) {
     home.writeWorkFile(QStringLiteral("config.json"),
                        R"({"doors": [{"id": "11", "ip": "127.0.0.11", "name": "Torno"}]})");
     MyApp window;
-    window.resize(1000, 815);
-    window.show();
+    co_await open(window);
     co_await camera.snap(&window, QStringLiteral("23-home-failed-configuration"));
 }
 

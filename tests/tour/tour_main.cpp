@@ -1,5 +1,6 @@
 #include "tour.h"
 
+#include "screens/my_app.h"
 #include "test_home.h"
 #include "test_main.h"
 
@@ -38,6 +39,10 @@ Registration::Registration(const char *name, Scene scene) {
     scenes().emplace(QString::fromUtf8(name), scene);
 }
 
+QCoro::Task<> open(QWidget &window) {
+    co_await prepareWindow(&window);
+}
+
 QCoro::Task<> Camera::snap(QWidget *widget, const QString &name) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(350));
     const QString path = _folder.filePath(name + QStringLiteral(".png"));
@@ -50,6 +55,8 @@ QCoro::Task<> Camera::snap(QWidget *widget, const QString &name) {
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
+    // The tour ends when its scenes do; between two scenes no window is open.
+    QApplication::setQuitOnLastWindowClosed(false);
     const zemtal::test::WorkInFlightEnds workEnds;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tour");
     QDir().mkpath(folder);

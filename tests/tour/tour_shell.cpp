@@ -6,15 +6,16 @@
 #include "states/app_state.h"
 #include "ui/toast.h"
 
+#include <QApplication>
 #include <QCoroTimer>
+#include <QTest>
 
 namespace zemtal::tour {
 namespace {
 
 QCoro::Task<> shell(Camera &camera, const test::TestHome &) {
     MyApp window;
-    window.resize(1000, 815);
-    window.show();
+    co_await open(window);
     co_await camera.snap(&window, QStringLiteral("10-window-home"));
 
     window.mainScreen()->onItemSelected(Page::Update);
@@ -30,6 +31,20 @@ QCoro::Task<> shell(Camera &camera, const test::TestHome &) {
     showErrorToast(&window, QStringLiteral("Error al iniciar el validador, intente actualizarlo"));
     co_await QCoro::sleepFor(std::chrono::milliseconds(900));
     co_await camera.snap(&window, QStringLiteral("13-notifications"));
+
+    // By keyboard: the control that Tab reaches shows its ring.
+    QApplication::setActiveWindow(&window);
+    const auto tab = [&window](int times) {
+        for (int step = 0; step < times; ++step)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
+                            Qt::Key_Tab);
+    };
+    tab(1);
+    co_await camera.snap(&window, QStringLiteral("14-keyboard-header-entry"));
+    tab(2);
+    co_await camera.snap(&window, QStringLiteral("15-keyboard-options-button"));
+    tab(2);
+    co_await camera.snap(&window, QStringLiteral("16-keyboard-power-button"));
 }
 
 const Registration registration{"10-shell", &shell};

@@ -16,8 +16,7 @@ namespace {
 
 QCoro::Task<> sync(Camera &camera, const test::TestHome &home) {
     MyApp window;
-    window.resize(1000, 815);
-    window.show();
+    co_await open(window);
 
     window.mainScreen()->onItemSelected(Page::Sync);
     // The journal is read once the page is on screen: grab it before that.

@@ -10,8 +10,7 @@ namespace {
 
 QCoro::Task<> update(Camera &camera, const test::TestHome &) {
     MyApp window;
-    window.resize(1000, 815);
-    window.show();
+    co_await open(window);
     window.mainScreen()->onItemSelected(Page::Update);
     co_await camera.snap(&window, QStringLiteral("60-update-idle"));
 

@@ -64,8 +64,7 @@ UsersScreen *customersPage(MyApp &window) {
 QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
     appState().isActive.set(false);
     MyApp window;
-    window.resize(1000, 815);
-    window.show();
+    co_await open(window);
     UsersScreen *page = customersPage(window);
     co_await until([&] { return !page->loadingUsers(); }, "the empty list");
     co_await camera.snap(&window, QStringLiteral("30-customers-validator-stopped"));
@@ -108,8 +107,7 @@ QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
 QCoro::Task<> addForm(Camera &camera, const test::TestHome &home) {
     // The window first: with no window open, waiting for the stand-in would end the tour.
     MyApp window;
-    window.resize(1000, 815);
-    window.show();
+    co_await open(window);
     home.writeWorkFile(QStringLiteral("config.json"), terminals);
     test::SimulatedValidator validator({QStringLiteral("--generate-customers"), QStringLiteral("6"),
                                         QStringLiteral("--capture-delay-ms"),

@@ -1,0 +1,240 @@
+// The log file beside the console: what reaches it, what never does, and its bound.
+
+#include "test_home.h"
+#include "test_main.h"
+#include "validator_port.h"
+
+#include "services/sync_service.h"
+#include "utils/panel_log.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+using namespace zemtal;
+using namespace zemtal::test;
+
+namespace {
+
+// Stands for the console: takes the messages the log passes on, then hands them to Qt Test,
+// or, quiet, drops them (thousands of long lines would flood the test's output).
+class ConsoleCapture {
+public:
+    enum class Mode { Recording, Quiet };
+    explicit ConsoleCapture(Mode mode = Mode::Recording) {
+        messages().clear();
+        _qtTest = qInstallMessageHandler(mode == Mode::Quiet ? drop : capture);
+        qtTestHandler() = _qtTest;
+    }
+    ~ConsoleCapture() { qInstallMessageHandler(_qtTest); }
+    ConsoleCapture(const ConsoleCapture &) = delete;
+    ConsoleCapture &operator=(const ConsoleCapture &) = delete;
+
+    static QStringList &messages() {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static QtMessageHandler &qtTestHandler() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void capture(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        messages().append(text);
+        qtTestHandler()(type, context, text);
+    }
+    static void drop(QtMsgType, const QMessageLogContext &, const QString &) {}
+    QtMessageHandler _qtTest;
+};
+
+QStringList logLines(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Date, time to the millisecond, offset from UTC, level.
+const QString stampPattern =
+    QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [+-]\d\d:\d\d %1: )");
+
+} // namespace
+
+class TestPanelLog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void linesAreAppendedStampedAndPassedOn() {
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("zemtal-access-control.log"));
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier run\n");
+        earlier.close();
+        const ConsoleCapture console;
+        {
+            const PanelLog log(path);
+            qWarning("Señal perdida: ñandú");
+            qInfo("first\nsecond");
+            const QLoggingCategory category("qt.network.ssl");
+            qCWarning(category, "certificate refused");
+        }
+        qWarning("after the log ended");
+
+        const QStringList lines = logLines(path);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], QStringLiteral("an earlier run"));
+        const QList<std::pair<QString, QString>> expected = {
+            {"warning", "Señal perdida: ñandú"},
+            {"info", "first"},
+            {"info", "second"},
+            {"warning", "qt.network.ssl: certificate refused"}};
+        for (qsizetype index = 0; index < expected.size(); ++index) {
+            const auto &[level, text] = expected[index];
+            const QRegularExpression pattern(stampPattern.arg(level) +
+                                             QRegularExpression::escape(text) + '$');
+            QVERIFY2(pattern.match(lines[index + 1]).hasMatch(), qPrintable(lines[index + 1]));
+        }
+        // The console got every message as it was, the last one included.
+        QCOMPARE(console.messages(), (QStringList{"Señal perdida: ñandú", "first\nsecond",
+                                                  "certificate refused", "after the log ended"}));
+    }
+
+    void failedDeliveryNamesTheCustomerOnTheConsoleOnly() {
+        useOwnValidatorPort(); // nothing answers there
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("zemtal-access-control.log"));
+        const ConsoleCapture console;
+        {
+            const PanelLog log(path);
+            const SyncRegister change{
+                SyncAction::Add, {}, QStringLiteral("4711"), QStringLiteral("José Núñez")};
+            const ApplyResult result = QCoro::waitFor(applySyncRegisterToDevice(
+                Device{7, QStringLiteral("127.0.0.1"), "Puerta"}, change));
+            QVERIFY(!result.answered());
+        }
+        const QString consoleText = console.messages().join('\n');
+        QVERIFY2(
+            consoleText.contains(QStringLiteral(R"("userId":"4711","userName":"José Núñez"})")),
+            qPrintable(consoleText));
+        const QString logText = logLines(path).join('\n');
+        QVERIFY2(logText.contains(QStringLiteral(
+                     R"({"action":"Add","syncedDevices":[],"userId":"4711"} for device 7)")),
+                 qPrintable(logText));
+        QVERIFY(!logText.contains(QStringLiteral("José")));
+        QVERIFY(!logText.contains(QStringLiteral("Núñez")));
+    }
+
+    void rotationKeepsEveryFileWithinItsBound() {
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("zemtal-access-control.log"));
+        const QString filler(1000, QLatin1Char('x'));
+        constexpr int messages = 5000; // nearly 5 MiB: the log turns over four times
+        {
+            const ConsoleCapture console(ConsoleCapture::Mode::Quiet);
+            const PanelLog log(path);
+            for (int number = 0; number < messages; ++number)
+                qDebug().noquote() << QString::number(number) + ' ' + filler;
+        }
+        // The newest messages, in order across the files; the oldest ones dropped.
+        QStringList kept;
+        for (const QString suffix : {".3", ".2", ".1", ""}) {
+            const QFileInfo file(path + suffix);
+            QVERIFY2(file.isFile(), qPrintable(file.filePath()));
+            QVERIFY(file.size() <= maxLogBytes);
+            // Turned over only when the next message would not fit.
+            QVERIFY(suffix.isEmpty() || file.size() > maxLogBytes - 1100);
+            kept += logLines(file.filePath());
+        }
+        QVERIFY(!QFileInfo::exists(path + ".4"));
+        const QRegularExpression numbered(stampPattern.arg("debug") + R"((\d+) x+$)");
+        int expected = messages - int(kept.size());
+        QVERIFY(expected > 0);
+        for (const QString &line : kept) {
+            const auto match = numbered.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line.left(80)));
+            QCOMPARE(match.captured(1).toInt(), expected++);
+        }
+        QCOMPARE(expected, messages);
+    }
+
+    void unusableLogNeverHoldsThePanel_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a folder in its place") << QStringLiteral("folder");
+        QTest::newRow("its folder missing") << QStringLiteral("missing folder");
+#ifndef Q_OS_WIN
+        QTest::newRow("a FIFO nobody reads") << QStringLiteral("fifo");
+#endif
+    }
+    void unusableLogNeverHoldsThePanel() {
+        QFETCH(QString, kind);
+        const QTemporaryDir folder;
+        QString path = folder.filePath(QStringLiteral("zemtal-access-control.log"));
+        if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == "missing folder")
+            path = folder.filePath(QStringLiteral("gone/zemtal-access-control.log"));
+#ifndef Q_OS_WIN
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+        const ConsoleCapture console;
+        {
+            const PanelLog log(path);
+            qWarning("still on the console");
+        }
+        QCOMPARE(console.messages(), QStringList{"still on the console"});
+    }
+
+    void messagesFromManyThreadsStayWhole() {
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("zemtal-access-control.log"));
+        constexpr int threads = 4;
+        constexpr int perThread = 250;
+        {
+            const ConsoleCapture console(ConsoleCapture::Mode::Quiet);
+            const PanelLog log(path);
+            std::vector<std::unique_ptr<QThread>> writers;
+            for (int writer = 0; writer < threads; ++writer) {
+                writers.emplace_back(QThread::create([writer] {
+                    for (int number = 0; number < perThread; ++number)
+                        qDebug("writer %d message %d %s", writer, number,
+                               QByteArray(200, 'y').constData());
+                }));
+                writers.back()->start();
+            }
+            for (const auto &writer : writers)
+                QVERIFY(writer->wait(QDeadlineTimer(60'000)));
+        }
+        const QStringList lines = logLines(path);
+        QCOMPARE(lines.size(), threads * perThread);
+        const QRegularExpression whole(stampPattern.arg("debug") +
+                                       R"(writer (\d) message (\d+) y{200}$)");
+        QList<int> next(threads, 0);
+        for (const QString &line : lines) {
+            const auto match = whole.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            // Each thread's messages in the order it wrote them.
+            QCOMPARE(match.captured(2).toInt(), next[match.captured(1).toInt()]++);
+        }
+    }
+};
+
+ZEMTAL_TEST_GUILESS_MAIN(TestPanelLog)
+#include "tst_panel_log.moc"
