@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace zemtal {
 
@@ -77,12 +78,10 @@ QByteArray record(QtMsgType type, const char *category, const QString &message) 
 void rotate(const QString &path) {
     // Each step may find nothing to move; a failed one (another panel holds the file) only
     // lets the log grow a little longer.
-    QString ignored;
-    platform::replaceFileDurably(path + QStringLiteral(".2"), path + QStringLiteral(".3"),
-                                 &ignored);
-    platform::replaceFileDurably(path + QStringLiteral(".1"), path + QStringLiteral(".2"),
-                                 &ignored);
-    platform::replaceFileDurably(path, path + QStringLiteral(".1"), &ignored);
+    for (const auto &[from, to] : {std::pair(QStringLiteral(".2"), QStringLiteral(".3")),
+                                   std::pair(QStringLiteral(".1"), QStringLiteral(".2")),
+                                   std::pair(QString(), QStringLiteral(".1"))})
+        platform::replaceFileDurably(path + from, path + to);
 }
 
 void writeToLog(const QByteArray &bytes) {

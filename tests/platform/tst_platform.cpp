@@ -141,7 +141,7 @@ void TestPlatform::detachedProgramRunsUntilEndedByImageName() {
 
 void TestPlatform::processThatOutlivesItsTerminationIsReported() {
     const QTemporaryDir folder;
-    const QString program = probeCopy(folder);
+    const QString program = probeCopy(folder.path());
     const QString imageName = QFileInfo(program).fileName();
     QVERIFY(platform::startDetached(program, folder.path()));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("started.txt"))), 20'000);
