@@ -115,6 +115,9 @@ UsersScreen::UsersScreen(QWidget *parent)
     page->addWidget(_spinner, 0, Qt::AlignCenter);
     page->addStretch(1);
 
+    // The add button floats over the page, made last; the search field still comes first.
+    setTabOrder(_search, _addButton);
+
     connect(_search, &QLineEdit::textChanged, this, &UsersScreen::_filterUsers);
     connect(_grid, &UsersGrid::deleteRequested, this, &UsersScreen::_showDeleteDialog);
     connect(_addButton, &QAbstractButton::clicked, this, &UsersScreen::showAddForm);

@@ -94,7 +94,9 @@ private slots:
         focusTo(*window, "nav:Panel de control");
         const QStringList cycle = tabCycle(*window);
         QCOMPARE(cycle.mid(0, 4), headerControls);
-        QVERIFY2(cycle.contains("searchField") && cycle.contains("addUserButton"),
+        // The search field comes first: it is where the page's work begins.
+        const qsizetype search = cycle.indexOf("searchField");
+        QVERIFY2(search >= 0 && cycle.indexOf("addUserButton") > search,
                  qPrintable(cycle.join(", ")));
     }
 
