@@ -97,7 +97,9 @@ QCoro::Task<QString> SyncRun::replay(QList<SyncRegister> registers) {
     QList<Device> terminals;
     try {
         // One terminal list serves the whole run.
-        terminals = co_await getAllHikvisions();
+        // A configuration missing for a moment (saved by delete and rename) is no gym without
+        // terminals: read so, the run would drop every change.
+        terminals = co_await getConfiguredHikvisions();
     } catch (...) {
         reportFailure(QStringLiteral("Error getting the terminals to synchronise"),
                       {currentExceptionText()});

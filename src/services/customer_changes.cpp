@@ -46,12 +46,25 @@ QCoro::Task<CustomerChange> conclude(SyncAction action, User user, CustomerOutco
     switch (outcome.result) {
     case CustomerOutcome::Result::Done:
         co_return co_await journal(action, user, false);
-    case CustomerOutcome::Result::AlreadyExists:
-        co_return CustomerChange{CustomerChange::Result::AlreadyExists, {}};
     case CustomerOutcome::Result::Failed:
         co_return CustomerChange{CustomerChange::Result::Failed, outcome.reason};
+    case CustomerOutcome::Result::NotFound:
+        // The customer is gone, which is what was asked: perhaps by this very request, whose
+        // connection broke and which the network layer sent again. The terminals must hear of
+        // it; a deletion they already had changes nothing.
+        co_return co_await journal(action, user, true);
+    case CustomerOutcome::Result::AlreadyExists:
     case CustomerOutcome::Result::NoAnswer:
         break;
+    }
+    if (outcome.result == CustomerOutcome::Result::AlreadyExists) {
+        // Taken by this very customer (a request sent again after its connection broke, or the
+        // same customer entered twice): the terminals must have it. Taken by another: refused.
+        const std::optional<bool> ours = co_await listShowsChange(action, user);
+        if (ours.value_or(false))
+            co_return co_await journal(action, user, true);
+        co_return CustomerChange{
+            ours ? CustomerChange::Result::AlreadyExists : CustomerChange::Result::Unconfirmed, {}};
     }
     // The validator may have carried the change out and lost only its answer: the terminals
     // must get it then, and a retry would be refused as already done.

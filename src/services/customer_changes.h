@@ -15,7 +15,7 @@ struct CustomerChange {
     enum class Result {
         Done,          // the validator has the change, and the journal too
         NotJournalled, // the validator has the change, but the journal could not take it
-        AlreadyExists, // an addition whose id the validator already holds; nothing changed
+        AlreadyExists, // an addition whose id the validator holds for another customer
         Failed,        // refused, or never sent; nothing changed
         Unconfirmed,   // no answer came, and the customer list could not show it took effect
     };
@@ -23,10 +23,13 @@ struct CustomerChange {
     QString reason; // when it failed: why, for the console
 };
 
-// Creates the customer with the picture at `picturePath` and journals an "Add".
+// Creates the customer with the picture at `picturePath` and journals an "Add". An id already
+// taken by this very customer (same name: the request sent again after its connection broke)
+// counts as done.
 QCoro::Task<CustomerChange> createCustomer(User user, QString picturePath);
 
-// Deletes the customer and journals a "Delete".
+// Deletes the customer and journals a "Delete". A customer the validator no longer knows
+// (404) is deleted too: the request may have been sent again after its connection broke.
 QCoro::Task<CustomerChange> deleteCustomer(User user);
 
 } // namespace zemtal

@@ -120,6 +120,8 @@ QCoro::Task<CustomerOutcome> requestCustomerDeletion(QString id) {
     const HttpResponse response = co_await sendCustomerDeletion(id);
     if (!response.answered())
         co_return unanswered(response);
+    if (response.status == 404)
+        co_return CustomerOutcome{CustomerOutcome::Result::NotFound, describeFailure(response)};
     if (response.status >= 400)
         co_return CustomerOutcome{CustomerOutcome::Result::Failed, describeFailure(response)};
     co_return CustomerOutcome{CustomerOutcome::Result::Done, {}};

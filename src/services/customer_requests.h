@@ -37,7 +37,8 @@ QString capturedImagePath(const HttpResponse &response);
 struct CustomerOutcome {
     // NoAnswer: none came, though the request may have been carried out (HttpResponse::
     // mayHaveArrived): only the customer list can tell.
-    enum class Result { Done, AlreadyExists, Failed, NoAnswer };
+    // NotFound: a deletion the validator answered with 404.
+    enum class Result { Done, AlreadyExists, NotFound, Failed, NoAnswer };
     Result result = Result::Failed;
     QString reason; // when it failed or got no answer: why, for the console
 };

@@ -119,6 +119,7 @@ private slots:
     void additionFinishesAfterTheFormIsClosed();
     void additionWithoutAnAnswerIsJudgedByTheList_data();
     void additionWithoutAnAnswerIsJudgedByTheList();
+    void idTakenByTheSameCustomerCountsAsAdded();
 
 private:
     AddUserForm *openForm();
@@ -560,6 +561,8 @@ void TestAddUserForm::refusedAdditionKeepsEverything() {
     QTRY_VERIFY(_form->selectedDevice());
     captureFace(jpegBytes(2));
     fill(QStringLiteral("007"), QStringLiteral("Ana"));
+    _validator->answer("GET /hikvision/customer",
+                       ScriptedValidator::json(R"([{"id":"7","name":"Eva"}])"));
     if (status == 0)
         _validator.reset();
     else
@@ -634,6 +637,26 @@ void TestAddUserForm::additionWithoutAnAnswerIsJudgedByTheList() {
     QCOMPARE(_toasts->messages(), QStringList{toast});
     QCOMPARE(test::journal(), journal);
     QCOMPARE(_added, 1); // the list is shown again either way
+}
+
+// The network layer sends a request again when its connection breaks before an answer: the
+// validator then refuses the id its first copy just stored.
+void TestAddUserForm::idTakenByTheSameCustomerCountsAsAdded() {
+    _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
+    openForm();
+    QTRY_VERIFY(_form->selectedDevice());
+    captureFace();
+    fill(QStringLiteral("7"), QStringLiteral("Ana"));
+    _validator->answer("POST /hikvision/customer",
+                       ScriptedValidator::json(R"({"message":"Customer already exists"})", 400));
+    _validator->answer("GET /hikvision/customer",
+                       ScriptedValidator::json(R"([{"id":"7","name":"Ana"}])"));
+
+    QCoro::waitFor(_form->addCustomer());
+
+    QCOMPARE(_toasts->messages(), QStringList{"Cliente agregado"});
+    QCOMPARE(test::journal(), QStringList{"Add:7:Ana"});
+    QCOMPARE(_added, 1);
 }
 
 ZEMTAL_TEST_MAIN(TestAddUserForm)

@@ -184,7 +184,10 @@ void TestUsersScreen::deletion_data() {
                                << QStringList{"3124"};
     QTest::newRow("confirmed, 204")
         << "confirm" << 204 << true << QStringList{"Delete:12:Ana"} << QStringList{"3124"};
-    QTest::newRow("confirmed, 404") << "confirm" << 404 << true << QStringList{} << before;
+    // Gone already, perhaps by this very request sent again after its connection broke: the
+    // terminals must still hear of it.
+    QTest::newRow("confirmed, 404")
+        << "confirm" << 404 << true << QStringList{"Delete:12:Ana"} << QStringList{"3124"};
     QTest::newRow("confirmed, 500") << "confirm" << 500 << true << QStringList{} << before;
     QTest::newRow("cancelled") << "cancel" << 200 << false << QStringList{} << before;
     QTest::newRow("click outside") << "outside" << 200 << false << QStringList{} << before;
@@ -215,7 +218,8 @@ void TestUsersScreen::deletion() {
     validator.answer(
         "GET /hikvision/customer",
         ScriptedValidator::json(R"([{"id":"3124","name":"anabel"},{"id":"40","name":"Luis"}])"));
-    if (answer == "confirm" && status >= 400) {
+    const bool deleted = status < 400 || status == 404;
+    if (answer == "confirm" && !deleted) {
         QTest::ignoreMessage(QtWarningMsg, "Error deleting customer: ");
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("HTTP status %1.*").arg(status)));
@@ -233,14 +237,13 @@ void TestUsersScreen::deletion() {
     QTRY_VERIFY(!QApplication::activeModalWidget());
 
     if (sent) {
-        const auto toast = status < 400
-                               ? test::ordinary(QStringLiteral("Cliente eliminado"))
-                               : test::error(QStringLiteral("No se pudo eliminar el cliente"));
+        const auto toast = deleted ? test::ordinary(QStringLiteral("Cliente eliminado"))
+                                   : test::error(QStringLiteral("No se pudo eliminar el cliente"));
         QTRY_COMPARE(_toasts->entries(), QList<test::ToastRecorder::Entry>{toast});
     }
     QTRY_COMPARE(shownIds(*page), shownAfter);
     QCOMPARE(validator.requests("DELETE").size(), sent ? 1 : 0);
-    QCOMPARE(validator.requests("GET").size(), sent && status < 400 ? 2 : 1);
+    QCOMPARE(validator.requests("GET").size(), sent && deleted ? 2 : 1);
     QCOMPARE(test::journal(), journal);
     if (!sent)
         QVERIFY(_toasts->entries().isEmpty());

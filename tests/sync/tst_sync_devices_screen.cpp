@@ -114,6 +114,8 @@ void TestSyncDevicesScreen::panelCountsWhatEachTerminalLacks() {
 void TestSyncDevicesScreen::runWithoutTerminalsRemovesEveryRegister() {
     test::TestHome home;
     home.writeWorkFile(journalFile, twoRegisters);
+    // A configuration that lists none; a missing one may be only being saved.
+    home.writeWorkFile(QStringLiteral("config.json"), R"({"hikvisionDevices":[],"doors":[]})");
     ToastRecorder toasts;
     SyncDevicesScreen page;
     page.show();
@@ -160,6 +162,7 @@ void TestSyncDevicesScreen::unreadableTerminalListStopsTheRunBeforeTheJournal() 
 void TestSyncDevicesScreen::pageShownAnewShowsTheRunGoingOn() {
     test::TestHome home;
     home.writeWorkFile(journalFile, twoRegisters);
+    home.writeWorkFile(QStringLiteral("config.json"), R"({"hikvisionDevices":[],"doors":[]})");
     // Long enough for the page shown anew to find the run still waiting.
     SyncRun::instance().setPauseBeforeFirstRequest(std::chrono::seconds(2));
     ToastRecorder toasts;

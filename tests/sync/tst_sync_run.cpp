@@ -75,6 +75,7 @@ private slots:
     void aTerminalThatNeverAnswersHoldsBackOnlyItself_data();
     void aTerminalThatNeverAnswersHoldsBackOnlyItself();
     void aConfigurationGoneForAMomentDropsNothingATerminalLacks();
+    void aRunThatFindsNoConfigurationDropsNothing();
 };
 
 void TestSyncRun::sendsRegistersInJournalOrderToTerminalsInListOrder() {
@@ -429,6 +430,24 @@ void TestSyncRun::aConfigurationGoneForAMomentDropsNothingATerminalLacks() {
         home.readWorkFile(journalFile),
         QByteArray(R"([{"action":"Delete","syncedDevices":[1,3],"userId":"1","userName":"Ana"}])"));
     QVERIFY2(run.failure().contains(QStringLiteral("Salida")), qPrintable(run.failure()));
+}
+
+void TestSyncRun::aRunThatFindsNoConfigurationDropsNothing() {
+    test::TestHome home;
+    const QByteArray change =
+        R"([{"action":"Delete","syncedDevices":[],"userId":"1","userName":"Ana"}])";
+    home.writeWorkFile(journalFile, change);
+    test::ScriptedValidator validator;
+    validator.answerOthers(test::ScriptedValidator::json("{}"));
+
+    auto &run = SyncRun::instance();
+    QVERIFY(run.start(QCoro::waitFor(getSyncRegisters()), nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(!run.running(), runTimeoutMs);
+
+    QVERIFY(validator.requests().isEmpty());
+    QCOMPARE(home.readWorkFile(journalFile), change);
+    QCOMPARE(run.failure(),
+             QStringLiteral("No se pudo leer la lista de dispositivos de la configuración."));
 }
 
 ZEMTAL_TEST_MAIN(TestSyncRun)
