@@ -55,6 +55,10 @@ int main(int argc, char *argv[]) {
         return 0;
 
     SimServer server(options, workDirectory, store);
+    if (!server.openEventLog()) {
+        consoleLine(QStringLiteral("Cannot open the event log ") + options.eventLog);
+        return 1;
+    }
     if (server.listen(QHostAddress::LocalHost, options.port) == 0) {
         consoleLine(QStringLiteral("Cannot listen on 127.0.0.1:%1 (is another validator running?)")
                         .arg(options.port));
