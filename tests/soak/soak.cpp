@@ -176,7 +176,7 @@ void Soak::randomChangesUnderFaultsLoseNothing() {
         validator.step(random);
         const double roll = random.generateDouble();
         if (roll < 0.45) {
-            const QString id = retry.value_or(QString::number(nextId++));
+            const QString id = retry ? *retry : QString::number(nextId++);
             const Outcome outcome = panel.addCustomer(id, QStringLiteral("Cliente ") + id);
             ledger.record(ChangeKind::Add, id, outcome);
             const bool failed = outcome == Outcome::Failed || outcome == Outcome::NoOutcome;
