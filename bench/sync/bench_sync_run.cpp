@@ -158,7 +158,7 @@ QCoro::Task<double> timeJournalOperations(QString journalPath, Scenario scenario
                 qFatal("a register was not signed");
         }
     }
-    if (!co_await deleteSyncRegistersSignedByAll(registerCount))
+    if (!co_await deleteSyncRegistersSignedByAll(registerCount, terminals))
         qFatal("the registers signed by every terminal were not removed");
     co_return timer.nsecsElapsed() / 1e6;
 }

@@ -9,16 +9,40 @@
 #include "utils/http.h"
 
 #include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 
 namespace zemtal {
 
 namespace {
 
-// Before a launch, the old instance lets go of its port; after it, the new one opens it.
-constexpr std::chrono::seconds settleTime{2};
+// The validator has not opened its port yet (or dropped the connection while opening it):
+// worth asking again. Any other outcome decides the start.
+bool notListeningYet(const HttpResponse &response) {
+    return !response.answered() && !response.timedOut &&
+           (response.error == QNetworkReply::ConnectionRefusedError ||
+            response.error == QNetworkReply::RemoteHostClosedError);
+}
+
+std::chrono::milliseconds timeLeft(const QDeadlineTimer &deadline) {
+    return std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+}
+
+// Asks for /config until the validator answers, a check gets no answer within its limit, or the
+// next check would start after the deadline.
+QCoro::Task<HttpResponse> checkUntilListening(QDeadlineTimer deadline) {
+    const StartTimings timings = startTimings();
+    for (;;) {
+        HttpResponse response = co_await requestValidatorConfig(
+            std::min(requestTimeLimits().lookup, timeLeft(deadline)));
+        if (!notListeningYet(response) || timeLeft(deadline) <= timings.retryInterval)
+            co_return response;
+        co_await QCoro::sleepFor(timings.retryInterval);
+    }
+}
 
 // Launches the executable and checks that it answers; false (with a console line) otherwise.
 QCoro::Task<bool> launchAndCheck(QString executable, QString workDirectory) {
@@ -28,8 +52,9 @@ QCoro::Task<bool> launchAndCheck(QString executable, QString workDirectory) {
         reportFailure(QStringLiteral("Could not launch the validator"), {executable});
         co_return false;
     }
-    co_await QCoro::sleepFor(settleTime);
-    const HttpResponse response = co_await requestValidatorConfig();
+    const QDeadlineTimer deadline(startTimings().answerLimit);
+    co_await QCoro::sleepFor(startTimings().settle);
+    const HttpResponse response = co_await checkUntilListening(deadline);
     if (response.isSuccess())
         co_return true;
     reportFailure(response.answered() ? QStringLiteral("Server not working")
@@ -39,6 +64,11 @@ QCoro::Task<bool> launchAndCheck(QString executable, QString workDirectory) {
 }
 
 } // namespace
+
+StartTimings &startTimings() {
+    static StartTimings timings;
+    return timings;
+}
 
 QString getServerExecutablePath() {
     return joinPath(getWorkDirectoryPath(), platform::validatorExecutableName());
@@ -50,8 +80,13 @@ QCoro::Task<bool> startServer(QPointer<QWidget> context) {
     showToast(context, QStringLiteral("Iniciando validador"));
     bool started = false;
     try {
-        co_await stopServer();
-        co_await QCoro::sleepFor(settleTime);
+        // A second validator beside one that outlived its termination would find the port
+        // taken and its files in use.
+        if (!co_await stopServer(context)) {
+            state.isLoading.set(false);
+            co_return false;
+        }
+        co_await QCoro::sleepFor(startTimings().settle);
         const QString executable = getServerExecutablePath();
         if (!QFileInfo(executable).isFile()) {
             showErrorToast(context, QStringLiteral("El servicio no ha sido descargado"));
@@ -69,20 +104,21 @@ QCoro::Task<bool> startServer(QPointer<QWidget> context) {
         state.isActive.set(true);
         co_return true;
     }
-    co_await stopServer();
+    co_await stopServer(context);
     showErrorToast(context, QStringLiteral("Error al iniciar el validador, intente actualizarlo"));
     state.isLoading.set(false);
     co_return false;
 }
 
-QCoro::Task<> stopServer() {
-    const auto status =
-        co_await platform::terminateByImageName(platform::validatorExecutableName());
-    // A termination that ran leaves no validator running, whether it ended one (status 0)
-    // or found none: either way the power button must offer the start. One that could not
-    // run at all tells nothing.
-    if (status)
+QCoro::Task<bool> stopServer(QPointer<QWidget> context) {
+    const QString imageName = platform::validatorExecutableName();
+    if (co_await platform::terminateByImageName(imageName)) {
         appState().isActive.set(false);
+        co_return true;
+    }
+    reportFailure(QStringLiteral("Could not stop the validator: a process remains"), {imageName});
+    showErrorToast(context, QStringLiteral("No se pudo detener el validador"));
+    co_return false;
 }
 
 } // namespace zemtal

@@ -25,6 +25,19 @@ QString validatorExecutableName();
 // Path of the validator build on the update server.
 QString updateDownloadPath();
 
+// Programs run in place of the system's own, and how long a termination waits. Tests put
+// theirs in here; nothing reads them from the environment or the command line.
+struct SystemTools {
+    // Empty: the system's ping. Run with pingArguments().
+    QString ping;
+    // Empty: the system's own way (taskkill on Windows; signals sent from here elsewhere). Run
+    // with "/IM <image name> /F" on Windows and with the image name alone elsewhere; what
+    // remains afterwards decides, not its exit status.
+    QString termination;
+    std::chrono::milliseconds terminationWait = std::chrono::seconds(5);
+};
+SystemTools &systemTools();
+
 struct ProgramResult {
     bool started = false; // false: the program could not be run at all
     bool finished =
@@ -45,27 +58,38 @@ QCoro::Task<std::optional<int>> runForExitStatus(QString program, QStringList ar
 // group, no console, standard streams not connected to us. It outlives this program.
 bool startDetached(const QString &program, const QString &workingDirectory);
 
-// Force-terminates every process whose executable's file name is exactly imageName.
-// The result is the exit status of the termination (0: at least one process was ended),
-// or nothing when the termination could not be run at all. It returns once no such process
-// remains (5 s at most), so the executable's file is free to be replaced.
-QCoro::Task<std::optional<int>> terminateByImageName(QString imageName);
+// Force-terminates every process whose executable's file name is exactly imageName, then waits
+// (systemTools().terminationWait at most) until none remains. True when none remains, whether
+// it ended them or none ran, so the executable's file is free to be replaced; false when one
+// remains (the termination was denied, or could not run at all).
+QCoro::Task<bool> terminateByImageName(QString imageName);
 
 // Grants the current user read and execute rights on a file. Gives the tool's exit status,
 // or nothing when the tool could not be run.
 QCoro::Task<std::optional<int>> grantReadExecute(QString path);
 
-// The ping program (the system's own, by full path where the system searches the current
-// folder first) and its arguments for five echo requests to one address.
+// The ping program (systemTools().ping, or the system's own, by full path where the system
+// searches the current folder first) and its arguments for five echo requests to one address.
 QString pingProgram();
 QStringList pingArguments(const QString &address);
+
+// What became of giving a file another file's name.
+enum class Replacement {
+    Done,       // renamed, and on disk
+    NotLasting, // renamed, but the folder could not be synced: a power cut might undo it
+    Busy,       // another program holds one of the files for a moment (Windows: an antivirus,
+                // the search indexer, a backup tool): nothing changed, and a retry may succeed
+    Failed,     // nothing changed
+};
+struct ReplaceOutcome {
+    Replacement result = Replacement::Failed;
+    QString error; // why, unless Done
+};
 
 // Gives the file `from` the name `to`, replacing `to`, and returns once the new name is on
 // disk, so a power cut afterwards can't bring the old file back: on POSIX the folder is
 // synced after the rename; Windows moves with write-through. Both must be in one folder.
-// False, with the reason in `error`, when the rename failed (both files then unchanged) or
-// could not be made lasting.
-bool replaceFileDurably(const QString &from, const QString &to, QString *error);
+ReplaceOutcome replaceFileDurably(const QString &from, const QString &to);
 
 // Decodes a console program's output with the code page it writes in (on Windows the OEM one).
 QString decodeSystemOutput(const QByteArray &output);

@@ -1,12 +1,20 @@
 #include "platform/platform.h"
+#include "platform/process_ending.h"
 
 #include "utils/in_flight_work.h"
 
 #include <QCoroProcess>
 #include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QProcess>
 
 namespace zemtal::platform {
+
+SystemTools &systemTools() {
+    static SystemTools tools;
+    return tools;
+}
 
 QCoro::Task<ProgramResult> runProgram(QString program, QStringList arguments,
                                       std::chrono::milliseconds timeout) {
@@ -38,6 +46,20 @@ QCoro::Task<std::optional<int>> runForExitStatus(QString program, QStringList ar
     if (!result.started || !result.finished)
         co_return std::nullopt;
     co_return result.exitCode;
+}
+
+QCoro::Task<bool> terminateByImageName(QString imageName) {
+    co_await detail::endProcessesNamed(imageName);
+    // Processes take a moment to go after the termination returns, and one it was denied (a
+    // validator started by an administrator) stays: what remains decides, not how the
+    // termination ended.
+    const QDeadlineTimer deadline(systemTools().terminationWait);
+    while (detail::anyProcessNamed(imageName)) {
+        if (deadline.hasExpired())
+            co_return false;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    }
+    co_return true;
 }
 
 } // namespace zemtal::platform

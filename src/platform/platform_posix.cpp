@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/process_ending.h"
 #include "platform/update_download_paths.h"
 
 #include <QDir>
@@ -50,34 +51,58 @@ bool startDetached(const QString &program, const QString &workingDirectory) {
 
 namespace {
 
-// The file name of a process's executable, or an empty text when we may not see it.
+// The file name of a process's executable, or an empty text for a process that has ended.
 QString executableNameOf(const QString &pid) {
     const QString target = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (target.isEmpty()) {
+        // Another user's process hides its executable from us, not the name it was started
+        // under; one that has ended has neither.
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray programPath = commandLine.read(4096).split('\0').first();
+        return QFileInfo(QFile::decodeName(programPath)).fileName();
+    }
     QString name = QFileInfo(target).fileName();
     // An executable replaced while running (an update) reads as "<name> (deleted)".
     name.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
     return name;
 }
 
-} // namespace
-
-QCoro::Task<std::optional<int>> terminateByImageName(QString imageName) {
-    const QDir proc(QStringLiteral("/proc"));
-    if (!proc.exists())
-        co_return std::nullopt;
+QList<pid_t> processesNamed(const QString &imageName) {
+    QList<pid_t> found;
     const pid_t self = getpid();
-    bool ended = false;
-    const auto entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const auto entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool isPid = false;
         const pid_t pid = entry.toInt(&isPid);
-        if (!isPid || pid == self || executableNameOf(entry) != imageName)
-            continue;
-        if (kill(pid, SIGKILL) == 0)
-            ended = true;
+        if (isPid && pid != self && executableNameOf(entry) == imageName)
+            found.append(pid);
     }
-    co_return ended ? 0 : 1;
+    return found;
 }
+
+} // namespace
+
+namespace detail {
+
+QCoro::Task<> endProcessesNamed(QString imageName) {
+    if (!systemTools().termination.isEmpty()) {
+        // Built before the co_await: GCC 12 can't keep a braced list's temporaries across it.
+        const QStringList arguments{imageName};
+        co_await runForExitStatus(systemTools().termination, arguments);
+        co_return;
+    }
+    // A kill that fails (EPERM: another user's process) leaves the process to be found.
+    for (const pid_t pid : processesNamed(imageName))
+        kill(pid, SIGKILL);
+}
+
+bool anyProcessNamed(const QString &imageName) {
+    return !processesNamed(imageName).isEmpty();
+}
+
+} // namespace detail
 
 QCoro::Task<std::optional<int>> grantReadExecute(QString path) {
     return runForExitStatus(QStringLiteral("chmod"),
@@ -85,7 +110,7 @@ QCoro::Task<std::optional<int>> grantReadExecute(QString path) {
 }
 
 QString pingProgram() {
-    return QStringLiteral("ping");
+    return systemTools().ping.isEmpty() ? QStringLiteral("ping") : systemTools().ping;
 }
 
 QStringList pingArguments(const QString &address) {
@@ -97,23 +122,22 @@ QString decodeSystemOutput(const QByteArray &output) {
     return decoder.decode(output);
 }
 
-bool replaceFileDurably(const QString &from, const QString &to, QString *error) {
+ReplaceOutcome replaceFileDurably(const QString &from, const QString &to) {
     const QByteArray target = QFile::encodeName(to);
-    if (std::rename(QFile::encodeName(from).constData(), target.constData()) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
+    if (std::rename(QFile::encodeName(from).constData(), target.constData()) != 0)
+        return {Replacement::Failed, QString::fromLocal8Bit(std::strerror(errno))};
     // The rename lives in the folder's entries: until they reach the disk, a power cut can
     // undo it.
     const QByteArray folder = QFile::encodeName(QFileInfo(to).absolutePath());
     const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = handle >= 0 && ::fsync(handle) == 0;
-    if (!synced)
-        *error = QStringLiteral("renamed, but the folder could not be synced: ") +
-                 QString::fromLocal8Bit(std::strerror(errno));
+    const QString syncError = QString::fromLocal8Bit(std::strerror(errno));
     if (handle >= 0)
         ::close(handle);
-    return synced;
+    if (!synced)
+        return {Replacement::NotLasting,
+                QStringLiteral("renamed, but the folder could not be synced: ") + syncError};
+    return {Replacement::Done, {}};
 }
 
 } // namespace zemtal::platform

@@ -1,8 +1,7 @@
 #include "platform/platform.h"
+#include "platform/process_ending.h"
 #include "platform/update_download_paths.h"
 
-#include <QCoroTimer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 
@@ -47,21 +46,6 @@ QString currentUserSid() {
     }
     CloseHandle(token);
     return sid;
-}
-
-bool anyProcessNamed(const QString &imageName) {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return false;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    bool found = false;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
-         more = Process32NextW(snapshot, &entry))
-        found =
-            QString::fromWCharArray(entry.szExeFile).compare(imageName, Qt::CaseInsensitive) == 0;
-    CloseHandle(snapshot);
-    return found;
 }
 
 // Breaking away from our job lets the validator outlive us when we were started inside one
@@ -113,18 +97,34 @@ bool startDetached(const QString &program, const QString &workingDirectory) {
     return process.startDetached();
 }
 
-QCoro::Task<std::optional<int>> terminateByImageName(QString imageName) {
+namespace detail {
+
+QCoro::Task<> endProcessesNamed(QString imageName) {
+    const QString tool = systemTools().termination.isEmpty() ? systemTool("taskkill.exe")
+                                                             : systemTools().termination;
     // Arguments are built before the co_await: GCC 12 can't keep a literal's temporaries
-    // across it.
+    // across it. taskkill's status can't be trusted (Wine's says 128, "none found", when it
+    // was denied); what remains is looked at instead.
     const QStringList arguments{QStringLiteral("/IM"), imageName, QStringLiteral("/F")};
-    const auto status = co_await runForExitStatus(systemTool("taskkill.exe"), arguments);
-    // taskkill returns before the processes are gone, and Windows keeps a running
-    // executable's file locked: whoever replaces it next must find it free.
-    const QDeadlineTimer deadline(std::chrono::seconds(5));
-    while (anyProcessNamed(imageName) && !deadline.hasExpired())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-    co_return status;
+    co_await runForExitStatus(tool, arguments);
 }
+
+bool anyProcessNamed(const QString &imageName) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+         more = Process32NextW(snapshot, &entry))
+        found =
+            QString::fromWCharArray(entry.szExeFile).compare(imageName, Qt::CaseInsensitive) == 0;
+    CloseHandle(snapshot);
+    return found;
+}
+
+} // namespace detail
 
 QCoro::Task<std::optional<int>> grantReadExecute(QString path) {
     const QString sid = currentUserSid();
@@ -136,7 +136,7 @@ QCoro::Task<std::optional<int>> grantReadExecute(QString path) {
 }
 
 QString pingProgram() {
-    return systemTool("ping.exe");
+    return systemTools().ping.isEmpty() ? systemTool("ping.exe") : systemTools().ping;
 }
 
 QStringList pingArguments(const QString &address) {
@@ -154,14 +154,18 @@ QString decodeSystemOutput(const QByteArray &output) {
     return QString::fromStdWString(text);
 }
 
-bool replaceFileDurably(const QString &from, const QString &to, QString *error) {
+ReplaceOutcome replaceFileDurably(const QString &from, const QString &to) {
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
     const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
     if (MoveFileExW(source.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    *error = qt_error_string(int(GetLastError()));
-    return false;
+        return {Replacement::Done, {}};
+    const DWORD code = GetLastError();
+    // A file that an antivirus, the indexer or a backup tool has open without sharing its
+    // deletion can't be replaced until they let it go, a moment later.
+    const bool held = code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED ||
+                      code == ERROR_LOCK_VIOLATION;
+    return {held ? Replacement::Busy : Replacement::Failed, qt_error_string(int(code))};
 }
 
 } // namespace zemtal::platform

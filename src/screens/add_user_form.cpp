@@ -298,21 +298,25 @@ QCoro::Task<> AddUserForm::addCustomer() {
     const QString imagePath = *_imagePath;
     const OnAdded onAdded = _onAdded;
     QPointer guard(this);
-    const CustomerOutcome outcome = co_await requestCustomerAddition(user, imagePath);
-    switch (outcome.result) {
-    case CustomerOutcome::Result::AlreadyExists:
+    const CustomerChange change = co_await createCustomer(user, imagePath);
+    switch (change.result) {
+    case CustomerChange::Result::AlreadyExists:
         showErrorToast(guard, QStringLiteral("Ya existe un cliente con el ID #") + id);
         co_return;
-    case CustomerOutcome::Result::Failed:
+    case CustomerChange::Result::Failed:
         showErrorToast(guard, QStringLiteral("Ocurrió un error al agregar el cliente"));
-        reportFailure(outcome.reason, {}); // one line: the error's text
+        reportFailure(change.reason, {}); // one line: the error's text
         co_return;
-    case CustomerOutcome::Result::Done:
+    case CustomerChange::Result::Unconfirmed:
+    case CustomerChange::Result::NotJournalled:
+    case CustomerChange::Result::Done:
         break;
     }
-    co_await journalCustomerChange(guard.data(), SyncAction::Add, user);
+    const bool added = showSharedOutcome(guard, SyncAction::Add, user, change.result);
     if (onAdded)
-        onAdded();
+        onAdded(); // also unconfirmed: the list shows the staff where the customer stands
+    if (!added)
+        co_return;
     showToast(guard, QStringLiteral("Cliente agregado"));
     if (guard)
         guard->emptyForNextCustomer();

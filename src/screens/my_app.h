@@ -5,6 +5,7 @@
 
 namespace zemtal {
 
+class BusyLayer;
 class MainScreen;
 
 inline const QString applicationTitle = QStringLiteral("Zemtal Access Control");
@@ -18,8 +19,14 @@ public:
 
     MainScreen *mainScreen() const { return _mainScreen; }
 
+protected:
+    // Closing waits while a customer change or an update is unfinished: cut off, a change the
+    // validator took would never reach the journal, or the doors would stay without a validator.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     MainScreen *_mainScreen;
+    BusyLayer *_saving;
 };
 
 // Brings the window to its normal state at 1000 x 815 with its title, shows it and gives it

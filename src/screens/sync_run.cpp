@@ -1,7 +1,9 @@
 #include "screens/sync_run.h"
 
+#include "screens/customer_change.h"
 #include "services/devices_service.h"
 #include "services/sync_service.h"
+#include "services/validator_config.h"
 #include "ui/toast.h"
 #include "utils/console_report.h"
 
@@ -21,14 +23,12 @@ QString describeTerminal(const Device &terminal) {
 }
 
 QString describeChange(const SyncRegister &syncRegister) {
-    const QString change = syncRegister.action == SyncAction::Add ? QStringLiteral("el alta")
-                                                                  : QStringLiteral("la baja");
-    return QStringLiteral("%1 de %2 (%3)").arg(change, syncRegister.userName, syncRegister.userId);
+    return zemtal::describeChange(syncRegister.action, syncRegister.userName, syncRegister.userId);
 }
 
 // Why a terminal was left alone for the rest of a run.
 struct TerminalStop {
-    enum class Reason { Refused, Undeliverable, Unanswered, Unrecorded };
+    enum class Reason { Refused, Undeliverable, Unanswered, TerminalSilent, Unrecorded };
     Reason reason;
     int status = 0; // the validator's answer, when the terminal refused
 };
@@ -43,6 +43,8 @@ QString leftBehindLine(const Device &terminal, const SyncRegister &missing,
     QString reason = QStringLiteral("el validador no respondió");
     if (stop.reason == TerminalStop::Reason::Refused)
         reason = QStringLiteral("el validador respondió con el estado %1").arg(stop.status);
+    else if (stop.reason == TerminalStop::Reason::TerminalSilent)
+        reason = QStringLiteral("el dispositivo no respondió a tiempo");
     else if (stop.reason == TerminalStop::Reason::Undeliverable)
         reason = QStringLiteral("el identificador del cliente no se puede enviar al validador");
     return QStringLiteral("No se pudo enviar %1 al dispositivo %2: %3.")
@@ -121,6 +123,13 @@ QCoro::Task<QString> SyncRun::replay(QList<SyncRegister> registers) {
                 stops[place] = TerminalStop{TerminalStop::Reason::Undeliverable};
                 continue;
             }
+            if (!result.answered() && result.timedOut &&
+                (co_await requestValidatorConfig()).answered()) {
+                // The validator answers, but waited too long on this terminal (one switched
+                // off holds its connection for many seconds): the others go on.
+                stops[place] = TerminalStop{TerminalStop::Reason::TerminalSilent};
+                continue;
+            }
             if (!result.answered()) {
                 // No terminal can be reached while the validator does not answer.
                 for (auto &stop : stops) {
@@ -152,7 +161,7 @@ QCoro::Task<QString> SyncRun::replay(QList<SyncRegister> registers) {
         if (missing != registers.cend())
             undone.append(leftBehindLine(terminal, *missing, *stops[place]));
     }
-    if (!co_await deleteSyncRegistersSignedByAll(registers.size()))
+    if (!co_await deleteSyncRegistersSignedByAll(registers.size(), terminals))
         undone.append(QStringLiteral("No se pudieron quitar de los pendientes los registros que "
                                      "ya recibieron todos los dispositivos."));
     co_return undone.join(QLatin1Char('\n'));

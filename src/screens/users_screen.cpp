@@ -3,7 +3,7 @@
 #include "screens/add_user_form.h"
 #include "screens/customer_change.h"
 #include "screens/delete_user_dialog.h"
-#include "services/customer_requests.h"
+#include "services/customer_changes.h"
 #include "services/people_service.h"
 #include "states/app_state.h"
 #include "ui/customer_icons.h"
@@ -149,14 +149,15 @@ void UsersScreen::_showDeleteDialog(const User &user) {
 
 QCoro::Task<> UsersScreen::deleteUser(User user) {
     QPointer guard(this);
-    const CustomerOutcome outcome = co_await requestCustomerDeletion(user.id);
-    if (outcome.result != CustomerOutcome::Result::Done) {
-        reportFailure(QStringLiteral("Error deleting customer: "), {outcome.reason});
+    const CustomerChange change = co_await deleteCustomer(user);
+    if (change.result == CustomerChange::Result::Failed) {
+        reportFailure(QStringLiteral("Error deleting customer: "), {change.reason});
         showErrorToast(guard, QStringLiteral("No se pudo eliminar el cliente"));
         co_return;
     }
-    co_await journalCustomerChange(guard.data(), SyncAction::Delete, user);
-    showToast(guard, QStringLiteral("Cliente eliminado"));
+    if (showSharedOutcome(guard, SyncAction::Delete, user, change.result))
+        showToast(guard, QStringLiteral("Cliente eliminado"));
+    // Also unconfirmed: the list shows the staff where the customer stands.
     if (guard)
         guard->_loadPeople();
 }

@@ -9,6 +9,7 @@
 #include "utils/fifo_gate.h"
 #include "utils/file_replace.h"
 #include "utils/installed_release.h"
+#include "utils/unfinished_work.h"
 #include "utils/update_download.h"
 #include "utils/update_signature.h"
 
@@ -57,21 +58,27 @@ QCoro::Task<bool> downloadAndInstall(QPointer<QWidget> context, UpdateSource sou
     // validator running as it was, and the record is never behind the installed build (an
     // installation that fails later can be retried, the same release being allowed).
     if (!co_await verifyReleaseSignature(downloaded, *signature, source.publicKeyHex) ||
-        !recordInstalledRelease(releaseRecord, signature->release)) {
+        !co_await recordInstalledRelease(releaseRecord, signature->release)) {
         QFile::remove(downloaded);
         co_return false;
     }
 
     showToast(context, QStringLiteral("Descarga completada, actualizando..."));
     appState().isLoading.set(true);
-    co_await stopServer();
+    // From here until the validator runs again, the doors have none: closing waits.
+    const UnfinishedWork::Hold doorsWithoutValidator;
+    // A validator that outlived its termination keeps its executable in use: it stays as it is.
+    if (!co_await stopServer(context)) {
+        QFile::remove(downloaded);
+        co_return false;
+    }
     const QString executable = getServerExecutablePath();
     if (QFile::exists(executable) &&
         !co_await copyFileReplacing(executable,
                                     joinPath(workDirectory, QStringLiteral("serverBackup"))))
         co_return false;
     // The verified download sits beside the executable: one rename puts it in place.
-    if (!moveFileReplacing(downloaded, executable))
+    if (!co_await moveFileReplacing(downloaded, executable))
         co_return false;
     if (!co_await startServer(context))
         co_return false;

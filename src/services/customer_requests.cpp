@@ -23,6 +23,12 @@ QHttpPart formPart(const QByteArray &disposition, const QByteArray &body) {
     return part;
 }
 
+CustomerOutcome unanswered(const HttpResponse &response) {
+    return {response.mayHaveArrived() ? CustomerOutcome::Result::NoAnswer
+                                      : CustomerOutcome::Result::Failed,
+            response.describe()};
+}
+
 } // namespace
 
 QCoro::Task<HttpResponse> sendCustomerDeletion(QString id) {
@@ -97,7 +103,7 @@ QCoro::Task<CustomerOutcome> requestCustomerAddition(User user, QString pictureP
     }
     const HttpResponse response = co_await sendNewCustomer(user, std::move(picture));
     if (!response.answered())
-        co_return CustomerOutcome{CustomerOutcome::Result::Failed, response.describe()};
+        co_return unanswered(response);
     if (response.status < 400)
         co_return CustomerOutcome{CustomerOutcome::Result::Done, {}};
     const std::optional<QString> message = answerMessage(response);
@@ -112,7 +118,9 @@ QCoro::Task<CustomerOutcome> requestCustomerAddition(User user, QString pictureP
 
 QCoro::Task<CustomerOutcome> requestCustomerDeletion(QString id) {
     const HttpResponse response = co_await sendCustomerDeletion(id);
-    if (!response.answered() || response.status >= 400)
+    if (!response.answered())
+        co_return unanswered(response);
+    if (response.status >= 400)
         co_return CustomerOutcome{CustomerOutcome::Result::Failed, describeFailure(response)};
     co_return CustomerOutcome{CustomerOutcome::Result::Done, {}};
 }

@@ -35,9 +35,11 @@ QString capturedImagePath(const HttpResponse &response);
 
 // What became of an addition or a deletion.
 struct CustomerOutcome {
-    enum class Result { Done, AlreadyExists, Failed };
+    // NoAnswer: none came, though the request may have been carried out (HttpResponse::
+    // mayHaveArrived): only the customer list can tell.
+    enum class Result { Done, AlreadyExists, Failed, NoAnswer };
     Result result = Result::Failed;
-    QString reason; // when it failed: why, for the console
+    QString reason; // when it failed or got no answer: why, for the console
 };
 
 // Creates the customer with the picture read from `picturePath` (a regular file of at most

@@ -17,10 +17,15 @@ namespace {
 // times that size is not one, and reading it would hold memory and time for nothing.
 constexpr qint64 maxConfigBytes = 4LL * 1024 * 1024;
 
+enum class MissingFile { ReadsEmpty, Fails };
+
 // Blocking: read on a pool thread.
-QList<Device> readDevices(const QString &path, const char *key) {
-    if (!QFileInfo::exists(path))
+QList<Device> readDevices(const QString &path, const char *key, MissingFile missing) {
+    if (!QFileInfo::exists(path)) {
+        if (missing == MissingFile::Fails)
+            throw DeviceConfigError("Cannot read " + path.toStdString() + ": no such file");
         return {};
+    }
     QByteArray text;
     try {
         text = readBoundedFile(path, maxConfigBytes);
@@ -30,8 +35,11 @@ QList<Device> readDevices(const QString &path, const char *key) {
     return decodeDevices(text, key);
 }
 
-QCoro::Task<QList<Device>> readDevicesOffThread(const char *key) {
-    const auto read = [path = getConfigFilePath(), key] { return readDevices(path, key); };
+QCoro::Task<QList<Device>> readDevicesOffThread(const char *key,
+                                                MissingFile missing = MissingFile::ReadsEmpty) {
+    const auto read = [path = getConfigFilePath(), key, missing] {
+        return readDevices(path, key, missing);
+    };
     co_return co_await runOffThread(read);
 }
 
@@ -59,6 +67,10 @@ QString getConfigFilePath() {
 
 QCoro::Task<QList<Device>> getAllHikvisions() {
     return readDevicesOffThread("hikvisionDevices");
+}
+
+QCoro::Task<QList<Device>> getConfiguredHikvisions() {
+    return readDevicesOffThread("hikvisionDevices", MissingFile::Fails);
 }
 
 QCoro::Task<QList<Device>> getAllDoors() {

@@ -29,6 +29,9 @@ QList<Device> decodeDevices(QByteArrayView text, const char *key);
 // a file over a few megabytes is refused as unreadable.
 // The "hikvisionDevices" of config.json in file order; empty when there is no file.
 QCoro::Task<QList<Device>> getAllHikvisions();
+// The same, but a missing file throws DeviceConfigError: for a caller to whom "no file" must
+// not read as "no terminals", since the file may be missing only while it is being replaced.
+QCoro::Task<QList<Device>> getConfiguredHikvisions();
 // The "doors" of config.json in file order; empty when there is no file.
 QCoro::Task<QList<Device>> getAllDoors();
 

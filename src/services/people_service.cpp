@@ -60,12 +60,16 @@ QList<User> decodePeople(const HttpResponse &response) {
     return people;
 }
 
+QCoro::Task<QList<User>> fetchAllPeople() {
+    QNetworkRequest request(validatorUrl(QStringLiteral("/hikvision/customer")));
+    const HttpResponse response =
+        co_await awaitResponse(peopleClient().get(request), requestTimeLimits().exchange);
+    co_return decodePeople(response);
+}
+
 QCoro::Task<QList<User>> getAllPeople() {
     try {
-        QNetworkRequest request(validatorUrl(QStringLiteral("/hikvision/customer")));
-        const HttpResponse response =
-            co_await awaitResponse(peopleClient().get(request), requestTimeLimits().exchange);
-        co_return decodePeople(response);
+        co_return co_await fetchAllPeople();
     } catch (const std::exception &error) {
         reportFailure(QStringLiteral("Error getting all people"),
                       {QString::fromUtf8(error.what())});

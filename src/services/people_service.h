@@ -15,6 +15,10 @@ namespace zemtal {
 // people" and the reason to the console and yields an empty list.
 QCoro::Task<QList<User>> getAllPeople();
 
+// The same list, but a failure throws std::runtime_error (or a JSON error) instead of giving an
+// empty list: for a caller that must tell "no customers" from "no answer".
+QCoro::Task<QList<User>> fetchAllPeople();
+
 // The customers of the validator's answer to the list request. Throws std::runtime_error (or
 // a JSON error) when the answer is no success, not JSON, or not an array of customers.
 QList<User> decodePeople(const HttpResponse &response);

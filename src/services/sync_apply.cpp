@@ -35,7 +35,8 @@ ApplyResult outcome(const HttpResponse &response, const QString &failureMessage,
     if (!response.isSuccess())
         reportFailure(failureMessage,
                       {describeRegister(device, syncRegister), response.describe()});
-    return {response.isSuccess(), response.status};
+    return {
+        .applied = response.isSuccess(), .status = response.status, .timedOut = response.timedOut};
 }
 
 QCoro::Task<ApplyResult> _applyAddSyncRegisterToDevice(Device device, SyncRegister syncRegister) {

@@ -8,6 +8,7 @@
 #include "utils/fifo_gate.h"
 #include "utils/file_lock.h"
 #include "utils/file_replace.h"
+#include "utils/file_retry.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -53,7 +55,7 @@ QCoro::Task<JournalAccess> enterJournal() {
 
 struct Journal {
     QList<SyncRegister> registers;
-    // The file could not be read or decoded: a store must keep it aside, never overwrite it.
+    // The file was read whole but is no journal: a store must keep it aside, never overwrite it.
     bool damaged = false;
 };
 
@@ -67,15 +69,46 @@ SyncJournalText &journalText() {
     return text;
 }
 
-Journal readJournal() {
+// One try at reading the journal: nothing when it could not be read at all (the reason in
+// `why`), which says nothing about its content.
+std::optional<Journal> tryReadJournal(QString *why) {
+    const QString path = getSyncFilePath();
+    QByteArray text;
     try {
-        const QString path = getSyncFilePath();
         createFileIfNotExists(path);
-        return {journalText().decode(readBoundedFile(path, maxJournalBytes)), false};
+        text = readBoundedFile(path, maxJournalBytes);
+    } catch (const FileReadError &error) {
+        *why = QString::fromUtf8(error.what());
+        return std::nullopt;
+    } catch (const FileSystemError &error) {
+        *why = QString::fromUtf8(error.what());
+        return std::nullopt;
+    } catch (...) { // no regular file, or too large
+        reportFailure(QStringLiteral("Error getting sync registers"), {currentExceptionText()});
+        return Journal{{}, true};
+    }
+    try {
+        return Journal{journalText().decode(text), false};
     } catch (...) {
         reportFailure(QStringLiteral("Error getting sync registers"), {currentExceptionText()});
-        return {{}, true};
+        return Journal{{}, true};
     }
+}
+
+// The journal, read again for a moment while it can't be read (another program holding it,
+// a failing read). Throws when it still can't: only text that was read and is no journal
+// counts as damaged, so an intact journal is never set aside for a passing fault.
+QCoro::Task<Journal> readJournal() {
+    FileRetry retry;
+    QString why;
+    // No co_await in the loop's condition: GCC 12 evaluates it even when cut short.
+    std::optional<Journal> journal = tryReadJournal(&why);
+    while (!journal) {
+        if (!co_await retry.pauseBeforeNextTry())
+            throw FileSystemError("Cannot read the sync journal: " + why.toStdString());
+        journal = tryReadJournal(&why);
+    }
+    co_return std::move(*journal);
 }
 
 // Moves the journal that could not be decoded to a new name beside it.
@@ -102,20 +135,20 @@ void keepDamagedJournal(const QString &path) {
 }
 
 // Replaces the file whole: a crash leaves the old or the new journal, never a mix.
-bool _storeSyncRegisters(const QList<SyncRegister> &registers, bool replacesDamaged) {
+QCoro::Task<bool> _storeSyncRegisters(QList<SyncRegister> registers, bool replacesDamaged) {
     try {
         const QString path = getSyncFilePath();
         if (replacesDamaged)
             keepDamagedJournal(path);
         // The save file needs only its folder; it creates the journal itself.
         createDirIfNotExists(QFileInfo(path).absolutePath());
-        if (!writeFileReplacing(path, journalText().encode(registers)))
+        if (!co_await writeFileReplacing(path, journalText().encode(registers)))
             throw FileSystemError("Cannot write " + path.toStdString());
-        return true;
+        co_return true;
     } catch (...) {
         reportFailure(QStringLiteral("Error storing sync registers list"),
                       {currentExceptionText()});
-        return false;
+        co_return false;
     }
 }
 
@@ -140,12 +173,40 @@ QCoro::Task<bool> _canDeleteSyncRegister(SyncRegister syncRegister) {
     }
 }
 
+enum class Repeat { Append, SkipWhenPending };
+
+// The action of the journal's last register for the customer, if any.
+std::optional<SyncAction> latestActionFor(const QList<SyncRegister> &registers,
+                                          const QString &userId) {
+    const auto latest =
+        std::find_if(registers.crbegin(), registers.crend(),
+                     [&userId](const SyncRegister &entry) { return entry.userId == userId; });
+    if (latest == registers.crend())
+        return std::nullopt;
+    return latest->action;
+}
+
+QCoro::Task<bool> _appendSyncRegister(SyncAction action, User user, Repeat repeat) {
+    try {
+        const auto access = co_await enterJournal();
+        auto journal = co_await readJournal();
+        if (repeat == Repeat::SkipWhenPending &&
+            latestActionFor(journal.registers, user.id) == action)
+            co_return true;
+        journal.registers.append(SyncRegister{action, {}, user.id, user.name});
+        co_return co_await _storeSyncRegisters(journal.registers, journal.damaged);
+    } catch (...) {
+        reportFailure(QStringLiteral("Error adding sync register"), {currentExceptionText()});
+        co_return false;
+    }
+}
+
 } // namespace
 
 QCoro::Task<QList<SyncRegister>> getSyncRegisters() {
     try {
         const auto access = co_await enterJournal();
-        co_return readJournal().registers;
+        co_return (co_await readJournal()).registers;
     } catch (...) {
         reportFailure(QStringLiteral("Error getting sync registers"), {currentExceptionText()});
         co_return QList<SyncRegister>{};
@@ -153,25 +214,21 @@ QCoro::Task<QList<SyncRegister>> getSyncRegisters() {
 }
 
 QCoro::Task<bool> addSyncRegister(SyncAction action, User user) {
-    try {
-        const auto access = co_await enterJournal();
-        auto journal = readJournal();
-        journal.registers.append(SyncRegister{action, {}, user.id, user.name});
-        co_return _storeSyncRegisters(journal.registers, journal.damaged);
-    } catch (...) {
-        reportFailure(QStringLiteral("Error adding sync register"), {currentExceptionText()});
-        co_return false;
-    }
+    return _appendSyncRegister(action, std::move(user), Repeat::Append);
+}
+
+QCoro::Task<bool> addSyncRegisterUnlessPending(SyncAction action, User user) {
+    return _appendSyncRegister(action, std::move(user), Repeat::SkipWhenPending);
 }
 
 QCoro::Task<> signNextSyncRegister(Device device) {
     try {
         const auto access = co_await enterJournal();
-        auto journal = readJournal();
+        auto journal = co_await readJournal();
         if (journal.registers.isEmpty())
             throw std::runtime_error("The sync journal is empty");
         journal.registers.first().syncedDevices.append(device.id);
-        _storeSyncRegisters(journal.registers, false);
+        co_await _storeSyncRegisters(journal.registers, false);
     } catch (...) {
         reportFailure(QStringLiteral("Error signing sync register"), {currentExceptionText()});
     }
@@ -180,7 +237,7 @@ QCoro::Task<> signNextSyncRegister(Device device) {
 QCoro::Task<bool> signSyncRegister(qsizetype index, Device device, SyncRegister applied) {
     try {
         const auto access = co_await enterJournal();
-        auto journal = readJournal();
+        auto journal = co_await readJournal();
         if (journal.damaged)
             throw std::runtime_error("The sync journal cannot be read");
         if (index < 0 || index >= journal.registers.size() ||
@@ -188,7 +245,7 @@ QCoro::Task<bool> signSyncRegister(qsizetype index, Device device, SyncRegister 
             throw std::runtime_error("The sync register at " + std::to_string(index) +
                                      " is not the change that was applied");
         journal.registers[index].syncedDevices.append(device.id);
-        if (!_storeSyncRegisters(journal.registers, false))
+        if (!co_await _storeSyncRegisters(journal.registers, false))
             throw std::runtime_error("The signed sync journal could not be stored");
         co_return true;
     } catch (...) {
@@ -204,13 +261,13 @@ bool isSyncRegisterSignedByDevice(const Device &device, const SyncRegister &sync
 QCoro::Task<bool> deleteNextSyncRegister() {
     try {
         const auto access = co_await enterJournal();
-        auto journal = readJournal();
+        auto journal = co_await readJournal();
         if (journal.registers.isEmpty())
             throw std::runtime_error("The sync journal is empty");
         if (!co_await _canDeleteSyncRegister(journal.registers.first()))
             throw std::runtime_error("Next sync register can't be deleted");
         journal.registers.removeFirst();
-        if (!_storeSyncRegisters(journal.registers, false))
+        if (!co_await _storeSyncRegisters(journal.registers, false))
             throw std::runtime_error("The shortened sync journal could not be stored");
         co_return true;
     } catch (...) {
@@ -219,11 +276,19 @@ QCoro::Task<bool> deleteNextSyncRegister() {
     }
 }
 
-QCoro::Task<bool> deleteSyncRegistersSignedByAll(qsizetype count) {
+QCoro::Task<bool> deleteSyncRegistersSignedByAll(qsizetype count, QList<Device> runTerminals) {
     try {
         const auto access = co_await enterJournal();
-        const auto terminals = co_await getAllHikvisions();
-        auto journal = readJournal();
+        // A run that started with terminals never reads a configuration that is gone for a
+        // moment (saved by delete and rename) as "no terminals": that would drop a change a
+        // terminal still lacks.
+        // (No co_await in a conditional expression: GCC 12 miscompiles it.)
+        QList<Device> terminals = runTerminals;
+        if (runTerminals.isEmpty())
+            terminals = co_await getAllHikvisions();
+        else
+            terminals.append(co_await getConfiguredHikvisions());
+        auto journal = co_await readJournal();
         if (journal.damaged)
             throw std::runtime_error("The sync journal cannot be read");
         const qsizetype sizeBefore = journal.registers.size();
@@ -235,7 +300,7 @@ QCoro::Task<bool> deleteSyncRegistersSignedByAll(qsizetype count) {
                                                }),
                                 considered);
         if (journal.registers.size() != sizeBefore &&
-            !_storeSyncRegisters(journal.registers, false))
+            !co_await _storeSyncRegisters(journal.registers, false))
             throw std::runtime_error("The shortened sync journal could not be stored");
         co_return true;
     } catch (...) {

@@ -25,6 +25,11 @@ QCoro::Task<QList<SyncRegister>> getSyncRegisters();
 // then never receive the change.
 QCoro::Task<bool> addSyncRegister(SyncAction action, User user);
 
+// The same, unless the journal's last register for that customer already is this action: a
+// change whose answer never came, found carried out, is journalled once however often it is
+// looked for.
+QCoro::Task<bool> addSyncRegisterUnlessPending(SyncAction action, User user);
+
 // Signs the journal's first register for the terminal.
 QCoro::Task<> signNextSyncRegister(Device device);
 
@@ -41,15 +46,19 @@ bool isSyncRegisterSignedByDevice(const Device &device, const SyncRegister &sync
 // not signed by all, or the new journal could not be stored.
 QCoro::Task<bool> deleteNextSyncRegister();
 
-// Removes, among the journal's first `count` registers, every one that every configured
-// terminal has signed; the others keep their order. Registers further on (appended after a
-// run started) stay, even with no terminal configured. False, with the file unchanged,
-// when the terminal list or the journal cannot be read or the new journal cannot be stored.
-QCoro::Task<bool> deleteSyncRegistersSignedByAll(qsizetype count);
+// Removes, among the journal's first `count` registers, every one that every terminal of
+// `runTerminals` (those a synchronisation run started with) and every terminal configured now
+// has signed; the others keep their order. Registers further on (appended after a run
+// started) stay, even with no terminal configured. False, with the file unchanged, when the
+// terminal list or the journal cannot be read or the new journal cannot be stored; with
+// `runTerminals` given, a configuration file that is missing now counts as unreadable.
+QCoro::Task<bool> deleteSyncRegistersSignedByAll(qsizetype count, QList<Device> runTerminals);
 
 struct ApplyResult {
     bool applied = false;
-    int status = 0; // the validator's HTTP status; 0 when no answer came
+    int status = 0;        // the validator's HTTP status; 0 when no answer came
+    bool timedOut = false; // no answer came within the time limit (the validator may be
+                           // waiting on a terminal that is switched off)
     // False when the change can't be put in a request (a customer id that can't stand as a
     // path segment): nothing was sent, and no later attempt will do better.
     bool deliverable = true;

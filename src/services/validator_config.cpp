@@ -31,15 +31,14 @@ QString gymIdentifier(const QString &gymUrl) {
     return suffix.isEmpty() ? host : host.split(suffix).first();
 }
 
-QCoro::Task<HttpResponse> requestValidatorConfig() {
+QCoro::Task<HttpResponse> requestValidatorConfig(std::chrono::milliseconds timeLimit) {
     QNetworkAccessManager network;
     co_return co_await awaitResponse(
-        network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))),
-        requestTimeLimits().lookup);
+        network.get(QNetworkRequest(validatorUrl(QStringLiteral("/config")))), timeLimit);
 }
 
 QCoro::Task<std::optional<QString>> fetchGymUrl() {
-    const HttpResponse response = co_await requestValidatorConfig();
+    const HttpResponse response = co_await requestValidatorConfig(requestTimeLimits().lookup);
     if (!response.isSuccess()) {
         reportFailure(QStringLiteral("Error getting the validator configuration"),
                       {response.describe()});

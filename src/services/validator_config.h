@@ -8,6 +8,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
+
 #include <optional>
 
 namespace zemtal {
@@ -19,9 +21,9 @@ std::optional<QString> usableGymUrl(QByteArrayView configuration);
 // The gym's identifier cut out of the validator's gymUrl.
 QString gymIdentifier(const QString &gymUrl);
 
-// GET /config, within the time limit of a lookup: the validator's answer, which also tells
-// that it runs.
-QCoro::Task<HttpResponse> requestValidatorConfig();
+// GET /config, abandoned after `timeLimit`: the validator's answer, which also tells that it
+// runs.
+QCoro::Task<HttpResponse> requestValidatorConfig(std::chrono::milliseconds timeLimit);
 
 // The gymUrl of the validator's configuration, or nothing (with a console line) when the
 // request fails or the answer holds no usable address.

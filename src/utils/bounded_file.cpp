@@ -6,13 +6,22 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <string>
 
 namespace zemtal {
 
 namespace {
 
+std::string describe(const QString &path, const QString &why) {
+    return (path + QStringLiteral(": ") + why).toStdString();
+}
+
 std::runtime_error refusal(const QString &path, const QString &why) {
-    return std::runtime_error((path + QStringLiteral(": ") + why).toStdString());
+    return std::runtime_error(describe(path, why));
+}
+
+FileReadError readFailure(const QString &path, const QString &why) {
+    return FileReadError(describe(path, why));
 }
 
 } // namespace
@@ -20,14 +29,14 @@ std::runtime_error refusal(const QString &path, const QString &why) {
 QByteArray readBoundedFile(const QString &path, qint64 maxBytes) {
     const QFileInfo info(path); // follows links: a link to a device is no regular file
     if (!info.exists())
-        throw refusal(path, QStringLiteral("no such file"));
+        throw readFailure(path, QStringLiteral("no such file"));
     if (!info.isFile())
         throw refusal(path, QStringLiteral("not a regular file"));
     if (info.size() > maxBytes)
         throw refusal(path, QStringLiteral("larger than %1 bytes").arg(maxBytes));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw refusal(path, file.errorString());
+        throw readFailure(path, file.errorString());
     // Sized by what the file measured, so a generous cap costs nothing; a file that grew
     // since is read on, up to one byte more than allowed, which tells it is too large.
     constexpr qint64 piece = 64 * 1024;
@@ -41,7 +50,7 @@ QByteArray readBoundedFile(const QString &path, qint64 maxBytes) {
     if (bytes.size() > maxBytes)
         throw refusal(path, QStringLiteral("larger than %1 bytes").arg(maxBytes));
     if (file.error() != QFileDevice::NoError)
-        throw refusal(path, file.errorString());
+        throw readFailure(path, file.errorString());
     return bytes;
 }
 

@@ -10,13 +10,23 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <stdexcept>
+
 namespace zemtal {
+
+// The file could not be opened or read, although nothing in it was refused: a passing fault (on
+// Windows, another program holding it; a failing read) that may be gone a moment later.
+class FileReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A face picture or a photo is a few hundred kilobytes.
 inline constexpr qint64 maxPictureBytes = 10LL * 1024 * 1024;
 
-// The whole file. Throws std::runtime_error, naming the path and why, when it is missing,
-// no regular file, larger than maxBytes or unreadable. Blocks while it reads.
+// The whole file. Throws std::runtime_error, naming the path and why, when it is no regular
+// file or larger than maxBytes, and FileReadError when it is missing or can't be opened or
+// read. Blocks while it reads.
 QByteArray readBoundedFile(const QString &path, qint64 maxBytes);
 
 // The same, read on a pool thread so the window goes on while it reads; throws here.

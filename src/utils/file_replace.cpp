@@ -3,65 +3,87 @@
 #include "platform/platform.h"
 #include "utils/console_report.h"
 #include "utils/file_pieces.h"
+#include "utils/file_retry.h"
 
 #include <QFile>
 #include <QSaveFile>
-
-#include <filesystem>
-#include <system_error>
 
 namespace zemtal {
 
 namespace {
 
-std::filesystem::path nativePath(const QString &path) {
-    return std::filesystem::path(path.toStdU16String());
+// The rename, tried again while another program holds one of the files. True once `to`
+// holds the new content, even when the folder could not be synced (said on the console).
+QCoro::Task<bool> replaceRetrying(QString from, QString to, QString failureMessage) {
+    FileRetry retry;
+    platform::ReplaceOutcome outcome = platform::replaceFileDurably(from, to);
+    // No co_await in the loop's condition: GCC 12 evaluates it even when cut short.
+    while (outcome.result == platform::Replacement::Busy) {
+        if (!co_await retry.pauseBeforeNextTry())
+            break;
+        outcome = platform::replaceFileDurably(from, to);
+    }
+    switch (outcome.result) {
+    case platform::Replacement::Done:
+        co_return true;
+    case platform::Replacement::NotLasting:
+        reportFailure(
+            QStringLiteral("Warning: %1 is in place, but a power cut might undo it").arg(to),
+            {outcome.error});
+        co_return true;
+    case platform::Replacement::Busy:
+    case platform::Replacement::Failed:
+        break;
+    }
+    reportFailure(failureMessage, {outcome.error});
+    co_return false;
+}
+
+// The content is complete on disk under a name of its own (the save file syncs it) before it
+// takes `to`'s name.
+QString stagedPath(const QString &to) {
+    return to + QStringLiteral(".new");
+}
+
+QCoro::Task<bool> putStagedInPlace(QString to, QString failureMessage) {
+    const QString staged = stagedPath(to);
+    if (co_await replaceRetrying(staged, to, failureMessage))
+        co_return true;
+    QFile::remove(staged);
+    co_return false;
 }
 
 } // namespace
 
 QCoro::Task<bool> copyFileReplacing(QString from, QString to) {
-    QSaveFile copy(to);
+    const QString failureMessage = QStringLiteral("Error copying %1 to %2").arg(from, to);
+    QSaveFile copy(stagedPath(to));
     bool written = copy.open(QIODevice::WriteOnly);
     if (written)
         written = co_await readFileInPieces(
             from, [&](const QByteArray &piece) { return copy.write(piece) == piece.size(); });
     // Unless committed, the half-written copy is discarded and `to` stays as it was.
     if (!written || !copy.commit()) {
-        reportFailure(QStringLiteral("Error copying %1 to %2").arg(from, to), {copy.errorString()});
+        reportFailure(failureMessage, {copy.errorString()});
         co_return false;
     }
-    co_return true;
+    co_return co_await putStagedInPlace(to, failureMessage);
 }
 
-bool writeFileReplacing(const QString &to, const QByteArray &content) {
-    // The content is complete on disk under a name of its own (the save file syncs it), then
-    // takes `to`'s name in a rename that is itself made lasting.
-    const QString written = to + QStringLiteral(".new");
-    QSaveFile file(written);
+QCoro::Task<bool> writeFileReplacing(QString to, QByteArray content) {
+    const QString failureMessage = QStringLiteral("Error writing ") + to;
+    QSaveFile file(stagedPath(to));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit()) {
-        reportFailure(QStringLiteral("Error writing ") + to, {file.errorString()});
-        return false;
+        reportFailure(failureMessage, {file.errorString()});
+        co_return false;
     }
-    QString error;
-    if (!platform::replaceFileDurably(written, to, &error)) {
-        QFile::remove(written);
-        reportFailure(QStringLiteral("Error writing ") + to, {error});
-        return false;
-    }
-    return true;
+    co_return co_await putStagedInPlace(to, failureMessage);
 }
 
-bool moveFileReplacing(const QString &from, const QString &to) {
-    std::error_code error;
-    std::filesystem::rename(nativePath(from), nativePath(to), error);
-    if (error) {
-        reportFailure(QStringLiteral("Error moving %1 to %2").arg(from, to),
-                      {QString::fromStdString(error.message())});
-        return false;
-    }
-    return true;
+QCoro::Task<bool> moveFileReplacing(QString from, QString to) {
+    co_return co_await replaceRetrying(from, to,
+                                       QStringLiteral("Error moving %1 to %2").arg(from, to));
 }
 
 } // namespace zemtal

@@ -1,7 +1,9 @@
 #pragma once
 
 // Replacing files so that a crash part-way never leaves one half written: the new
-// content is complete on disk before it takes the old one's name.
+// content is complete on disk before it takes the old one's name. A target that another
+// program holds for a moment is tried again for a few seconds (utils/file_retry.h); the
+// waits never hold the window.
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -15,11 +17,12 @@ QCoro::Task<bool> copyFileReplacing(QString from, QString to);
 
 // Writes `content` as the whole of `to`, replacing it, and returns once the new content
 // would survive a power cut. False (with a console line) on any failure; `to` is then
-// unchanged, unless only making the rename lasting failed.
-bool writeFileReplacing(const QString &to, const QByteArray &content);
+// unchanged. A replacement made whose folder could not be synced is true: it is in place,
+// and the console warns that a power cut might undo it.
+QCoro::Task<bool> writeFileReplacing(QString to, QByteArray content);
 
-// Gives the file `from` the name `to`, replacing `to`, in one rename; both must be on the
-// same volume. False (with a console line) on failure; both files are then unchanged.
-bool moveFileReplacing(const QString &from, const QString &to);
+// Gives the file `from` the name `to`, replacing `to`, in one rename; both must be in the
+// same folder. False (with a console line) on failure; both files are then unchanged.
+QCoro::Task<bool> moveFileReplacing(QString from, QString to);
 
 } // namespace zemtal

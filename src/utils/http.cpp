@@ -18,6 +18,15 @@ QString HttpResponse::describe() const {
     return errorText.isEmpty() ? QStringLiteral("no answer") : errorText;
 }
 
+bool HttpResponse::mayHaveArrived() const {
+    if (answered())
+        return false;
+    // A request refused before any connection, or never sent, reached nothing.
+    return timedOut ||
+           (error != QNetworkReply::NoError && error != QNetworkReply::ConnectionRefusedError &&
+            error != QNetworkReply::HostNotFoundError);
+}
+
 RequestTimeLimits &requestTimeLimits() {
     static RequestTimeLimits limits;
     return limits;

@@ -23,6 +23,9 @@ struct HttpResponse {
     QByteArray body;
 
     bool answered() const { return status > 0; }
+    // No answer came, yet the request may have reached the validator and been carried out: its
+    // time limit ran out, or the connection broke after it was made.
+    bool mayHaveArrived() const;
     bool isSuccess() const { return status >= 200 && status < 300; }
     // One line for the console: the status, or why no answer came.
     QString describe() const;

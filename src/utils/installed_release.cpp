@@ -56,8 +56,8 @@ bool mayInstallRelease(const QString &recordPath, ReleaseNumber offered) {
     return true;
 }
 
-bool recordInstalledRelease(const QString &recordPath, ReleaseNumber release) {
-    return writeFileReplacing(recordPath, QByteArray::number(release) + '\n');
+QCoro::Task<bool> recordInstalledRelease(QString recordPath, ReleaseNumber release) {
+    co_return co_await writeFileReplacing(recordPath, QByteArray::number(release) + '\n');
 }
 
 } // namespace zemtal

@@ -6,6 +6,7 @@
 
 #include "utils/signed_release.h"
 
+#include <QCoroTask>
 #include <QString>
 
 namespace zemtal {
@@ -18,6 +19,6 @@ bool mayInstallRelease(const QString &recordPath, ReleaseNumber offered);
 
 // Records `release` at `recordPath`, replacing the record whole. False, with a console
 // line, on failure.
-bool recordInstalledRelease(const QString &recordPath, ReleaseNumber release);
+QCoro::Task<bool> recordInstalledRelease(QString recordPath, ReleaseNumber release);
 
 } // namespace zemtal

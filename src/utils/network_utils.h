@@ -20,10 +20,11 @@ public:
 // from living forever. What it printed until then is judged like any other output.
 inline constexpr std::chrono::seconds pingTimeLimit{60};
 
-// True when the ping program's output for the address shows any reply. The address goes to
-// ping unchanged as one argument, except that an address that ping would read as an option
-// (it begins with "-" or "/") is never handed to it and is simply not reachable.
-// Throws PingError when ping cannot be started.
+// True when the ping program's output for the address shows a reply: a line that carries a
+// time-to-live or a round-trip time and reports no unreachable destination, timeout, error or
+// failed lookup. The address goes to ping unchanged as one argument, except that an address
+// that ping would read as an option (it begins with "-" or "/") is never handed to it and is
+// simply not reachable. Throws PingError when ping cannot be started.
 QCoro::Task<bool> isDeviceOnline(QString address);
 
 } // namespace zemtal

@@ -55,7 +55,7 @@ void PowerButton::showActive(bool active) {
 QCoro::Task<> PowerButton::changeState() {
     QPointer<PowerButton> guard(this);
     if (appState().isActive.value())
-        co_await stopServer();
+        co_await stopServer(this);
     else
         co_await startServer(this);
     if (guard)

@@ -9,6 +9,7 @@
 
 #include "screens/add_user_form.h"
 #include "services/sync_service.h"
+#include "utils/http.h"
 #include "widgets/face_preview.h"
 
 #include <QApplication>
@@ -116,6 +117,8 @@ private slots:
     void refusedAdditionKeepsEverything_data();
     void refusedAdditionKeepsEverything();
     void additionFinishesAfterTheFormIsClosed();
+    void additionWithoutAnAnswerIsJudgedByTheList_data();
+    void additionWithoutAnAnswerIsJudgedByTheList();
 
 private:
     AddUserForm *openForm();
@@ -592,6 +595,45 @@ void TestAddUserForm::additionFinishesAfterTheFormIsClosed() {
     QCOMPARE(test::journal(), QStringList{"Add:31:Eva"});
     QCOMPARE(_added, 1);
     QCOMPARE(_toasts->messages(), QStringList{"Cliente agregado"});
+}
+
+void TestAddUserForm::additionWithoutAnAnswerIsJudgedByTheList_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("journal");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("listed under its name") << QByteArray(R"([{"id":"7","name":"Ana"}])")
+                                           << QStringList{"Add:7:Ana"} << "Cliente agregado";
+    QTest::newRow("listed under another name")
+        << QByteArray(R"([{"id":"7","name":"Eva"}])") << QStringList{}
+        << "No se pudo confirmar el cambio; revise la lista de clientes";
+    QTest::newRow("not listed") << QByteArray("[]") << QStringList{}
+                                << "No se pudo confirmar el cambio; revise la lista de clientes";
+}
+
+// The validator may store a customer and answer too late: the terminals must still get it,
+// and a retry would only meet "already exists".
+void TestAddUserForm::additionWithoutAnAnswerIsJudgedByTheList() {
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, journal);
+    QFETCH(QString, toast);
+    _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
+    openForm();
+    QTRY_VERIFY(_form->selectedDevice());
+    captureFace();
+    fill(QStringLiteral("7"), QStringLiteral("Ana"));
+    ScriptedValidator::Answer never;
+    never.never = true;
+    _validator->answer("POST /hikvision/customer", never);
+    _validator->answer("GET /hikvision/customer", ScriptedValidator::json(list));
+    const RequestTimeLimits limits = requestTimeLimits();
+    requestTimeLimits().exchange = std::chrono::milliseconds(300);
+
+    QCoro::waitFor(_form->addCustomer());
+    requestTimeLimits() = limits;
+
+    QCOMPARE(_toasts->messages(), QStringList{toast});
+    QCOMPARE(test::journal(), journal);
+    QCOMPARE(_added, 1); // the list is shown again either way
 }
 
 ZEMTAL_TEST_MAIN(TestAddUserForm)

@@ -13,10 +13,12 @@
 #include "screens/sync_devices_screen.h"
 #include "screens/sync_run.h"
 #include "screens/users_screen.h"
+#include "services/customer_changes.h"
 #include "services/pending_sync_count.h"
 #include "services/people_service.h"
 #include "services/sync_service.h"
 #include "states/app_state.h"
+#include "utils/http.h"
 #include "widgets/users_grid.h"
 #include "widgets/users_list_model.h"
 
@@ -48,6 +50,8 @@ private slots:
     void theStandInReceivesTheFormAsSent();
     void deletionRemovesTheCustomerAndPhoto();
     void wholeRoadReachesEveryTerminal();
+    void closingWaitsForADeletionInFlight();
+    void changesAnsweredTooLateStillReachTheJournal();
 
 private:
     std::unique_ptr<test::TestHome> _home;
@@ -226,6 +230,69 @@ void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
     QVERIFY(test::idsOf(validator.terminalCustomers(1)).isEmpty());
     QVERIFY(test::idsOf(validator.terminalCustomers(2)).isEmpty());
     appState().isActive.set(false);
+}
+
+// Closed while the validator carries a deletion out, the window would lose its journal entry:
+// the doors of every terminal would still open for that customer.
+void TestCustomerRoad::closingWaitsForADeletionInFlight() {
+    test::SimulatedValidator validator({QStringLiteral("--generate-customers"), QStringLiteral("1"),
+                                        QStringLiteral("--latency-ms"), QStringLiteral("800")});
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    appState().isActive.set(true);
+    MyApp window;
+    window.resize(1000, 815);
+    window.show();
+    window.mainScreen()->onItemSelected(Page::Customers);
+    auto *customers = qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
+    QTRY_VERIFY_WITH_TIMEOUT(!customers->loadingUsers(), 10'000);
+    auto *grid = customers->findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(0).center());
+    QPointer<DeleteUserDialog> confirmation;
+    QTRY_VERIFY(
+        (confirmation = qobject_cast<DeleteUserDialog *>(QApplication::activeModalWidget())));
+    QTest::mouseClick(confirmation->findChild<QWidget *>(QStringLiteral("confirmDeleteButton")),
+                      Qt::LeftButton);
+
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QVERIFY(window.findChild<QWidget *>(QStringLiteral("savingChangesLayer"))->isVisible());
+    QVERIFY(test::journal().isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10'000);
+    QVERIFY(validator.customers().isEmpty());
+    const QStringList journal = test::journal();
+    QCOMPARE(journal.size(), 1);
+    QVERIFY(journal.first().startsWith(QStringLiteral("Delete:10000001:")));
+    appState().isActive.set(false);
+}
+
+// The validator carries the change out at once and answers after the panel has given up: the
+// list shows it done, so the terminals must get it.
+void TestCustomerRoad::changesAnsweredTooLateStillReachTheJournal() {
+    test::SimulatedValidator validator({QStringLiteral("--generate-customers"), QStringLiteral("1"),
+                                        QStringLiteral("--late-changes-ms"),
+                                        QStringLiteral("1500")});
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    const RequestTimeLimits limits = requestTimeLimits();
+    requestTimeLimits().exchange = std::chrono::milliseconds(500);
+    UsersScreen page;
+    QTRY_VERIFY(!page.loadingUsers());
+    const User generated = page.model()->filteredUser(0);
+    // Its photo serves as the new customer's face.
+    _home->writeWorkFile(QStringLiteral("captures/face.jpg"),
+                         _home->readWorkFile(QStringLiteral("hikvision/images/10000001.jpg")));
+
+    QCoro::waitFor(page.deleteUser(generated));
+    const CustomerChange addition = QCoro::waitFor(
+        createCustomer({QStringLiteral("77"), QStringLiteral("Ana")},
+                       _home->workDirectory() + QStringLiteral("/captures/face.jpg")));
+    requestTimeLimits() = limits;
+
+    QCOMPARE(addition.result, CustomerChange::Result::Done);
+    QCOMPARE(_toasts->messages(), QStringList{"Cliente eliminado"});
+    QCOMPARE(test::journal(),
+             (QStringList{QStringLiteral("Delete:10000001:") + generated.name, "Add:77:Ana"}));
+    QCOMPARE(test::idsOf(validator.customers()), QStringList{"77"});
 }
 
 ZEMTAL_TEST_MAIN(TestCustomerRoad)

@@ -12,6 +12,7 @@
 #include "screens/users_screen.h"
 #include "services/sync_service.h"
 #include "states/app_state.h"
+#include "utils/http.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/users_grid.h"
 #include "widgets/users_list_model.h"
@@ -54,6 +55,8 @@ template <typename Dialog> Dialog *openDialog() {
 
 } // namespace
 
+Q_DECLARE_METATYPE(zemtal::test::ScriptedValidator::Answer)
+
 class TestUsersScreen : public QObject {
     Q_OBJECT
 private slots:
@@ -70,6 +73,8 @@ private slots:
     void deletionOfAnIdThatIsNoPathSegmentFails();
     void deletionFinishesAfterThePageIsLeft();
     void deletionTheJournalCannotKeepIsReported();
+    void deletionWithoutAnAnswerIsJudgedByTheList_data();
+    void deletionWithoutAnAnswerIsJudgedByTheList();
 
 private:
     std::unique_ptr<UsersScreen> openPage();
@@ -307,9 +312,62 @@ void TestUsersScreen::deletionTheJournalCannotKeepIsReported() {
     // The validator took the deletion, but the terminals will never hear of it: say so.
     QCOMPARE(_toasts->entries(),
              (QList<test::ToastRecorder::Entry>{
-                 test::error(QStringLiteral(
-                     "No se pudo guardar el cambio para sincronizar los dispositivos")),
+                 test::error(QStringLiteral("No se pudo guardar el cambio para sincronizar los "
+                                            "dispositivos: la baja de Ana (12)")),
                  test::ordinary(QStringLiteral("Cliente eliminado"))}));
+}
+
+void TestUsersScreen::deletionWithoutAnAnswerIsJudgedByTheList_data() {
+    QTest::addColumn<QByteArray>("journalBefore");
+    QTest::addColumn<ScriptedValidator::Answer>("listAfter");
+    QTest::addColumn<QStringList>("journalAfter");
+    QTest::addColumn<QString>("toast");
+    const auto withoutAna = ScriptedValidator::json(R"([{"id":"40","name":"Luis"}])");
+    const QString deleted = QStringLiteral("Cliente eliminado");
+    const QString unconfirmed =
+        QStringLiteral("No se pudo confirmar el cambio; revise la lista de clientes");
+    QTest::newRow("the list shows it done")
+        << QByteArray("[]") << withoutAna << QStringList{"Delete:12:Ana"} << deleted;
+    // Journalled once: a deletion already pending for the customer is the same change.
+    QTest::newRow("done, already journalled")
+        << QByteArray(R"([{"action":"Delete","syncedDevices":[1],"userId":"12","userName":"Ana"}])")
+        << withoutAna << QStringList{"Delete:12:Ana"} << deleted;
+    QTest::newRow("done, an addition pending before")
+        << QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"12","userName":"Ana"}])")
+        << withoutAna << QStringList{"Add:12:Ana", "Delete:12:Ana"} << deleted;
+    QTest::newRow("the list still shows the customer")
+        << QByteArray("[]")
+        << ScriptedValidator::json(R"([{"id":"12","name":"Ana"},{"id":"40","name":"Luis"}])")
+        << QStringList{} << unconfirmed;
+    QTest::newRow("the list can't be read")
+        << QByteArray("[]") << ScriptedValidator::json(R"({"message":"busy"})", 500)
+        << QStringList{} << unconfirmed;
+}
+
+// The validator may carry a deletion out and answer too late: the terminals must still get it,
+// and a retry would only meet a 404.
+void TestUsersScreen::deletionWithoutAnAnswerIsJudgedByTheList() {
+    QFETCH(QByteArray, journalBefore);
+    QFETCH(ScriptedValidator::Answer, listAfter);
+    QFETCH(QStringList, journalAfter);
+    QFETCH(QString, toast);
+    const RequestTimeLimits limits = requestTimeLimits();
+    requestTimeLimits().exchange = std::chrono::milliseconds(300);
+    _home->writeWorkFile(QStringLiteral("hikvision/sync.json"), journalBefore);
+    ScriptedValidator validator;
+    validator.answer("GET /hikvision/customer", ScriptedValidator::json(fourCustomers));
+    ScriptedValidator::Answer never;
+    never.never = true;
+    validator.answer("DELETE /hikvision/customer/12", never);
+    const auto page = openPage();
+    QTRY_VERIFY(!page->loadingUsers());
+    validator.answer("GET /hikvision/customer", listAfter);
+
+    QCoro::waitFor(page->deleteUser({QStringLiteral("12"), QStringLiteral("Ana")}));
+    requestTimeLimits() = limits;
+
+    QCOMPARE(_toasts->messages(), QStringList{toast});
+    QCOMPARE(test::journal(), journalAfter);
 }
 
 ZEMTAL_TEST_MAIN(TestUsersScreen)

@@ -1,5 +1,6 @@
 // Whether a device answers: the decision over recorded ping outputs, how the address reaches
 // ping, and one real ping of the loopback address.
+#include "platform/platform.h"
 #include "stand_in_ping.h"
 #include "test_main.h"
 #include "utils/network_utils.h"
@@ -35,6 +36,9 @@ const QByteArray spanishTimeout = "Tiempo de espera agotado para esta solicitud.
 const QByteArray spanishStatistics = "\r\nEstad\xa1sticas de ping para 10.1.1.1:\r\n"
                                      "    Paquetes: enviados = 5, recibidos = 0, perdidos = 5\r\n"
                                      "    (100% perdidos),\r\n";
+const QByteArray englishHeader = "\r\nPinging 10.1.1.1 with 32 bytes of data:\r\n";
+const QByteArray englishReply = "Reply from 10.1.1.1: bytes=32 time=3ms TTL=64\r\n";
+const QByteArray englishTimeout = "Request timed out.\r\n";
 
 } // namespace
 
@@ -60,30 +64,68 @@ void TestNetworkUtils::decidesFromWhatPingPrints_data() {
     QTest::newRow("windows spanish replies")
         << spanishHeader + spanishReply.repeated(5) + spanishStatistics << QByteArray() << true;
     QTest::newRow("windows english replies")
-        << QByteArray("\r\nPinging 10.1.1.1 with 32 bytes of data:\r\n" +
-                      QByteArray("Reply from 10.1.1.1: bytes=32 time<1ms TTL=128\r\n").repeated(5))
-        << QByteArray() << true;
+        << englishHeader + englishReply.repeated(5) << QByteArray() << true;
     QTest::newRow("windows spanish, all timed out")
         << spanishHeader + spanishTimeout.repeated(5) + spanishStatistics << QByteArray() << false;
     QTest::newRow("windows english, all timed out")
-        << QByteArray("\r\nPinging 10.1.1.9 with 32 bytes of data:\r\n" +
-                      QByteArray("Request timed out.\r\n").repeated(5))
-        << QByteArray() << false;
-    QTest::newRow("one reply among four timeouts")
+        << englishHeader + englishTimeout.repeated(5) << QByteArray() << false;
+    QTest::newRow("windows spanish, one of five answered")
         << spanishHeader + spanishTimeout.repeated(2) + spanishReply + spanishTimeout.repeated(2) +
                spanishStatistics
         << QByteArray() << true;
-    QTest::newRow("spanish destination unreachable still holds respuesta")
-        << spanishHeader +
-               QByteArray("Respuesta desde 10.1.1.1: Host de destino inaccesible.\r\n").repeated(5)
+    QTest::newRow("windows english, one of five answered")
+        << englishHeader + englishTimeout.repeated(4) + englishReply << QByteArray() << true;
+    // The PC answers for the device it cannot reach, and counts those answers as received.
+    QTest::newRow("windows spanish, host unreachable")
+        << QByteArray("\r\nHaciendo ping a 192.168.1.20 con 32 bytes de datos:\r\n" +
+                      QByteArray("Respuesta desde 192.168.1.5: Host de destino inaccesible.\r\n")
+                          .repeated(5) +
+                      "\r\nEstad\xa1sticas de ping para 192.168.1.20:\r\n"
+                      "    Paquetes: enviados = 5, recibidos = 5, perdidos = 0\r\n"
+                      "    (0% perdidos),\r\n")
+        << QByteArray() << false;
+    QTest::newRow("windows english, host unreachable")
+        << QByteArray(
+               "\r\nPinging 192.168.1.20 with 32 bytes of data:\r\n" +
+               QByteArray("Reply from 192.168.1.5: Destination host unreachable.\r\n").repeated(5) +
+               "\r\nPing statistics for 192.168.1.20:\r\n"
+               "    Packets: Sent = 5, Received = 5, Lost = 0 (0% loss),\r\n")
+        << QByteArray() << false;
+    // IPv6 replies carry no time-to-live.
+    QTest::newRow("windows spanish, ipv6 reply")
+        << QByteArray("\r\nHaciendo ping a fe80::1%12 con 32 bytes de datos:\r\n" +
+                      QByteArray("Respuesta desde fe80::1%12: tiempo<1m \r\n").repeated(5))
         << QByteArray() << true;
+    QTest::newRow("windows english, ipv6 reply")
+        << QByteArray("\r\nPinging ::1 with 32 bytes of data:\r\n" +
+                      QByteArray("Reply from ::1: time<1ms \r\n").repeated(5))
+        << QByteArray() << true;
+    QTest::newRow("windows spanish, unknown host")
+        << QByteArray("La solicitud de ping no pudo encontrar el host terminal-3. Compruebe el "
+                      "nombre y vuelva a intentarlo.\r\n")
+        << QByteArray() << false;
+    QTest::newRow("windows english, unknown host")
+        << QByteArray("Ping request could not find host terminal-3. Please check the name and "
+                      "try again.\r\n")
+        << QByteArray() << false;
     QTest::newRow("linux replies") << test::linuxReplies() << QByteArray() << true;
+    // A device's name is not read: this one is reachable, whatever it is called.
+    QTest::newRow("linux reply from a host named like a failure")
+        << QByteArray("PING error-unreachable.local (10.0.0.5) 56(84) bytes of data.\n"
+                      "64 bytes from error-unreachable.local (10.0.0.5): icmp_seq=1 ttl=64 "
+                      "time=0.31 ms\n")
+        << QByteArray() << true;
     QTest::newRow("linux destination host unreachable")
         << QByteArray("PING 10.0.0.9 (10.0.0.9) 56(84) bytes of data.\n"
                       "From 10.0.0.5 icmp_seq=1 Destination Host Unreachable\n"
                       "From 10.0.0.5 icmp_seq=2 Destination Host Unreachable\n\n"
                       "--- 10.0.0.9 ping statistics ---\n"
                       "5 packets transmitted, 0 received, +5 errors, 100% packet loss\n")
+        << QByteArray() << false;
+    QTest::newRow("linux 100% loss")
+        << QByteArray("PING 10.0.0.9 (10.0.0.9) 56(84) bytes of data.\n\n"
+                      "--- 10.0.0.9 ping statistics ---\n"
+                      "5 packets transmitted, 0 received, 100% packet loss, time 4081ms\n")
         << QByteArray() << false;
     QTest::newRow("empty output") << QByteArray() << QByteArray() << false;
     // Complaints on standard error may echo the address, whatever it holds.
@@ -140,9 +182,8 @@ void TestNetworkUtils::addressThatReadsAsAnOptionIsNeverPinged() {
 
 void TestNetworkUtils::pingThatCannotStartFails() {
     QTemporaryDir emptyFolder;
-    const QByteArray oldPath = qgetenv("PATH");
-    const auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
-    qputenv("PATH", emptyFolder.path().toLocal8Bit());
+    const auto restore = qScopeGuard([] { platform::systemTools().ping.clear(); });
+    platform::systemTools().ping = emptyFolder.filePath(QStringLiteral("ping"));
     QCOMPARE(online(QStringLiteral("127.0.0.1")), std::nullopt);
 }
 

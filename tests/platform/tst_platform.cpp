@@ -1,6 +1,7 @@
 // The operating-system layer on the system it was built for: running programs and reading
 // their output, starting one detached and ending it by its image name, granting rights.
 
+#include "denied_termination.h"
 #include "platform/platform.h"
 #include "test_main.h"
 
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -41,6 +44,7 @@ private slots:
     void runProgramReadsItsOutput();
     void runProgramTellsANoStartFromATimeOut();
     void detachedProgramRunsUntilEndedByImageName();
+    void processThatOutlivesItsTerminationIsReported();
     void grantGivesTheUserReadAndExecute();
     void durableReplaceTakesTheNameOrChangesNothing();
 #ifdef Q_OS_WIN
@@ -58,16 +62,16 @@ void TestPlatform::durableReplaceTakesTheNameOrChangesNothing() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    QString error;
-    QVERIFY(platform::replaceFileDurably(from, to, &error));
+    QCOMPARE(platform::replaceFileDurably(from, to).result, platform::Replacement::Done);
     QVERIFY(!QFileInfo::exists(from));
     QFile replaced(to);
     QVERIFY(replaced.open(QIODevice::ReadOnly));
     QCOMPARE(replaced.readAll(), QByteArray("new"));
     replaced.close();
 
-    QVERIFY(!platform::replaceFileDurably(from, to, &error)); // nothing left to move
-    QVERIFY(!error.isEmpty());
+    const platform::ReplaceOutcome missing = platform::replaceFileDurably(from, to);
+    QCOMPARE(missing.result, platform::Replacement::Failed); // nothing left to move
+    QVERIFY(!missing.error.isEmpty());
     QVERIFY(replaced.open(QIODevice::ReadOnly));
     QCOMPARE(replaced.readAll(), QByteArray("new"));
 }
@@ -103,14 +107,26 @@ void TestPlatform::detachedProgramRunsUntilEndedByImageName() {
     QVERIFY(platform::startDetached(program, folder.path()));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("started.txt"))), 20'000);
 
-    QCOMPARE(QCoro::waitFor(platform::terminateByImageName(imageName)), 0);
+    QVERIFY(QCoro::waitFor(platform::terminateByImageName(imageName)));
     // Once it returns the executable is free: an update can replace it at once.
     QVERIFY(QFile::remove(program));
     QVERIFY(QFile::copy(probe, program));
-    // Nothing of that name is left to end.
-    const auto again = QCoro::waitFor(platform::terminateByImageName(imageName));
-    QVERIFY(again.has_value());
-    QVERIFY(*again != 0);
+    // Nothing of that name is left: that too counts as ended.
+    QVERIFY(QCoro::waitFor(platform::terminateByImageName(imageName)));
+}
+
+void TestPlatform::processThatOutlivesItsTerminationIsReported() {
+    const QTemporaryDir folder;
+    const QString program = probeCopy(folder);
+    const QString imageName = QFileInfo(program).fileName();
+    QVERIFY(platform::startDetached(program, folder.path()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("started.txt"))), 20'000);
+    std::optional<test::DeniedTermination> denied(std::in_place);
+
+    QVERIFY(!QCoro::waitFor(platform::terminateByImageName(imageName)));
+
+    denied.reset();
+    QVERIFY(QCoro::waitFor(platform::terminateByImageName(imageName))); // the system's own ends it
 }
 
 void TestPlatform::grantGivesTheUserReadAndExecute() {

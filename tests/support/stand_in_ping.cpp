@@ -2,6 +2,8 @@
 
 #include "test_files.h"
 
+#include "platform/platform.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -27,20 +29,20 @@ touch "$here/finished/$$"
 } // namespace
 
 StandInPing::StandInPing()
-    : _oldPath(qgetenv("PATH")) {
+    : _systemPing(platform::systemTools().ping) {
     QDir(_dir.path()).mkpath(QStringLiteral("runs"));
     QDir(_dir.path()).mkpath(QStringLiteral("finished"));
     writeFile(file(QStringLiteral("ping")), script);
     QFile::setPermissions(file(QStringLiteral("ping")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setOutput({});
-    qputenv("PATH", _dir.path().toLocal8Bit() + ':' + _oldPath);
+    platform::systemTools().ping = file(QStringLiteral("ping"));
 }
 
 StandInPing::~StandInPing() {
     for (const QString &name : QDir(_dir.path()).entryList({QStringLiteral("hold*")}))
         QFile::remove(file(name));
-    qputenv("PATH", _oldPath);
+    platform::systemTools().ping = _systemPing;
 }
 
 QString StandInPing::file(const QString &name) const {

@@ -7,8 +7,9 @@
 
 namespace zemtal::test {
 
-// A `ping` of ours put first on PATH for as long as it lives: it records its arguments,
-// prints the output it was given, and can be held until released.
+// A `ping` of ours run in place of the system's (platform::systemTools()) for as long as it
+// lives: it records its arguments, prints the output it was given, and can be held until
+// released.
 class StandInPing {
 public:
     StandInPing();
@@ -37,7 +38,7 @@ private:
     QString holdFile(const QString &address) const;
 
     QTemporaryDir _dir;
-    QByteArray _oldPath;
+    QString _systemPing;
 };
 
 // Linux replies, as `ping -c 5 127.0.0.1` prints them.

@@ -1,24 +1,30 @@
 // The journal file: what reads as a journal, the exact text written, the queue operations
 // against the configured terminals, and what happens to a journal that cannot be decoded.
+#include "held_file.h"
+#include "record_lists.h"
 #include "services/sync_service.h"
 #include "test_files.h"
 #include "test_home.h"
 #include "test_main.h"
+#include "utils/file_retry.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 using namespace zemtal;
 
 Q_DECLARE_METATYPE(zemtal::SyncRegister)
+Q_DECLARE_METATYPE(std::optional<QList<int>>)
 
 namespace {
 
@@ -101,6 +107,10 @@ private slots:
     void damagedJournalIsKeptBesideBeforeAnAddition();
     void damagedJournalIsNeverTouchedBySigningOrRemoval();
     void aJournalThatIsNoRegularFileIsNotWaitedOnButKeptAside();
+    void aJournalUnreadableForAMomentIsReadOnceItCanBe();
+    void aJournalThatStaysUnreadableIsNeverSetAside();
+    void removalNeverDropsWhatATerminalOfTheRunLacks_data();
+    void removalNeverDropsWhatATerminalOfTheRunLacks();
 };
 
 void TestSyncJournal::readsOnlyWellFormedJournals_data() {
@@ -377,7 +387,7 @@ void TestSyncJournal::removalsRefuseWhenTerminalListIsUnreadable() {
     QTest::ignoreMessage(QtWarningMsg, "Next sync register can't be deleted");
     QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
     expectReport("Error removing signed sync registers");
-    QVERIFY(!QCoro::waitFor(deleteSyncRegistersSignedByAll(1)));
+    QVERIFY(!QCoro::waitFor(deleteSyncRegistersSignedByAll(1, {})));
     QCOMPARE(home.readWorkFile(journalFile), journal);
 }
 
@@ -419,7 +429,7 @@ void TestSyncJournal::deleteSignedByAllRemovesThemWhereverTheyStand() {
                                       {SyncAction::Delete, {2, 1}, "5", "E"}};
     home.writeWorkFile(journalFile, compact(journal));
 
-    QVERIFY(QCoro::waitFor(deleteSyncRegistersSignedByAll(count)));
+    QVERIFY(QCoro::waitFor(deleteSyncRegistersSignedByAll(count, {})));
 
     QList<SyncRegister> expected;
     std::copy_if(journal.begin(), journal.end(), std::back_inserter(expected),
@@ -529,7 +539,7 @@ void TestSyncJournal::damagedJournalIsNeverTouchedBySigningOrRemoval() {
         signSyncRegister(0, terminal(1), SyncRegister{SyncAction::Add, {}, "1", "A"})));
     expectReport("Error getting sync registers");
     expectReport("Error removing signed sync registers");
-    QVERIFY(!QCoro::waitFor(deleteSyncRegistersSignedByAll(1)));
+    QVERIFY(!QCoro::waitFor(deleteSyncRegistersSignedByAll(1, {})));
 
     QCOMPARE(home.readWorkFile(journalFile), damaged);
     QVERIFY(keptDamagedFiles(home).isEmpty());
@@ -552,6 +562,93 @@ void TestSyncJournal::aJournalThatIsNoRegularFileIsNotWaitedOnButKeptAside() {
     QCOMPARE(home.readWorkFile(journalFile),
              QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"2","userName":"B"}])"));
     QCOMPARE(keptDamagedFiles(home).size(), 1);
+}
+
+// Another program holding the journal (an antivirus, a backup tool) or a failing read says
+// nothing of its content: the pending changes must survive it.
+void TestSyncJournal::aJournalUnreadableForAMomentIsReadOnceItCanBe() {
+    test::TestHome home;
+    const QByteArray pending =
+        R"([{"action":"Delete","syncedDevices":[],"userId":"1","userName":"A"}])";
+    home.writeWorkFile(journalFile, pending);
+    test::HeldFile held(home.workDirectory() + '/' + journalFile, test::HeldFile::Against::Reading);
+    QVERIFY(held.held());
+    QTimer::singleShot(std::chrono::milliseconds(300), [&held] { held.release(); });
+
+    QVERIFY(QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"})));
+
+    QCOMPARE(test::journal(), (QStringList{"Delete:1:A", "Add:2:B"}));
+    QVERIFY(keptDamagedFiles(home).isEmpty());
+}
+
+void TestSyncJournal::aJournalThatStaysUnreadableIsNeverSetAside() {
+    test::TestHome home;
+    configureTerminals(home, {1});
+    const QByteArray pending =
+        R"([{"action":"Delete","syncedDevices":[1],"userId":"1","userName":"A"}])";
+    home.writeWorkFile(journalFile, pending);
+    const FileRetryPolicy policy = fileRetryPolicy();
+    fileRetryPolicy().patience = std::chrono::milliseconds(300);
+    {
+        test::HeldFile held(home.workDirectory() + '/' + journalFile,
+                            test::HeldFile::Against::Reading);
+        QVERIFY(held.held());
+        expectReport("Error adding sync register");
+        QVERIFY(!QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"})));
+        expectReport("Error removing signed sync registers");
+        QVERIFY(!QCoro::waitFor(deleteSyncRegistersSignedByAll(1, {})));
+        expectReport("Error getting sync registers");
+        QVERIFY(readAll().isEmpty());
+    }
+    fileRetryPolicy() = policy;
+
+    QCOMPARE(home.readWorkFile(journalFile), pending);
+    QVERIFY(keptDamagedFiles(home).isEmpty());
+}
+
+void TestSyncJournal::removalNeverDropsWhatATerminalOfTheRunLacks_data() {
+    QTest::addColumn<QList<int>>("runTerminals");
+    QTest::addColumn<std::optional<QList<int>>>("configuredNow"); // none: the file is missing
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QStringList>("remaining");
+
+    // The journal: 1 signed by terminals 1 and 2, 2 by 1 alone.
+    QTest::newRow("the configuration is as the run found it")
+        << QList<int>{1, 2} << std::optional(QList<int>{1, 2}) << true << QStringList{"2"};
+    QTest::newRow("a terminal of the run is no longer configured")
+        << QList<int>{1, 2} << std::optional(QList<int>{1}) << true << QStringList{"2"};
+    QTest::newRow("a terminal configured since the run started")
+        << QList<int>{1} << std::optional(QList<int>{1, 2}) << true << QStringList{"2"};
+    // Saved by delete and rename, the file may be gone for a moment: that is no "no terminals".
+    QTest::newRow("the configuration is missing")
+        << QList<int>{1, 2} << std::optional<QList<int>>() << false << QStringList{"1", "2"};
+    QTest::newRow("no terminals then, none now")
+        << QList<int>{} << std::optional<QList<int>>() << true << QStringList{};
+}
+
+void TestSyncJournal::removalNeverDropsWhatATerminalOfTheRunLacks() {
+    QFETCH(QList<int>, runTerminals);
+    QFETCH(std::optional<QList<int>>, configuredNow);
+    QFETCH(bool, removed);
+    QFETCH(QStringList, remaining);
+    test::TestHome home;
+    if (configuredNow)
+        configureTerminals(home, *configuredNow);
+    const QList<SyncRegister> journal{{SyncAction::Add, {1, 2}, "1", "A"},
+                                      {SyncAction::Delete, {1}, "2", "B"}};
+    home.writeWorkFile(journalFile, compact(journal));
+    QList<Device> terminals;
+    for (const int id : runTerminals)
+        terminals.append(terminal(id));
+    if (!removed)
+        expectReport("Error removing signed sync registers");
+
+    QCOMPARE(QCoro::waitFor(deleteSyncRegistersSignedByAll(2, terminals)), removed);
+
+    QList<SyncRegister> expected;
+    std::copy_if(journal.begin(), journal.end(), std::back_inserter(expected),
+                 [&](const SyncRegister &entry) { return remaining.contains(entry.userId); });
+    QCOMPARE(home.readWorkFile(journalFile), compact(expected));
 }
 
 ZEMTAL_TEST_GUILESS_MAIN(TestSyncJournal)

@@ -4,14 +4,17 @@
 #include "record_lists.h"
 #include "screens/sync_devices_screen.h"
 #include "screens/sync_run.h"
+#include "scripted_validator.h"
 #include "services/sync_service.h"
 #include "sync_page.h"
 #include "test_home.h"
 #include "test_main.h"
 #include "toast_recorder.h"
+#include "utils/http.h"
 #include "validator_sim.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -69,6 +72,9 @@ private slots:
     void silentValidatorStopsTheRunAtOnceAndTheNextRunResumes();
     void receiptIsNeverSignedOnAJournalChangedUnderTheRun();
     void changesMadeDuringARunAreNeitherLostNorSentTwice();
+    void aTerminalThatNeverAnswersHoldsBackOnlyItself_data();
+    void aTerminalThatNeverAnswersHoldsBackOnlyItself();
+    void aConfigurationGoneForAMomentDropsNothingATerminalLacks();
 };
 
 void TestSyncRun::sendsRegistersInJournalOrderToTerminalsInListOrder() {
@@ -339,6 +345,90 @@ void TestSyncRun::changesMadeDuringARunAreNeitherLostNorSentTwice() {
     for (int index = 0; index < made; ++index)
         expected.append({actionOf(index), {}, QStringLiteral("a%1").arg(index), "Nuevo"});
     QCOMPARE(QCoro::waitFor(getSyncRegisters()), expected);
+}
+
+void TestSyncRun::aTerminalThatNeverAnswersHoldsBackOnlyItself_data() {
+    QTest::addColumn<bool>("validatorAnswers");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QByteArray>("journalAfter");
+    const QString add = QStringLiteral("POST /hikvision/devices/%1/customer");
+    QTest::newRow("the validator answers its configuration")
+        << true
+        << QStringList{add.arg(1), add.arg(2), "GET /config", add.arg(3), add.arg(1), add.arg(3)}
+        << QByteArray(R"([{"action":"Add","syncedDevices":[1,3],"userId":"1","userName":"Ana"},)"
+                      R"({"action":"Add","syncedDevices":[1,3],"userId":"2","userName":"Luis"}])");
+    QTest::newRow("the validator is silent too")
+        << false << QStringList{add.arg(1), add.arg(2), "GET /config"}
+        << QByteArray(R"([{"action":"Add","syncedDevices":[1],"userId":"1","userName":"Ana"},)"
+                      R"({"action":"Add","syncedDevices":[],"userId":"2","userName":"Luis"}])");
+}
+
+// A validator that waits on a switched-off terminal's connection answers late for that one
+// alone: the others go on.
+void TestSyncRun::aTerminalThatNeverAnswersHoldsBackOnlyItself() {
+    QFETCH(bool, validatorAnswers);
+    QFETCH(QStringList, requests);
+    QFETCH(QByteArray, journalAfter);
+    test::TestHome home;
+    configureThreeTerminals(home);
+    home.writeWorkFile(journalFile,
+                       R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"Ana"},)"
+                       R"({"action":"Add","syncedDevices":[],"userId":"2","userName":"Luis"}])");
+    const RequestTimeLimits limits = requestTimeLimits();
+    requestTimeLimits() = {std::chrono::milliseconds(300), std::chrono::milliseconds(300)};
+    test::ScriptedValidator validator;
+    validator.answerOthers(test::ScriptedValidator::json("{}"));
+    test::ScriptedValidator::Answer never;
+    never.never = true;
+    validator.answer("POST /hikvision/devices/2/customer", never);
+    if (!validatorAnswers)
+        validator.answer("GET /config", never);
+
+    auto &run = SyncRun::instance();
+    QVERIFY(run.start(QCoro::waitFor(getSyncRegisters()), nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(!run.running(), runTimeoutMs);
+    requestTimeLimits() = limits;
+
+    QStringList sentRequests;
+    for (const auto &request : validator.requests())
+        sentRequests.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    QCOMPARE(sentRequests, requests);
+    QCOMPARE(home.readWorkFile(journalFile), journalAfter);
+    const QString salida = validatorAnswers ? QStringLiteral("el dispositivo no respondió a tiempo")
+                                            : QStringLiteral("el validador no respondió");
+    QVERIFY2(run.failure().contains(
+                 QStringLiteral("al dispositivo Salida (127.0.0.12): %1.").arg(salida)),
+             qPrintable(run.failure()));
+}
+
+// A configuration saved by delete and rename is missing for a moment: read then, it must not
+// count as "no terminals", which would drop a change a terminal still lacks.
+void TestSyncRun::aConfigurationGoneForAMomentDropsNothingATerminalLacks() {
+    test::TestHome home;
+    configureThreeTerminals(home);
+    const QByteArray change =
+        R"([{"action":"Delete","syncedDevices":[],"userId":"1","userName":"Ana"}])";
+    home.writeWorkFile(journalFile, change);
+    test::ScriptedValidator validator;
+    validator.answerOthers(test::ScriptedValidator::json("{}"));
+    validator.answer(
+        "DELETE /hikvision/devices/2/customer/1",
+        test::ScriptedValidator::json(R"({"message":"Terminal did not answer"})", 500));
+    const QString config = home.workDirectory() + QStringLiteral("/config.json");
+    auto &run = SyncRun::instance();
+    const auto remover = connect(&run, &SyncRun::progressChanged, this, [&] {
+        if (run.progress().terminal == QLatin1String("Piscina (127.0.0.13)"))
+            QFile::rename(config, config + QStringLiteral(".saving"));
+    });
+    QVERIFY(run.start(QCoro::waitFor(getSyncRegisters()), nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(!run.running(), runTimeoutMs);
+    disconnect(remover);
+
+    QCOMPARE(validator.requests("DELETE").size(), 3);
+    QCOMPARE(
+        home.readWorkFile(journalFile),
+        QByteArray(R"([{"action":"Delete","syncedDevices":[1,3],"userId":"1","userName":"Ana"}])"));
+    QVERIFY2(run.failure().contains(QStringLiteral("Salida")), qPrintable(run.failure()));
 }
 
 ZEMTAL_TEST_MAIN(TestSyncRun)

@@ -1,17 +1,33 @@
+#include "held_file.h"
 #include "test_files.h"
 #include "test_main.h"
 
 #include "utils/file_replace.h"
+#include "utils/file_retry.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
 
 using namespace zemtal;
 using test::readFile;
 using test::writeFile;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The three replacements of the journal, the release record and the update.
+enum class Replacing { Store, Backup, Install };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Replacing)
 
 class TestFileReplace : public QObject {
     Q_OBJECT
@@ -24,6 +40,50 @@ private slots:
     void init() {
         for (const QString &name : files())
             QFile::remove(dir.filePath(name));
+        fileRetryPolicy() = FileRetryPolicy{};
+    }
+
+    void aTargetHeldForAMomentIsReplacedOnceLetGo_data() {
+        QTest::addColumn<Replacing>("replacing");
+        QTest::addColumn<bool>("letGoInTime");
+        for (const auto &[name, replacing] :
+             {std::pair("store", Replacing::Store), std::pair("backup", Replacing::Backup),
+              std::pair("install", Replacing::Install)}) {
+            QTest::addRow("%s, let go after 300 ms", name) << replacing << true;
+            QTest::addRow("%s, held past the retries", name) << replacing << false;
+        }
+    }
+    void aTargetHeldForAMomentIsReplacedOnceLetGo() {
+        QFETCH(Replacing, replacing);
+        QFETCH(bool, letGoInTime);
+        writeFile(path("server"), "old build");
+        writeFile(path("tmp"), "new build");
+        if (!letGoInTime)
+            fileRetryPolicy().patience = 600ms;
+        test::HeldFile held(path("server"), test::HeldFile::Against::Renaming);
+        if (!held.held())
+            QSKIP("only Windows keeps a file that another program has open from being replaced");
+        if (letGoInTime)
+            QTimer::singleShot(300ms, [&held] { held.release(); });
+
+        const std::function<QCoro::Task<bool>()> replace = [&]() -> QCoro::Task<bool> {
+            switch (replacing) {
+            case Replacing::Store:
+                return writeFileReplacing(path("server"), "new build");
+            case Replacing::Backup:
+                return copyFileReplacing(path("tmp"), path("server"));
+            case Replacing::Install:
+                break;
+            }
+            return moveFileReplacing(path("tmp"), path("server"));
+        };
+        QCOMPARE(QCoro::waitFor(replace()), letGoInTime);
+        held.release();
+
+        QCOMPARE(readFile(path("server")), QByteArray(letGoInTime ? "new build" : "old build"));
+        // Nothing half done is left beside it: the download stays until it is installed.
+        const bool downloadLeft = replacing != Replacing::Install || !letGoInTime;
+        QCOMPARE(files(), downloadLeft ? QStringList({"server", "tmp"}) : QStringList({"server"}));
     }
 
     void copyReplacesTheDestinationWhole_data() {
@@ -56,14 +116,14 @@ private slots:
     void moveReplacesTheDestination() {
         writeFile(path("tmp"), "new build");
         writeFile(path("server"), "old build");
-        QVERIFY(moveFileReplacing(path("tmp"), path("server")));
+        QVERIFY(QCoro::waitFor(moveFileReplacing(path("tmp"), path("server"))));
         QCOMPARE(readFile(path("server")), QByteArray("new build"));
         QCOMPARE(files(), QStringList({"server"}));
     }
 
     void failedMoveLeavesTheDestinationAsItWas() {
         writeFile(path("server"), "old build");
-        QVERIFY(!moveFileReplacing(path("tmp"), path("server")));
+        QVERIFY(!QCoro::waitFor(moveFileReplacing(path("tmp"), path("server"))));
         QCOMPARE(readFile(path("server")), QByteArray("old build"));
     }
 };

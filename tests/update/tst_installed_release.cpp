@@ -3,6 +3,7 @@
 
 #include "utils/installed_release.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,16 +70,17 @@ private slots:
     }
 
     void recordedReleaseIsTheOneChecked() {
-        QVERIFY(recordInstalledRelease(record(), 41));
-        QVERIFY(recordInstalledRelease(record(), 42)); // replaces the earlier record
+        QVERIFY(QCoro::waitFor(recordInstalledRelease(record(), 41)));
+        QVERIFY(
+            QCoro::waitFor(recordInstalledRelease(record(), 42))); // replaces the earlier record
         QVERIFY(!mayInstallRelease(record(), 41));
         QVERIFY(mayInstallRelease(record(), 42));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"validatorRelease"}));
     }
 
     void recordThatCannotBeWrittenFails() {
-        QVERIFY(
-            !recordInstalledRelease(dir.filePath(QStringLiteral("missing/validatorRelease")), 3));
+        QVERIFY(!QCoro::waitFor(
+            recordInstalledRelease(dir.filePath(QStringLiteral("missing/validatorRelease")), 3)));
     }
 };
 

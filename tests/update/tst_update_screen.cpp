@@ -1,3 +1,4 @@
+#include "denied_termination.h"
 #include "signing_key.h"
 #include "test_files.h"
 #include "test_home.h"
@@ -6,6 +7,7 @@
 #include "update_server.h"
 #include "validator_sim.h"
 
+#include "actions/server_utils.h"
 #include "platform/platform.h"
 #include "screens/main_screen.h"
 #include "screens/update_screen.h"
@@ -115,6 +117,7 @@ private slots:
     void cleanup() {
         running.reset();
         stopAnyValidator();
+        startTimings() = {};
         server.reset();
         toasts.reset();
         home.reset();
@@ -276,9 +279,38 @@ private slots:
         verifyIdle(screen);
     }
 
+    // A validator the termination may not end (started by an administrator) keeps its
+    // executable in use: nothing is backed up or replaced, and it goes on running.
+    void validatorThatOutlivesItsTerminationIsNotReplaced() {
+        installAndStartValidator();
+        appState().isActive.set(true);
+        const QByteArray offered = build + QByteArray("\0tampered", 9);
+        server->publish(offered, maker->signatureFile(offered, offeredRelease));
+        const DeniedTermination denied;
+        UpdateScreen screen(server->source(maker->publicKeyHex()));
+        screen.show();
+        QTest::ignoreMessage(QtWarningMsg, "Could not stop the validator: a process remains");
+
+        runUpdate(screen);
+
+        QCOMPARE(toasts->entries(),
+                 QList({ordinary(QStringLiteral("Descarga completada, actualizando...")),
+                        error(QStringLiteral("No se pudo detener el validador")),
+                        error(QStringLiteral("Error al actualizar"))}));
+        QVERIFY(running->isReady());
+        QVERIFY(appState().isActive.value());
+        QCOMPARE(readFile(executable()), build);
+        QVERIFY(!QFile::exists(workFile(QStringLiteral("serverBackup"))));
+        QVERIFY(!QFile::exists(workFile(QStringLiteral("tmp"))));
+        verifyIdle(screen);
+    }
+
     void failedRestartKeepsTheNewBuildInstalled() {
         // Signed, but not a program: the validator cannot start from it.
         const QByteArray broken = "not an executable";
+        // Launched where a file that can't run still starts (through setsid), it never opens
+        // the port: the start gives up at its limit.
+        startTimings().answerLimit = std::chrono::seconds(2);
         server->publish(broken, maker->signatureFile(broken, offeredRelease));
         installAndStartValidator();
         UpdateScreen screen(server->source(maker->publicKeyHex()));

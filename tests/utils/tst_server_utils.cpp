@@ -1,5 +1,7 @@
 // Starting, checking and stopping the validator, against the stand-in in a test home.
 
+#include "denied_termination.h"
+#include "scripted_validator.h"
 #include "test_home.h"
 #include "test_main.h"
 #include "toast_recorder.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +27,7 @@
 
 using namespace zemtal;
 using namespace zemtal::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -50,19 +54,25 @@ private slots:
     void startWithoutExecutableStopsFirstAndReports();
     void startLaunchesAndChecks_data();
     void startLaunchesAndChecks();
+    void checkWithoutAnAnswerIsNotRepeated_data();
+    void checkWithoutAnAnswerIsNotRepeated();
     void startReplacesARunningInstanceAndStopEndsIt();
     void stopWithNothingRunningClearsActive();
+    void validatorThatOutlivesItsTerminationIsLeftAlone();
     void terminationEndsOnlyTheExactImageName();
 };
 
 void TestServerUtils::init() {
     useOwnValidatorPort(); // a failed start must find nothing answering there
+    startTimings() = {.settle = 100ms, .retryInterval = 100ms};
     appState().isLoading.set(false);
     appState().isActive.set(false);
 }
 
 void TestServerUtils::cleanup() {
     stopAnyValidator();
+    startTimings() = {};
+    requestTimeLimits() = {};
 }
 
 void TestServerUtils::executablePathIsInTheWorkDirectory() {
@@ -92,23 +102,31 @@ void TestServerUtils::startWithoutExecutableStopsFirstAndReports() {
 void TestServerUtils::startLaunchesAndChecks_data() {
     QTest::addColumn<bool>("asServer");
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("answerLimitMs"); // from the launch
     QTest::addColumn<bool>("started");
     QTest::addColumn<QByteArray>("consoleLine");
 
-    QTest::newRow("answers") << true << QStringList() << true << QByteArray();
+    QTest::newRow("answers") << true << QStringList() << 30'000 << true << QByteArray();
     QTest::newRow("answers slowly: waited for")
-        << true << QStringList{"--latency-ms", "3000"} << true << QByteArray();
-    QTest::newRow("answers 500") << true << QStringList{"--config-status", "500"} << false
+        << true << QStringList{"--latency-ms", "3000"} << 30'000 << true << QByteArray();
+    QTest::newRow("opens its port late: checked again")
+        << true << QStringList{"--listen-delay-ms", "3000"} << 30'000 << true << QByteArray();
+    QTest::newRow("answers 500") << true << QStringList{"--config-status", "500"} << 30'000 << false
                                  << QByteArray("Server not working");
-    QTest::newRow("never listens")
-        << false << QStringList() << false << QByteArray("Validator did not answer its check");
+    QTest::newRow("never listens") << false << QStringList() << 1000 << false
+                                   << QByteArray("Validator did not answer its check");
+    QTest::newRow("opens its port after the limit")
+        << true << QStringList{"--listen-delay-ms", "600000"} << 1000 << false
+        << QByteArray("Validator did not answer its check");
 }
 
 void TestServerUtils::startLaunchesAndChecks() {
     QFETCH(bool, asServer);
     QFETCH(QStringList, arguments);
+    QFETCH(int, answerLimitMs);
     QFETCH(bool, started);
     QFETCH(QByteArray, consoleLine);
+    startTimings().answerLimit = std::chrono::milliseconds(answerLimitMs);
     TestHome home;
     home.writeWorkFile("config.json", "{\"gymUrl\":\"https://home-gym.zemtal.com/\"}");
     if (asServer)
@@ -137,6 +155,35 @@ void TestServerUtils::startLaunchesAndChecks() {
         QVERIFY(!config.answered());
 }
 
+void TestServerUtils::checkWithoutAnAnswerIsNotRepeated_data() {
+    QTest::addColumn<int>("checkLimitMs");
+    QTest::addColumn<int>("answerLimitMs"); // from the launch
+
+    QTest::newRow("the check's own limit runs out") << 300 << 30'000;
+    QTest::newRow("the start's limit cuts the check") << 15'000 << 1000;
+}
+
+// A validator that takes the connection and never answers is not asked again.
+void TestServerUtils::checkWithoutAnAnswerIsNotRepeated() {
+    QFETCH(int, checkLimitMs);
+    QFETCH(int, answerLimitMs);
+    TestHome home;
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable("true"), getServerExecutablePath()));
+    ScriptedValidator validator;
+    ScriptedValidator::Answer silence;
+    silence.never = true;
+    validator.answerOthers(silence);
+    requestTimeLimits().lookup = std::chrono::milliseconds(checkLimitMs);
+    startTimings().answerLimit = std::chrono::milliseconds(answerLimitMs);
+    QTest::ignoreMessage(QtWarningMsg, "Validator did not answer its check");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no answer within 0\\.[0-9]+ s"));
+
+    QCOMPARE(QCoro::waitFor(startServer(nullptr)), false);
+
+    QCOMPARE(validator.requests("GET").size(), 1);
+    QVERIFY(!appState().isActive.value());
+}
+
 void TestServerUtils::startReplacesARunningInstanceAndStopEndsIt() {
     TestHome home;
     SimulatedValidator earlier({}, StandInName::Validator);
@@ -147,15 +194,43 @@ void TestServerUtils::startReplacesARunningInstanceAndStopEndsIt() {
     QVERIFY(!earlier.isReady());
     QCOMPARE(validatorConfig().status, 200);
 
-    QCoro::waitFor(stopServer());
+    QVERIFY(QCoro::waitFor(stopServer(nullptr)));
     QVERIFY(!appState().isActive.value());
     QVERIFY(!validatorConfig().answered());
 }
 
 void TestServerUtils::stopWithNothingRunningClearsActive() {
     appState().isActive.set(true);
-    QCoro::waitFor(stopServer());
+    QVERIFY(QCoro::waitFor(stopServer(nullptr)));
     QVERIFY(!appState().isActive.value());
+}
+
+// A validator the termination may not end (one started by an administrator) stays the only
+// one: the panel says so, keeps its state, and a start launches nothing beside it.
+void TestServerUtils::validatorThatOutlivesItsTerminationIsLeftAlone() {
+    TestHome home;
+    QTemporaryDir folder;
+    const auto running = startNamedSleeper(folder, platform::validatorExecutableName());
+    // What a start would launch: it would answer on this program's port.
+    QVERIFY(installSimulatedValidator());
+    const DeniedTermination denied;
+    appState().isActive.set(true);
+    ToastRecorder toasts;
+
+    QTest::ignoreMessage(QtWarningMsg, "Could not stop the validator: a process remains");
+    QCOMPARE(QCoro::waitFor(stopServer(nullptr)), false);
+    QCOMPARE(toasts.entries(), QList({error("No se pudo detener el validador")}));
+    QVERIFY(appState().isActive.value());
+
+    toasts.clear();
+    QTest::ignoreMessage(QtWarningMsg, "Could not stop the validator: a process remains");
+    QCOMPARE(QCoro::waitFor(startServer(nullptr)), false);
+    QCOMPARE(toasts.entries(),
+             QList({ordinary("Iniciando validador"), error("No se pudo detener el validador")}));
+    QVERIFY(appState().isActive.value());
+    QVERIFY(!appState().isLoading.value());
+    QVERIFY(!validatorConfig().answered());
+    QCOMPARE(running->state(), QProcess::Running);
 }
 
 void TestServerUtils::terminationEndsOnlyTheExactImageName() {
@@ -165,7 +240,7 @@ void TestServerUtils::terminationEndsOnlyTheExactImageName() {
     const auto longer = startNamedSleeper(folder, name + "X");
     const auto shorter = startNamedSleeper(folder, name.chopped(1));
 
-    QCOMPARE(QCoro::waitFor(platform::terminateByImageName(name)), std::optional<int>(0));
+    QVERIFY(QCoro::waitFor(platform::terminateByImageName(name)));
 
     QTRY_COMPARE(exact->state(), QProcess::NotRunning);
     QCOMPARE(longer->state(), QProcess::Running);

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QHostAddress>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // Started by the panel it gets no arguments; "validator-sim/arguments.txt" in the work
@@ -54,6 +57,8 @@ int main(int argc, char *argv[]) {
     if (options.prepareOnly)
         return 0;
 
+    // Nothing is served meanwhile: connections are refused until the port opens.
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.listenDelayMs));
     SimServer server(options, workDirectory, store);
     if (!server.openEventLog()) {
         consoleLine(QStringLiteral("Cannot open the event log ") + options.eventLog);

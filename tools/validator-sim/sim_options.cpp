@@ -57,6 +57,10 @@ SimOptions parseOptions(const QStringList &arguments) {
         QStringLiteral(
             "Creating and deleting a customer take effect at once and answer this late."),
         QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption listenDelay(
+        QStringLiteral("listen-delay-ms"),
+        QStringLiteral("Wait at start before opening the port, as a slow-starting validator."),
+        QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption captureDelay(QStringLiteral("capture-delay-ms"),
                                           QStringLiteral("How long a face capture takes."),
                                           QStringLiteral("N"), QStringLiteral("1500"));
@@ -98,15 +102,16 @@ SimOptions parseOptions(const QStringList &arguments) {
         QStringLiteral("event-log"),
         QStringLiteral("File every change made and fault injected is appended to."),
         QStringLiteral("FILE"));
-    parser.addOptions({port, latency, lateChanges, captureDelay, failingTerminal, silentTerminal,
-                       failCapture, configStatus, customersAsText, generate, prepareOnly,
-                       faultRates, faultSeed, faultLate, eventLog});
+    parser.addOptions({port, latency, lateChanges, listenDelay, captureDelay, failingTerminal,
+                       silentTerminal, failCapture, configStatus, customersAsText, generate,
+                       prepareOnly, faultRates, faultSeed, faultLate, eventLog});
     parser.process(QStringList{QCoreApplication::applicationFilePath()} + arguments);
 
     SimOptions options;
     options.port = static_cast<quint16>(readNumber(parser, port.names().first(), 1, 65535));
     options.latencyMs = readNumber(parser, latency.names().first(), 0, 600'000);
     options.lateChangesMs = readNumber(parser, lateChanges.names().first(), 0, 600'000);
+    options.listenDelayMs = readNumber(parser, listenDelay.names().first(), 0, 600'000);
     options.captureDelayMs = readNumber(parser, captureDelay.names().first(), 0, 600'000);
     options.configStatus = readNumber(parser, configStatus.names().first(), 100, 599);
     options.generateCustomers = readNumber(parser, generate.names().first(), 0, 10'000'000);

@@ -16,6 +16,7 @@ struct SimOptions {
     quint16 port = 5001;
     int latencyMs = 0;     // added before every answer of the validator's interface
     int lateChangesMs = 0; // creating and deleting a customer take effect at once, answer this late
+    int listenDelayMs = 0; // waited at start before the port is opened
     int captureDelayMs = 1500;           // how long a face capture takes
     QSet<std::int64_t> failingTerminals; // their per-terminal add and delete answer 500
     QSet<std::int64_t> silentTerminals;  // their per-terminal add and delete never answer

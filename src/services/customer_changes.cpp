@@ -1,0 +1,81 @@
+#include "services/customer_changes.h"
+
+#include "services/customer_requests.h"
+#include "services/people_service.h"
+#include "services/sync_service.h"
+#include "types/sync_register.h"
+#include "utils/console_report.h"
+#include "utils/unfinished_work.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace zemtal {
+
+namespace {
+
+// Whether the customer list shows the change carried out: the added customer there under its
+// name, the deleted one gone. Nothing when the list can't be read.
+QCoro::Task<std::optional<bool>> listShowsChange(SyncAction action, User user) {
+    try {
+        const QList<User> people = co_await fetchAllPeople();
+        const bool listed = std::any_of(people.cbegin(), people.cend(), [&](const User &person) {
+            return person.id == user.id &&
+                   (action == SyncAction::Delete || person.name == user.name);
+        });
+        co_return action == SyncAction::Add ? listed : !listed;
+    } catch (...) {
+        reportFailure(QStringLiteral("Error reading the customer list to confirm a change"),
+                      {currentExceptionText()});
+        co_return std::nullopt;
+    }
+}
+
+// Named before they are awaited: GCC 12 miscompiles a co_await in a conditional expression.
+QCoro::Task<CustomerChange> journal(SyncAction action, User user, bool unlessPending) {
+    QCoro::Task<bool> adding =
+        unlessPending ? addSyncRegisterUnlessPending(action, user) : addSyncRegister(action, user);
+    const bool journalled = co_await std::move(adding);
+    co_return CustomerChange{
+        journalled ? CustomerChange::Result::Done : CustomerChange::Result::NotJournalled, {}};
+}
+
+// The rest of the road once the validator has answered the request, or has not.
+QCoro::Task<CustomerChange> conclude(SyncAction action, User user, CustomerOutcome outcome) {
+    switch (outcome.result) {
+    case CustomerOutcome::Result::Done:
+        co_return co_await journal(action, user, false);
+    case CustomerOutcome::Result::AlreadyExists:
+        co_return CustomerChange{CustomerChange::Result::AlreadyExists, {}};
+    case CustomerOutcome::Result::Failed:
+        co_return CustomerChange{CustomerChange::Result::Failed, outcome.reason};
+    case CustomerOutcome::Result::NoAnswer:
+        break;
+    }
+    // The validator may have carried the change out and lost only its answer: the terminals
+    // must get it then, and a retry would be refused as already done.
+    reportFailure(QStringLiteral("No answer to a customer change; reading the customer list to "
+                                 "see whether it was carried out"),
+                  {QStringLiteral("customer %1").arg(user.id), outcome.reason});
+    const std::optional<bool> carriedOut = co_await listShowsChange(action, user);
+    if (carriedOut.value_or(false))
+        co_return co_await journal(action, user, true);
+    co_return CustomerChange{CustomerChange::Result::Unconfirmed, outcome.reason};
+}
+
+} // namespace
+
+QCoro::Task<CustomerChange> createCustomer(User user, QString picturePath) {
+    const UnfinishedWork::Hold unfinished;
+    CustomerOutcome outcome = co_await requestCustomerAddition(user, std::move(picturePath));
+    co_return co_await conclude(SyncAction::Add, std::move(user), std::move(outcome));
+}
+
+QCoro::Task<CustomerChange> deleteCustomer(User user) {
+    const UnfinishedWork::Hold unfinished;
+    CustomerOutcome outcome = co_await requestCustomerDeletion(user.id);
+    co_return co_await conclude(SyncAction::Delete, std::move(user), std::move(outcome));
+}
+
+} // namespace zemtal

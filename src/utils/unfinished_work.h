@@ -1,0 +1,36 @@
+#pragma once
+
+// Work that closing the window must wait for, since cutting it off would lose what it is for:
+// a customer change waiting for the validator's answer and its journal entry, or an update
+// that has stopped the validator and not yet started it again (the doors would stay without
+// one). Each such piece of work holds an UnfinishedWork::Hold while it runs.
+
+#include <QObject>
+
+namespace zemtal {
+
+class UnfinishedWork : public QObject {
+    Q_OBJECT
+public:
+    static UnfinishedWork &instance();
+
+    bool any() const { return _count > 0; }
+
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+    };
+
+signals:
+    // The last piece of work has ended.
+    void allDone();
+
+private:
+    UnfinishedWork() = default;
+    int _count = 0;
+};
+
+} // namespace zemtal
