@@ -2,8 +2,33 @@
 
 namespace zemtal::soak {
 
+namespace {
+
+QString describe(ChangeKind kind, Outcome outcome) {
+    const QString change =
+        kind == ChangeKind::Add ? QStringLiteral("add") : QStringLiteral("delete");
+    switch (outcome) {
+    case Outcome::Done:
+        return change + QStringLiteral(" done");
+    case Outcome::Failed:
+        return change + QStringLiteral(" failed");
+    case Outcome::AlreadyExists:
+        return change + QStringLiteral(" refused as taken");
+    case Outcome::Unconfirmed:
+        return change + QStringLiteral(" unconfirmed");
+    case Outcome::NoOutcome:
+        return change + QStringLiteral(" without outcome");
+    case Outcome::NotTried:
+        return change + QStringLiteral(" not tried");
+    }
+    return change;
+}
+
+} // namespace
+
 void ChangeLedger::record(ChangeKind kind, const QString &customerId, Outcome outcome) {
     ++_counts[{kind, outcome}];
+    _said[customerId].append(describe(kind, outcome));
     if (kind == ChangeKind::Delete && outcome != Outcome::NotTried)
         _deletionAsked.insert(customerId);
     if (outcome == Outcome::Unconfirmed)
@@ -34,7 +59,9 @@ QList<Loss> ChangeLedger::losses(const QSet<QString> &validator,
         if (_reportedAdded.contains(id) && !_deletionAsked.contains(id) && !atValidator)
             wrong.append(QStringLiteral("its addition was reported, the validator lacks it"));
         if (!wrong.isEmpty())
-            losses.append({id, wrong.join(QStringLiteral("; "))});
+            losses.append({id, wrong.join(QStringLiteral("; ")) +
+                                   QStringLiteral(" (the panel said: ") +
+                                   _said.value(id).join(QStringLiteral(", ")) + QLatin1Char(')')});
     }
     return losses;
 }

@@ -3,10 +3,12 @@
 // What the panel said of every customer change the soak asked for, and the changes lost
 // that the final customer sets reveal.
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -47,6 +49,8 @@ private:
     QSet<QString> _reportedDeleted;
     QSet<QString> _deletionAsked;
     QSet<QString> _unconfirmed;
+    // What the panel said of each customer's changes, in order, for the report of a loss.
+    QHash<QString, QStringList> _said;
 };
 
 } // namespace zemtal::soak
