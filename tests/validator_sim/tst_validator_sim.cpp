@@ -79,6 +79,18 @@ QByteArray sampleJpeg(Qt::GlobalColor colour) {
     return jpeg;
 }
 
+// The stand-in's event log, one object a line.
+QList<nlohmann::json> eventsIn(const QString &path) {
+    QFile file(path);
+    QList<nlohmann::json> events;
+    if (!file.open(QIODevice::ReadOnly))
+        return events;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            events.append(nlohmann::json::parse(line.begin(), line.end()));
+    return events;
+}
+
 nlohmann::json json(const HttpResponse &response) {
     return nlohmann::json::parse(response.body.begin(), response.body.end());
 }
@@ -109,6 +121,11 @@ private slots:
     void lateChangesTakeEffectAtOnceAndAnswerLate();
     void silentTerminalsNeverAnswerNorChange_data();
     void silentTerminalsNeverAnswerNorChange();
+    void faultsThatMakeNothing_data();
+    void faultsThatMakeNothing();
+    void lostAnswersFollowAChangeMadeOrNot_data();
+    void lostAnswersFollowAChangeMadeOrNot();
+    void faultsFollowTheSeedNotTheOrderOfRequests();
     void requestsAreLoggedWithTheirFormParts();
     void knobsChangeTheListAndGenerateCustomers();
     void webViewsShowCustomersAndTerminalSets();
@@ -367,6 +384,106 @@ void TestValidatorSim::silentTerminalsNeverAnswerNorChange() {
     QCOMPARE(requests.size(), 4);
     QCOMPARE(requests[0].status, 0); // logged, never answered
     QVERIFY(sim.output().contains("no answer (terminal 2 is silent)"));
+}
+
+void TestValidatorSim::faultsThatMakeNothing_data() {
+    QTest::addColumn<QString>("rates");
+    QTest::addColumn<int>("terminalStatus"); // of a terminal's addition; 0: none came
+    QTest::addColumn<int>("readStatus");     // of GET /config
+
+    QTest::newRow("error") << "error=1" << 500 << 500;
+    QTest::newRow("terminal refuses") << "refuse=1" << 500 << 200;
+    QTest::newRow("terminal silent") << "silent=1" << 0 << 200;
+}
+
+void TestValidatorSim::faultsThatMakeNothing() {
+    QFETCH(QString, rates);
+    QFETCH(int, terminalStatus);
+    QFETCH(int, readStatus);
+    TestHome home;
+    home.writeWorkFile("config.json", threeTerminals);
+    const QString eventLog = home.path() + "/events.jsonl";
+    SimulatedValidator sim({"--fault-rates", rates, "--event-log", eventLog});
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+
+    const HttpResponse added = send("POST", "/hikvision/devices/2/customer", "application/json",
+                                    userJson("81", "Ana"), briefLimit);
+    QCOMPARE(added.status, terminalStatus);
+    QCOMPARE(added.timedOut, terminalStatus == 0);
+    QCOMPARE(send("GET", "/config", {}, {}, briefLimit).status, readStatus);
+    QVERIFY(sim.terminalCustomers(2).isEmpty());
+
+    const QList<nlohmann::json> events = eventsIn(eventLog);
+    QVERIFY(!events.isEmpty());
+    for (const nlohmann::json &event : events)
+        QVERIFY(event.at("event") == "fault"); // no change made
+    QVERIFY(events.first().at("request") == "POST /hikvision/devices/2/customer");
+}
+
+void TestValidatorSim::lostAnswersFollowAChangeMadeOrNot_data() {
+    QTest::addColumn<QString>("rates");
+    QTest::addColumn<bool>("timesOut"); // a late answer; a closed connection otherwise
+
+    QTest::newRow("late") << "late=1" << true;
+    QTest::newRow("reset") << "reset=1" << false;
+}
+
+void TestValidatorSim::lostAnswersFollowAChangeMadeOrNot() {
+    QFETCH(QString, rates);
+    QFETCH(bool, timesOut);
+    TestHome home;
+    const QString eventLog = home.path() + "/events.jsonl";
+    SimulatedValidator sim({"--fault-rates", rates, "--fault-seed", "3", "--fault-late-ms", "60000",
+                            "--event-log", eventLog});
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+
+    const QStringList ids{"91", "92", "93", "94", "95", "96"};
+    for (const QString &id : ids) {
+        const HttpResponse response =
+            createCustomer(userJson(id, "Eva"), sampleJpeg(Qt::cyan), briefLimit);
+        QCOMPARE(response.status, 0);
+        QCOMPARE(response.timedOut, timesOut);
+    }
+    // Some were made before their answer was lost, some never reached the directory; the log
+    // has each change made, and a fault that made its change for each.
+    QStringList changes;
+    int madeByFaults = 0;
+    for (const nlohmann::json &event : eventsIn(eventLog)) {
+        if (event.at("event") == "change")
+            changes.append(QString::fromStdString(event.at("id").get<std::string>()));
+        else if (event.at("tookEffect").get<bool>())
+            ++madeByFaults;
+    }
+    const QStringList made = idsOf(sim.customers());
+    QCOMPARE(changes, made);
+    QVERIFY2(!made.isEmpty() && made.size() < ids.size(), qPrintable(made.join(' ')));
+    QVERIFY(madeByFaults >= made.size());
+}
+
+void TestValidatorSim::faultsFollowTheSeedNotTheOrderOfRequests() {
+    TestHome home;
+    const auto statuses = [](const QStringList &seed, const QStringList &paths) {
+        SimulatedValidator sim(QStringList{"--fault-rates", "error=0.5"} + seed);
+        QMap<QString, QList<int>> byPath;
+        if (!sim.isReady())
+            return byPath;
+        for (const QString &path : paths)
+            byPath[path].append(send("GET", path, {}, {}, briefLimit).status);
+        return byPath;
+    };
+    QStringList interleaved;
+    QStringList grouped;
+    for (int round = 0; round < 12; ++round) {
+        interleaved << "/config"
+                    << "/hikvision/customer";
+        grouped.prepend("/config");
+        grouped.append("/hikvision/customer");
+    }
+    const auto first = statuses({"--fault-seed", "11"}, interleaved);
+    QCOMPARE(first.value("/config").size(), 12);
+    QVERIFY(first.value("/config").contains(500) && first.value("/config").contains(200));
+    QCOMPARE(statuses({"--fault-seed", "11"}, grouped), first);
+    QVERIFY(statuses({"--fault-seed", "12"}, interleaved) != first);
 }
 
 void TestValidatorSim::requestsAreLoggedWithTheirFormParts() {

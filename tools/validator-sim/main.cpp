@@ -60,6 +60,10 @@ int main(int argc, char *argv[]) {
     // Nothing is served meanwhile: connections are refused until the port opens.
     std::this_thread::sleep_for(std::chrono::milliseconds(options.listenDelayMs));
     SimServer server(options, workDirectory, store);
+    if (!server.openEventLog()) {
+        consoleLine(QStringLiteral("Cannot open the event log ") + options.eventLog);
+        return 1;
+    }
     if (server.listen(QHostAddress::LocalHost, options.port) == 0) {
         consoleLine(QStringLiteral("Cannot listen on 127.0.0.1:%1 (is another validator running?)")
                         .arg(options.port));

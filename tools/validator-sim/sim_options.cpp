@@ -87,9 +87,24 @@ SimOptions parseOptions(const QStringList &arguments) {
     const QCommandLineOption prepareOnly(
         QStringLiteral("prepare-only"),
         QStringLiteral("Generate the customers asked for, then exit without serving."));
+    const QCommandLineOption faultRates(
+        QStringLiteral("fault-rates"),
+        QStringLiteral("Faults injected at random, e.g. "
+                       "late=0.05,error=0.05,reset=0.05,refuse=0.05,silent=0.02."),
+        QStringLiteral("LIST"));
+    const QCommandLineOption faultSeed(QStringLiteral("fault-seed"),
+                                       QStringLiteral("Seed deciding which requests meet faults."),
+                                       QStringLiteral("S"), QStringLiteral("0"));
+    const QCommandLineOption faultLate(QStringLiteral("fault-late-ms"),
+                                       QStringLiteral("How late a late answer comes."),
+                                       QStringLiteral("N"), QStringLiteral("5000"));
+    const QCommandLineOption eventLog(
+        QStringLiteral("event-log"),
+        QStringLiteral("File every change made and fault injected is appended to."),
+        QStringLiteral("FILE"));
     parser.addOptions({port, latency, lateChanges, listenDelay, captureDelay, failingTerminal,
                        silentTerminal, failCapture, configStatus, customersAsText, generate,
-                       prepareOnly});
+                       prepareOnly, faultRates, faultSeed, faultLate, eventLog});
     parser.process(QStringList{QCoreApplication::applicationFilePath()} + arguments);
 
     SimOptions options;
@@ -103,6 +118,19 @@ SimOptions parseOptions(const QStringList &arguments) {
     options.failCapture = parser.isSet(failCapture);
     options.customersAsText = parser.isSet(customersAsText);
     options.prepareOnly = parser.isSet(prepareOnly);
+    options.faultLateMs = readNumber(parser, faultLate.names().first(), 0, 600'000);
+    bool seedOk = false;
+    options.faultSeed = parser.value(faultSeed).toULongLong(&seedOk);
+    if (!seedOk)
+        failUsage(QStringLiteral("--fault-seed needs a whole number from 0"));
+    if (parser.isSet(faultRates)) {
+        QString problem;
+        const auto rates = parseFaultRates(parser.value(faultRates), &problem);
+        if (!rates)
+            failUsage(QStringLiteral("--fault-rates: ") + problem);
+        options.faultRates = *rates;
+    }
+    options.eventLog = parser.value(eventLog);
     options.failingTerminals = readTerminalIds(parser, failingTerminal.names().first());
     options.silentTerminals = readTerminalIds(parser, silentTerminal.names().first());
     return options;

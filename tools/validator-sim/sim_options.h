@@ -3,6 +3,8 @@
 // Command-line knobs of the stand-in validator. The panel starts it without arguments,
 // so every default is the friendly behaviour.
 
+#include "fault_plan.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -23,6 +25,10 @@ struct SimOptions {
     bool customersAsText = false;        // the customer list is served as text/plain
     int generateCustomers = 0;           // customers with photos created at start
     bool prepareOnly = false;            // apply --generate-customers, then exit without serving
+    FaultRates faultRates;               // faults injected at random into the interface
+    std::uint64_t faultSeed = 0;         // decides which requests meet them
+    int faultLateMs = 5000;              // how late a late answer comes
+    QString eventLog;                    // the file changes and faults are appended to
 };
 
 // Parses the arguments (argv without the program). Prints help or an error and exits

@@ -100,11 +100,26 @@ const FormPart *findPart(const QList<FormPart> &parts, const QByteArray &name) {
     return nullptr;
 }
 
-Answer silence(std::int64_t terminalId) {
+Answer withheld(QString note) {
     Answer answer;
-    answer.withheld = true;
-    answer.note = QStringLiteral("terminal %1 is silent").arg(terminalId);
+    answer.delivery = Answer::Delivery::Withhold;
+    answer.note = std::move(note);
     return answer;
+}
+
+Answer silence(std::int64_t terminalId) {
+    return withheld(QStringLiteral("terminal %1 is silent").arg(terminalId));
+}
+
+// What tells one request from another for the faults: its method, path and content (a
+// form's "data" field rather than the whole form, whose boundary is new each time).
+QByteArray identityOf(const SimServer::Incoming &incoming) {
+    QByteArray content = incoming.body;
+    if (const auto boundary = formBoundary(incoming.contentType))
+        if (const auto parts = parseMultipartForm(*boundary, incoming.body))
+            if (const FormPart *data = findPart(*parts, "data"))
+                content = data->data;
+    return incoming.method.toUtf8() + ' ' + incoming.path.toUtf8() + '\n' + content;
 }
 
 } // namespace
@@ -119,11 +134,17 @@ SimServer::SimServer(SimOptions options, QString workDirectory, CustomerStore &s
     _routes = {
         {"GET", {"config"}, &SimServer::getConfig},
         {"GET", {"hikvision", "customer"}, &SimServer::listCustomers},
-        {"POST", {"hikvision", "customer"}, &SimServer::createCustomer},
-        {"DELETE", {"hikvision", "customer", any}, &SimServer::deleteCustomer},
+        {"POST", {"hikvision", "customer"}, &SimServer::createCustomer, RequestKind::Change},
+        {"DELETE", {"hikvision", "customer", any}, &SimServer::deleteCustomer, RequestKind::Change},
         {"POST", {"hikvision", "devices", any, "face-capture"}, &SimServer::captureFace},
-        {"POST", {"hikvision", "devices", any, "customer"}, &SimServer::addToTerminal},
-        {"DELETE", {"hikvision", "devices", any, "customer", any}, &SimServer::deleteFromTerminal},
+        {"POST",
+         {"hikvision", "devices", any, "customer"},
+         &SimServer::addToTerminal,
+         RequestKind::TerminalChange},
+        {"DELETE",
+         {"hikvision", "devices", any, "customer", any},
+         &SimServer::deleteFromTerminal,
+         RequestKind::TerminalChange},
         {"GET", {"clients"}, &SimServer::clientsView},
         {"GET", {"admin"}, &SimServer::adminView},
         {"GET", {"sim", "customers"}, &SimServer::simCustomers},
@@ -131,6 +152,12 @@ SimServer::SimServer(SimOptions options, QString workDirectory, CustomerStore &s
         {"GET", {"sim", "requests"}, &SimServer::simRequests},
         {"DELETE", {"sim", "requests"}, &SimServer::simClearRequests},
     };
+    if (_options.faultRates.any())
+        _faults.emplace(_options.faultSeed, _options.faultRates);
+}
+
+bool SimServer::openEventLog() {
+    return _events.open(_options.eventLog);
 }
 
 bool SimServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
@@ -163,7 +190,8 @@ bool SimServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
             logged.body = incoming.body;
         logNumber = _log.append(std::move(logged));
     }
-    finish(QPointer<QTcpSocket>(socket), incoming, logNumber, dispatch(incoming), receivedAtMs);
+    finish(QPointer<QTcpSocket>(socket), incoming, logNumber, dispatch(incoming, logNumber < 0),
+           receivedAtMs);
     return true;
 }
 
@@ -171,7 +199,7 @@ void SimServer::missingHandler(const QHttpServerRequest &, QTcpSocket *) {
     // Every request is handled by handleRequest.
 }
 
-SimServer::Answer SimServer::dispatch(const Incoming &incoming) {
+SimServer::Answer SimServer::dispatch(const Incoming &incoming, bool tooling) {
     bool pathKnown = false;
     for (const Route &route : _routes) {
         if (route.pattern.size() != incoming.segments.size())
@@ -187,25 +215,73 @@ SimServer::Answer SimServer::dispatch(const Incoming &incoming) {
         if (!matches)
             continue;
         pathKnown = true;
-        if (route.method == incoming.method)
+        if (route.method != incoming.method)
+            continue;
+        if (tooling || !_faults)
             return (this->*route.handler)(incoming, captures);
+        return withFault(route, incoming, captures);
     }
     return pathKnown ? message(405, QStringLiteral("Method not allowed"))
                      : message(404, QStringLiteral("Not found"));
+}
+
+SimServer::Answer SimServer::withFault(const Route &route, const Incoming &incoming,
+                                       const QStringList &captures) {
+    const FaultDecision decision = _faults->decide(identityOf(incoming), route.kind);
+    if (decision.fault == Fault::None)
+        return (this->*route.handler)(incoming, captures);
+    _events.fault(faultName(decision.fault), decision.tookEffect,
+                  incoming.method + QLatin1Char(' ') + incoming.path);
+    const QString note = QStringLiteral("injected fault: %1").arg(faultName(decision.fault));
+    switch (decision.fault) {
+    case Fault::None:
+    case Fault::Error:
+        return message(500, QStringLiteral("Injected fault"));
+    case Fault::Refuse:
+        return message(500, QStringLiteral("Terminal did not answer"));
+    case Fault::Silent:
+        return withheld(note);
+    case Fault::Late:
+    case Fault::Reset:
+        break;
+    }
+    // A change whose answer is lost was either made first, or never reached its handler.
+    const bool handled = route.kind == RequestKind::Read || decision.tookEffect;
+    if (decision.fault == Fault::Late && !handled)
+        return withheld(note + QStringLiteral(", nothing made"));
+    Answer answer = handled ? (this->*route.handler)(incoming, captures) : Answer{};
+    if (decision.fault == Fault::Late)
+        answer.delayMs += _options.faultLateMs;
+    else
+        answer.delivery = Answer::Delivery::Cut;
+    answer.note = note + (handled ? QStringLiteral(" after: ") + answer.note
+                                  : QStringLiteral(", nothing made"));
+    return answer;
 }
 
 void SimServer::finish(QPointer<QTcpSocket> socket, const Incoming &incoming, qsizetype logNumber,
                        const Answer &answer, qint64 receivedAtMs) {
     if (answer.later) {
         QTimer::singleShot(answer.laterDelayMs, this,
-                           [this, socket, incoming, logNumber, later = answer.later, receivedAtMs] {
-                               finish(socket, incoming, logNumber, later(), receivedAtMs);
+                           [this, socket, incoming, logNumber, answer, receivedAtMs] {
+                               // What a fault made of the request holds for its answer too.
+                               Answer made = answer.later();
+                               made.delayMs += answer.delayMs;
+                               if (answer.delivery != Answer::Delivery::Send)
+                                   made.delivery = answer.delivery;
+                               finish(socket, incoming, logNumber, made, receivedAtMs);
                            });
         return;
     }
-    if (answer.withheld) {
+    switch (answer.delivery) {
+    case Answer::Delivery::Withhold:
         withhold(socket, incoming, answer);
         return;
+    case Answer::Delivery::Cut:
+        cut(socket, incoming, answer);
+        return;
+    case Answer::Delivery::Send:
+        break;
     }
     if (logNumber >= 0)
         _log.setStatus(logNumber, answer.status);
@@ -228,6 +304,14 @@ void SimServer::withhold(QPointer<QTcpSocket> socket, const Incoming &incoming,
         return;
     // The server deletes a socket once its client disconnects, and the timer with it.
     QTimer::singleShot(heldRequestLimitMs, socket.data(), [socket] { socket->abort(); });
+}
+
+void SimServer::cut(QPointer<QTcpSocket> socket, const Incoming &incoming, const Answer &answer) {
+    consoleLine(QStringLiteral("%1 %2 -> connection closed (%3)")
+                    .arg(incoming.method, incoming.path, answer.note));
+    // Once the server is done with the request that is being handled on it.
+    if (socket)
+        QTimer::singleShot(0, socket.data(), [socket] { socket->abort(); });
 }
 
 void SimServer::write(QPointer<QTcpSocket> socket, const Incoming &incoming, const Answer &answer,
@@ -313,6 +397,7 @@ Answer SimServer::createCustomer(const Incoming &incoming, const QStringList &) 
     } catch (const StoreError &error) {
         return message(500, QString::fromUtf8(error.what()));
     }
+    _events.change(QStringLiteral("add"), user->id);
     Answer answer =
         jsonAnswer(201, user->toJson(), QStringLiteral("created customer %1").arg(user->id));
     answer.delayMs = _options.lateChangesMs;
@@ -326,6 +411,7 @@ Answer SimServer::deleteCustomer(const Incoming &, const QStringList &captures) 
     } catch (const StoreError &error) {
         return message(500, QString::fromUtf8(error.what()));
     }
+    _events.change(QStringLiteral("delete"), captures[0]);
     Answer answer = message(200, QStringLiteral("Customer deleted"));
     answer.delayMs = _options.lateChangesMs;
     return answer;
@@ -378,6 +464,7 @@ Answer SimServer::addToTerminal(const Incoming &incoming, const QStringList &cap
     } catch (const StoreError &error) {
         return message(500, QString::fromUtf8(error.what()));
     }
+    _events.change(QStringLiteral("add"), user->id, terminal->id);
     return message(
         200, QStringLiteral("Customer %1 added to terminal %2").arg(user->id).arg(terminal->id));
 }
@@ -395,6 +482,7 @@ Answer SimServer::deleteFromTerminal(const Incoming &, const QStringList &captur
     } catch (const StoreError &error) {
         return message(500, QString::fromUtf8(error.what()));
     }
+    _events.change(QStringLiteral("delete"), captures[1], terminal->id);
     return message(
         200,
         QStringLiteral("Customer %1 removed from terminal %2").arg(captures[1]).arg(terminal->id));

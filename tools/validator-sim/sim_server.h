@@ -4,6 +4,8 @@
 // endpoints of its own under /sim for tests and the demo.
 
 #include "customer_store.h"
+#include "event_log.h"
+#include "fault_plan.h"
 #include "request_log.h"
 #include "sim_config.h"
 #include "sim_options.h"
@@ -23,6 +25,9 @@ public:
     SimServer(SimOptions options, QString workDirectory, CustomerStore &store,
               QObject *parent = nullptr);
 
+    // Opens the event log of the options, if any; false when it cannot be.
+    bool openEventLog();
+
     struct Incoming {
         QString method; // "GET", "POST", ...
         QString path;   // as sent
@@ -38,8 +43,12 @@ public:
         QByteArray body;
         QString note;    // shown on the console
         int delayMs = 0; // added to --latency-ms before this answer is sent
-        // Never sent: the request is held open, as by a terminal that does not answer.
-        bool withheld = false;
+        enum class Delivery {
+            Send,
+            Withhold, // never sent: the request is held open, as by a terminal that does not answer
+            Cut,      // the connection is closed instead
+        };
+        Delivery delivery = Delivery::Send;
         // When set, the answer is only made after `laterDelayMs` (a face capture).
         std::function<Answer()> later;
         int laterDelayMs = 0;
@@ -55,12 +64,15 @@ private:
         QString method;
         QStringList pattern; // "*" captures one segment
         Handler handler;
+        RequestKind kind = RequestKind::Read;
     };
 
-    Answer dispatch(const Incoming &incoming);
+    Answer dispatch(const Incoming &incoming, bool tooling);
+    Answer withFault(const Route &route, const Incoming &incoming, const QStringList &captures);
     void finish(QPointer<QTcpSocket> socket, const Incoming &incoming, qsizetype logNumber,
                 const Answer &answer, qint64 receivedAtMs);
     void withhold(QPointer<QTcpSocket> socket, const Incoming &incoming, const Answer &answer);
+    void cut(QPointer<QTcpSocket> socket, const Incoming &incoming, const Answer &answer);
     void write(QPointer<QTcpSocket> socket, const Incoming &incoming, const Answer &answer,
                qint64 receivedAtMs);
     SimConfig config();
@@ -86,6 +98,8 @@ private:
     QString _workDirectory;
     CustomerStore &_store;
     RequestLog _log;
+    EventLog _events;
+    std::optional<FaultPlan> _faults; // only when faults were asked for
     QList<Route> _routes;
     QString _lastConfigProblem;
     QStringList _captures; // newest last

@@ -1,0 +1,37 @@
+#include "process_memory.h"
+
+#include <QFile>
+#include <QList>
+
+namespace zemtal::soak {
+
+namespace {
+
+// A "<name>: <n> kB" line of /proc/self/status, in bytes.
+std::optional<qint64> statusBytes(const QList<QByteArray> &lines, const QByteArray &name) {
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith(name + ':'))
+            continue;
+        bool ok = false;
+        const qint64 kilobytes =
+            line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong(&ok);
+        return ok ? std::optional(kilobytes * 1024) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ResidentMemory> residentMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    const auto now = statusBytes(lines, "VmRSS");
+    const auto peak = statusBytes(lines, "VmHWM");
+    if (!now || !peak)
+        return std::nullopt;
+    return ResidentMemory{*now, *peak};
+}
+
+} // namespace zemtal::soak
