@@ -43,38 +43,31 @@ QCoro::Task<CustomerChange> journal(SyncAction action, User user, bool unlessPen
 
 // The rest of the road once the validator has answered the request, or has not.
 QCoro::Task<CustomerChange> conclude(SyncAction action, User user, CustomerOutcome outcome) {
-    switch (outcome.result) {
-    case CustomerOutcome::Result::Done:
+    if (outcome.result == CustomerOutcome::Result::Done)
         co_return co_await journal(action, user, false);
-    case CustomerOutcome::Result::Failed:
+    if (!outcome.mayHaveReached)
         co_return CustomerChange{CustomerChange::Result::Failed, outcome.reason};
-    case CustomerOutcome::Result::NotFound:
-        // The customer is gone, which is what was asked: perhaps by this very request, whose
-        // connection broke and which the network layer sent again. The terminals must hear of
-        // it; a deletion they already had changes nothing.
-        co_return co_await journal(action, user, true);
-    case CustomerOutcome::Result::AlreadyExists:
-    case CustomerOutcome::Result::NoAnswer:
-        break;
-    }
-    if (outcome.result == CustomerOutcome::Result::AlreadyExists) {
-        // Taken by this very customer (a request sent again after its connection broke, or the
-        // same customer entered twice): the terminals must have it. Taken by another: refused.
-        const std::optional<bool> ours = co_await listShowsChange(action, user);
-        if (ours.value_or(false))
-            co_return co_await journal(action, user, true);
-        co_return CustomerChange{
-            ours ? CustomerChange::Result::AlreadyExists : CustomerChange::Result::Unconfirmed, {}};
-    }
-    // The validator may have carried the change out and lost only its answer: the terminals
-    // must get it then, and a retry would be refused as already done.
-    reportFailure(QStringLiteral("No answer to a customer change; reading the customer list to "
-                                 "see whether it was carried out"),
-                  {QStringLiteral("customer %1").arg(user.id), outcome.reason});
+    // The validator may have carried the change out all the same: it lost only its answer, or
+    // the network layer sent the request again after its connection broke and the copy met a
+    // refusal ("already exists", 404) or an error. The terminals must get the change then, and
+    // the customer list tells.
+    if (outcome.result == CustomerOutcome::Result::NoAnswer)
+        reportFailure(QStringLiteral("No answer to a customer change; reading the customer list "
+                                     "to see whether it was carried out"),
+                      {QStringLiteral("customer %1").arg(user.id), outcome.reason});
     const std::optional<bool> carriedOut = co_await listShowsChange(action, user);
     if (carriedOut.value_or(false))
         co_return co_await journal(action, user, true);
-    co_return CustomerChange{CustomerChange::Result::Unconfirmed, outcome.reason};
+    switch (outcome.result) {
+    case CustomerOutcome::Result::NoAnswer:
+        co_return CustomerChange{CustomerChange::Result::Unconfirmed, outcome.reason};
+    case CustomerOutcome::Result::AlreadyExists:
+        co_return CustomerChange{CustomerChange::Result::AlreadyExists, {}};
+    case CustomerOutcome::Result::Done:
+    case CustomerOutcome::Result::Failed:
+        break;
+    }
+    co_return CustomerChange{CustomerChange::Result::Failed, outcome.reason};
 }
 
 } // namespace

@@ -23,13 +23,15 @@ struct CustomerChange {
     QString reason; // when it failed: why, for the console
 };
 
-// Creates the customer with the picture at `picturePath` and journals an "Add". An id already
-// taken by this very customer (same name: the request sent again after its connection broke)
-// counts as done.
+// Creates the customer with the picture at `picturePath` and journals an "Add".
 QCoro::Task<CustomerChange> createCustomer(User user, QString picturePath);
 
-// Deletes the customer and journals a "Delete". A customer the validator no longer knows
-// (404) is deleted too: the request may have been sent again after its connection broke.
+// Deletes the customer and journals a "Delete".
+//
+// Whatever the validator answered, or if it never did, a change the customer list shows carried
+// out (the added customer there under its name, the deleted one gone) is done and journalled,
+// once: the request may have been carried out before its answer was lost, or sent again by the
+// network layer after its connection broke, the copy meeting a refusal.
 QCoro::Task<CustomerChange> deleteCustomer(User user);
 
 } // namespace zemtal

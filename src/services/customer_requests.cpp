@@ -24,9 +24,9 @@ QHttpPart formPart(const QByteArray &disposition, const QByteArray &body) {
 }
 
 CustomerOutcome unanswered(const HttpResponse &response) {
-    return {response.mayHaveArrived() ? CustomerOutcome::Result::NoAnswer
-                                      : CustomerOutcome::Result::Failed,
-            response.describe()};
+    if (response.mayHaveArrived())
+        return {CustomerOutcome::Result::NoAnswer, response.describe()};
+    return {CustomerOutcome::Result::Failed, response.describe(), false};
 }
 
 } // namespace
@@ -99,7 +99,8 @@ QCoro::Task<CustomerOutcome> requestCustomerAddition(User user, QString pictureP
     try {
         picture = co_await readBoundedFileOffThread(picturePath, maxPictureBytes);
     } catch (const std::runtime_error &error) {
-        co_return CustomerOutcome{CustomerOutcome::Result::Failed, QString::fromUtf8(error.what())};
+        co_return CustomerOutcome{CustomerOutcome::Result::Failed, QString::fromUtf8(error.what()),
+                                  false};
     }
     const HttpResponse response = co_await sendNewCustomer(user, std::move(picture));
     if (!response.answered())
@@ -120,8 +121,6 @@ QCoro::Task<CustomerOutcome> requestCustomerDeletion(QString id) {
     const HttpResponse response = co_await sendCustomerDeletion(id);
     if (!response.answered())
         co_return unanswered(response);
-    if (response.status == 404)
-        co_return CustomerOutcome{CustomerOutcome::Result::NotFound, describeFailure(response)};
     if (response.status >= 400)
         co_return CustomerOutcome{CustomerOutcome::Result::Failed, describeFailure(response)};
     co_return CustomerOutcome{CustomerOutcome::Result::Done, {}};

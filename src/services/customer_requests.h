@@ -37,10 +37,12 @@ QString capturedImagePath(const HttpResponse &response);
 struct CustomerOutcome {
     // NoAnswer: none came, though the request may have been carried out (HttpResponse::
     // mayHaveArrived): only the customer list can tell.
-    // NotFound: a deletion the validator answered with 404.
-    enum class Result { Done, AlreadyExists, NotFound, Failed, NoAnswer };
+    enum class Result { Done, AlreadyExists, Failed, NoAnswer };
     Result result = Result::Failed;
     QString reason; // when it failed or got no answer: why, for the console
+    // False when the request can't have reached the validator (refused connection, never
+    // sent, picture unreadable): then nothing changed there.
+    bool mayHaveReached = true;
 };
 
 // Creates the customer with the picture read from `picturePath` (a regular file of at most

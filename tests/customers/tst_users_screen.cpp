@@ -176,30 +176,42 @@ void TestUsersScreen::searchCountsTheMatches() {
 void TestUsersScreen::deletion_data() {
     QTest::addColumn<QString>("answer"); // how the confirmation is answered
     QTest::addColumn<int>("status");     // the validator's answer to DELETE
+    QTest::addColumn<bool>("gone");      // the validator no longer lists the customer after it
     QTest::addColumn<bool>("sent");
     QTest::addColumn<QStringList>("journal");
     QTest::addColumn<QStringList>("shownAfter"); // with "an" in the search field
+    QTest::addColumn<int>("listReads");
     const QStringList before{"12", "3124"};
-    QTest::newRow("confirmed") << "confirm" << 200 << true << QStringList{"Delete:12:Ana"}
-                               << QStringList{"3124"};
+    const QStringList deleted{"Delete:12:Ana"};
+    QTest::newRow("confirmed") << "confirm" << 200 << true << true << deleted << QStringList{"3124"}
+                               << 2;
     QTest::newRow("confirmed, 204")
-        << "confirm" << 204 << true << QStringList{"Delete:12:Ana"} << QStringList{"3124"};
-    // Gone already, perhaps by this very request sent again after its connection broke: the
+        << "confirm" << 204 << true << true << deleted << QStringList{"3124"} << 2;
+    // An answer that is no success, yet the customer is gone: perhaps by this very request,
+    // whose connection broke and which the network layer sent again. The list tells, and the
     // terminals must still hear of it.
-    QTest::newRow("confirmed, 404")
-        << "confirm" << 404 << true << QStringList{"Delete:12:Ana"} << QStringList{"3124"};
-    QTest::newRow("confirmed, 500") << "confirm" << 500 << true << QStringList{} << before;
-    QTest::newRow("cancelled") << "cancel" << 200 << false << QStringList{} << before;
-    QTest::newRow("click outside") << "outside" << 200 << false << QStringList{} << before;
-    QTest::newRow("escape") << "escape" << 200 << false << QStringList{} << before;
+    QTest::newRow("confirmed, 404, gone")
+        << "confirm" << 404 << true << true << deleted << QStringList{"3124"} << 3;
+    QTest::newRow("confirmed, 500, gone")
+        << "confirm" << 500 << true << true << deleted << QStringList{"3124"} << 3;
+    QTest::newRow("confirmed, 500, still listed")
+        << "confirm" << 500 << false << true << QStringList{} << before << 2;
+    QTest::newRow("confirmed, 404, still listed")
+        << "confirm" << 404 << false << true << QStringList{} << before << 2;
+    QTest::newRow("cancelled") << "cancel" << 200 << false << false << QStringList{} << before << 1;
+    QTest::newRow("click outside")
+        << "outside" << 200 << false << false << QStringList{} << before << 1;
+    QTest::newRow("escape") << "escape" << 200 << false << false << QStringList{} << before << 1;
 }
 
 void TestUsersScreen::deletion() {
     QFETCH(QString, answer);
     QFETCH(int, status);
+    QFETCH(bool, gone);
     QFETCH(bool, sent);
     QFETCH(QStringList, journal);
     QFETCH(QStringList, shownAfter);
+    QFETCH(int, listReads);
     ScriptedValidator validator;
     validator.answer("GET /hikvision/customer", ScriptedValidator::json(fourCustomers));
     validator.answer("DELETE /hikvision/customer/12",
@@ -214,11 +226,11 @@ void TestUsersScreen::deletion() {
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("deleteQuestion"))->text(),
              QStringLiteral("¿Estás seguro de que deseas eliminar al cliente Ana?"));
-    // After the deletion the validator no longer lists the customer.
-    validator.answer(
-        "GET /hikvision/customer",
-        ScriptedValidator::json(R"([{"id":"3124","name":"anabel"},{"id":"40","name":"Luis"}])"));
-    const bool deleted = status < 400 || status == 404;
+    if (gone)
+        validator.answer("GET /hikvision/customer",
+                         ScriptedValidator::json(
+                             R"([{"id":"3124","name":"anabel"},{"id":"40","name":"Luis"}])"));
+    const bool deleted = !journal.isEmpty();
     if (answer == "confirm" && !deleted) {
         QTest::ignoreMessage(QtWarningMsg, "Error deleting customer: ");
         QTest::ignoreMessage(QtWarningMsg,
@@ -243,7 +255,7 @@ void TestUsersScreen::deletion() {
     }
     QTRY_COMPARE(shownIds(*page), shownAfter);
     QCOMPARE(validator.requests("DELETE").size(), sent ? 1 : 0);
-    QCOMPARE(validator.requests("GET").size(), sent && deleted ? 2 : 1);
+    QTRY_COMPARE(validator.requests("GET").size(), listReads);
     QCOMPARE(test::journal(), journal);
     if (!sent)
         QVERIFY(_toasts->entries().isEmpty());
