@@ -172,6 +172,21 @@ bool synchronise(MyApp &window) {
         [] { return !SyncRun::instance().running() && test::journal().isEmpty(); }, 30'000);
 }
 
+// Presses the first card's delete button and confirms.
+bool confirmFirstCardsDeletion(UsersScreen &customers) {
+    auto *grid = customers.findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(0).center());
+    DeleteUserDialog *confirmation = nullptr;
+    if (!QTest::qWaitFor([&confirmation] {
+            confirmation = qobject_cast<DeleteUserDialog *>(QApplication::activeModalWidget());
+            return confirmation != nullptr;
+        }))
+        return false;
+    QTest::mouseClick(confirmation->findChild<QWidget *>(QStringLiteral("confirmDeleteButton")),
+                      Qt::LeftButton);
+    return true;
+}
+
 } // namespace
 
 void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
@@ -216,13 +231,7 @@ void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
     window.mainScreen()->onItemSelected(Page::Customers);
     customers = qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
     QTRY_COMPARE(customers->model()->rowCount(), 1);
-    auto *grid = customers->findChild<UsersGrid *>(QStringLiteral("usersGrid"));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(0).center());
-    QPointer<DeleteUserDialog> confirmation;
-    QTRY_VERIFY(
-        (confirmation = qobject_cast<DeleteUserDialog *>(QApplication::activeModalWidget())));
-    QTest::mouseClick(confirmation->findChild<QWidget *>(QStringLiteral("confirmDeleteButton")),
-                      Qt::LeftButton);
+    QVERIFY(confirmFirstCardsDeletion(*customers));
     QTRY_COMPARE(customers->model()->rowCount(), 0);
     QCOMPARE(test::journal(), QStringList{QStringLiteral("Delete:4521:María José")});
     QVERIFY(validator.customers().isEmpty());
@@ -245,13 +254,7 @@ void TestCustomerRoad::closingWaitsForADeletionInFlight() {
     window.mainScreen()->onItemSelected(Page::Customers);
     auto *customers = qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
     QTRY_VERIFY_WITH_TIMEOUT(!customers->loadingUsers(), 10'000);
-    auto *grid = customers->findChild<UsersGrid *>(QStringLiteral("usersGrid"));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(0).center());
-    QPointer<DeleteUserDialog> confirmation;
-    QTRY_VERIFY(
-        (confirmation = qobject_cast<DeleteUserDialog *>(QApplication::activeModalWidget())));
-    QTest::mouseClick(confirmation->findChild<QWidget *>(QStringLiteral("confirmDeleteButton")),
-                      Qt::LeftButton);
+    QVERIFY(confirmFirstCardsDeletion(*customers));
 
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
