@@ -5,6 +5,7 @@
 #include "screens/my_app.h"
 #include "states/app_state.h"
 #include "ui/toast.h"
+#include "utils/unfinished_work.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -45,6 +46,13 @@ QCoro::Task<> shell(Camera &camera, const test::TestHome &) {
     co_await camera.snap(&window, QStringLiteral("15-keyboard-options-button"));
     tab(2);
     co_await camera.snap(&window, QStringLiteral("16-keyboard-power-button"));
+
+    // Closed while a customer change is unfinished, the window waits for it.
+    {
+        const UnfinishedWork::Hold change;
+        window.close();
+        co_await camera.snap(&window, QStringLiteral("17-closing-saves-changes"));
+    }
 }
 
 const Registration registration{"10-shell", &shell};
