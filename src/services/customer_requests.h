@@ -40,8 +40,8 @@ struct CustomerOutcome {
     enum class Result { Done, AlreadyExists, Failed, NoAnswer };
     Result result = Result::Failed;
     QString reason; // when it failed or got no answer: why, for the console
-    // False when the request can't have reached the validator (refused connection, never
-    // sent, picture unreadable): then nothing changed there.
+    // False when the request can't have reached the validator (never sent: an id that can't
+    // be sent, a picture that can't be read): then nothing changed there.
     bool mayHaveReached = true;
 };
 

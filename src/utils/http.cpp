@@ -19,12 +19,11 @@ QString HttpResponse::describe() const {
 }
 
 bool HttpResponse::mayHaveArrived() const {
-    if (answered())
-        return false;
-    // A request refused before any connection, or never sent, reached nothing.
-    return timedOut ||
-           (error != QNetworkReply::NoError && error != QNetworkReply::ConnectionRefusedError &&
-            error != QNetworkReply::HostNotFoundError);
+    // Any network error, even a refused connection: the network layer sends a request again
+    // when its connection breaks before an answer, and the error may be the second copy's,
+    // after the validator carried out the first and went away. Only a request never sent
+    // reached nothing.
+    return !answered() && (timedOut || error != QNetworkReply::NoError);
 }
 
 RequestTimeLimits &requestTimeLimits() {

@@ -23,8 +23,8 @@ struct HttpResponse {
     QByteArray body;
 
     bool answered() const { return status > 0; }
-    // No answer came, yet the request may have reached the validator and been carried out: its
-    // time limit ran out, or the connection broke after it was made.
+    // No answer came, yet the request may have reached the validator and been carried out: it
+    // was sent, and its time limit ran out or the connection failed.
     bool mayHaveArrived() const;
     bool isSuccess() const { return status >= 200 && status < 300; }
     // One line for the console: the status, or why no answer came.

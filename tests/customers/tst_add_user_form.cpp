@@ -535,7 +535,7 @@ void TestAddUserForm::additionSendsTheFormAndEmptiesTheFields() {
 }
 
 void TestAddUserForm::refusedAdditionKeepsEverything_data() {
-    QTest::addColumn<int>("status"); // 0: the validator has stopped
+    QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("console"); // empty: nothing
@@ -548,7 +548,6 @@ void TestAddUserForm::refusedAdditionKeepsEverything_data() {
                          << "Database locked";
     QTest::newRow("500 without JSON")
         << 500 << QByteArray("oops") << failed << "HTTP status 500, without a message";
-    QTest::newRow("stopped") << 0 << QByteArray() << failed << "Connection refused";
 }
 
 void TestAddUserForm::refusedAdditionKeepsEverything() {
@@ -563,10 +562,7 @@ void TestAddUserForm::refusedAdditionKeepsEverything() {
     fill(QStringLiteral("007"), QStringLiteral("Ana"));
     _validator->answer("GET /hikvision/customer",
                        ScriptedValidator::json(R"([{"id":"7","name":"Eva"}])"));
-    if (status == 0)
-        _validator.reset();
-    else
-        _validator->answer("POST /hikvision/customer", ScriptedValidator::json(body, status));
+    _validator->answer("POST /hikvision/customer", ScriptedValidator::json(body, status));
     if (!console.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, qPrintable(console));
     QTest::failOnWarning(QRegularExpression(".*"));
@@ -611,6 +607,11 @@ void TestAddUserForm::additionWithoutAnAnswerIsJudgedByTheList_data() {
         << "No se pudo confirmar el cambio; revise la lista de clientes";
     QTest::newRow("not listed") << QByteArray("[]") << QStringList{}
                                 << "No se pudo confirmar el cambio; revise la lista de clientes";
+    // Gone away: it may have stored the customer before, and the error be a copy's that the
+    // network layer sent again.
+    QTest::newRow("the validator has stopped")
+        << QByteArray() << QStringList{}
+        << "No se pudo confirmar el cambio; revise la lista de clientes";
 }
 
 // The validator may store a customer and answer too late: the terminals must still get it,
@@ -628,6 +629,8 @@ void TestAddUserForm::additionWithoutAnAnswerIsJudgedByTheList() {
     never.never = true;
     _validator->answer("POST /hikvision/customer", never);
     _validator->answer("GET /hikvision/customer", ScriptedValidator::json(list));
+    if (list.isEmpty())
+        _validator.reset();
     const RequestTimeLimits limits = requestTimeLimits();
     requestTimeLimits().exchange = std::chrono::milliseconds(300);
 
