@@ -56,7 +56,9 @@ QCoro::Task<CustomerChange> conclude(SyncAction action, User user, CustomerOutco
                                      "to see whether it was carried out"),
                       {QStringLiteral("customer %1").arg(user.id), outcome.reason});
     const std::optional<bool> carriedOut = co_await listShowsChange(action, user);
-    if (carriedOut.value_or(false))
+    if (!carriedOut) // the answer may be a copy's: the staff must look
+        co_return CustomerChange{CustomerChange::Result::Unconfirmed, outcome.reason};
+    if (*carriedOut)
         co_return co_await journal(action, user, true);
     switch (outcome.result) {
     case CustomerOutcome::Result::NoAnswer:
