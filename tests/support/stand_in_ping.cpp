@@ -6,37 +6,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace zemtal::test {
-
-namespace {
-
-const char *const script = R"(#!/bin/sh
-here=$(dirname "$0")
-printf '%s\0' "$@" > "$here/runs/.$$"
-mv "$here/runs/.$$" "$here/runs/$$"
-for address; do :; done
-i=0
-while { [ -e "$here/hold" ] || [ -e "$here/hold-$address" ]; } && [ $i -lt 600 ]; do
-  sleep 0.05
-  i=$((i + 1))
-done
-if [ -e "$here/stdout-$address" ]; then cat "$here/stdout-$address"; else cat "$here/stdout"; fi
-cat "$here/stderr" >&2
-touch "$here/finished/$$"
-)";
-
-} // namespace
 
 StandInPing::StandInPing()
     : _systemPing(platform::systemTools().ping) {
     QDir(_dir.path()).mkpath(QStringLiteral("runs"));
     QDir(_dir.path()).mkpath(QStringLiteral("finished"));
-    writeFile(file(QStringLiteral("ping")), script);
-    QFile::setPermissions(file(QStringLiteral("ping")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A copy in the folder it works in: it finds that folder from its own path.
+    const QString tool = file(QFileInfo(QStringLiteral(ZEMTAL_STAND_IN_PING_TOOL)).fileName());
+    QFile::copy(QStringLiteral(ZEMTAL_STAND_IN_PING_TOOL), tool);
     setOutput({});
-    platform::systemTools().ping = file(QStringLiteral("ping"));
+    platform::systemTools().ping = tool;
 }
 
 StandInPing::~StandInPing() {
