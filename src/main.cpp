@@ -1,5 +1,6 @@
 #include "screens/my_app.h"
 #include "screens/single_panel.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char *argv[]) {
     const zemtal::PanelLog log(zemtal::panelLogPath());
     QApplication application(argc, argv);
     QApplication::setApplicationName(zemtal::applicationTitle);
+    zemtal::theme::useTypefaceThroughout();
 
     const zemtal::PanelClaim claim = zemtal::claimWorkDirectory();
     if (claim.alreadyOpen) {

@@ -1,11 +1,23 @@
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace zemtal::theme {
 
+QFont typeface() {
+    QFont result = QApplication::font();
+    result.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans")});
+    result.setStyleHint(QFont::SansSerif);
+    return result;
+}
+
+void useTypefaceThroughout() {
+    QApplication::setFont(typeface());
+}
+
 QFont font(TextSize size, QFont::Weight weight) {
-    QFont result;
+    QFont result = typeface();
     result.setPixelSize(int(size));
     result.setWeight(weight);
     return result;

@@ -63,7 +63,14 @@ enum class TextSize {
     PageTitle = 28,
 };
 
-// A font of the given size and weight.
+// The panel's typeface, at the application's size: Segoe UI where Windows has it, else DejaVu
+// Sans (Linux, Wine), else any sans-serif face, never the system's fallback serif.
+QFont typeface();
+
+// Makes the typeface every widget's own, those given no font of the theme included.
+void useTypefaceThroughout();
+
+// The typeface at the given size and weight.
 QFont font(TextSize size, QFont::Weight weight = QFont::Normal);
 
 // The colour with the given opacity, 0..255: a shade, or a fill that lets the picture through.

@@ -3,6 +3,7 @@
 #include "screens/my_app.h"
 #include "test_home.h"
 #include "test_main.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -57,6 +58,7 @@ int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     // The tour ends when its scenes do; between two scenes no window is open.
     QApplication::setQuitOnLastWindowClosed(false);
+    zemtal::theme::useTypefaceThroughout();
     const zemtal::test::WorkInFlightEnds workEnds;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tour");
     QDir().mkpath(folder);
