@@ -92,8 +92,7 @@ int main(int argc, char *argv[]) {
 
     const fs::path address = arguments.size() > 1 ? arguments.back() : fs::path();
     for (int wait = 0;
-         wait < 600 && (present(here / "hold") || present(here / named("hold-", address)));
-         ++wait)
+         wait < 600 && (present(here / "hold") || present(here / named("hold-", address))); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     const fs::path forAddress = here / named("stdout-", address);
