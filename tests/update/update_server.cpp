@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 
 #include <QHttpServerRequest>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -23,22 +22,11 @@ struct TestCertificate {
     QSslKey key;
 };
 
-// A self-signed certificate for 127.0.0.1, made once per test run.
+// The self-signed certificate for 127.0.0.1 that the build made.
 const TestCertificate &testCertificate() {
     static const TestCertificate made = [] {
-        QTemporaryDir dir;
-        const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
-        const QString certificatePath = dir.filePath(QStringLiteral("certificate.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                       "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                       "subjectAltName=IP:127.0.0.1", "-keyout", keyPath, "-out", certificatePath});
-        if (!openssl.waitForFinished(60'000) || openssl.exitCode() != 0)
-            qFatal("openssl could not make the test certificate: %s",
-                   openssl.readAllStandardError().constData());
-        TestCertificate result{QSslCertificate(readFile(certificatePath)),
-                               QSslKey(readFile(keyPath), QSsl::Ec)};
+        TestCertificate result{QSslCertificate(readFile(QStringLiteral(ZEMTAL_TEST_CERTIFICATE))),
+                               QSslKey(readFile(QStringLiteral(ZEMTAL_TEST_KEY)), QSsl::Rsa)};
         if (result.certificate.isNull() || result.key.isNull())
             qFatal("the test certificate cannot be read");
         return result;
@@ -80,11 +68,17 @@ QByteArray reasonPhrase(int status) {
 
 UpdateServer::UpdateServer(Transport transport)
     : _scheme(transport == Transport::Https ? QStringLiteral("https") : QStringLiteral("http")) {
-    if (transport == Transport::Https)
+    const bool tlsInFront = transport == Transport::Https && TlsFront::needed();
+    if (transport == Transport::Https && !tlsInFront)
         sslSetup(testCertificate().certificate, testCertificate().key);
     _port = listen(QHostAddress::LocalHost, 0);
     if (_port == 0)
         qFatal("the test update server cannot listen");
+    if (tlsInFront) {
+        _tlsFront = std::make_unique<TlsFront>(_port, QStringLiteral(ZEMTAL_TEST_CERTIFICATE),
+                                               QStringLiteral(ZEMTAL_TEST_KEY));
+        _port = _tlsFront->port();
+    }
 }
 
 void UpdateServer::answer(const QString &path, Answer answer) {

@@ -3,6 +3,7 @@
 // A local update server for the tests: HTTPS on 127.0.0.1 with a certificate made for the
 // test run, or plain HTTP, answering each path as the test says.
 
+#include "tls_front.h"
 #include "utils/update_source.h"
 
 #include <QAbstractHttpServer>
@@ -11,6 +12,8 @@
 #include <QSslConfiguration>
 #include <QStringList>
 #include <QUrl>
+
+#include <memory>
 
 namespace zemtal::test {
 
@@ -64,6 +67,7 @@ protected:
 private:
     QString _scheme;
     quint16 _port = 0;
+    std::unique_ptr<TlsFront> _tlsFront;
     QHash<QString, Answer> _answers;
     QStringList _requests;
 };

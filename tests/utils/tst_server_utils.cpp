@@ -2,6 +2,7 @@
 
 #include "denied_termination.h"
 #include "scripted_validator.h"
+#include "sleeper.h"
 #include "test_home.h"
 #include "test_main.h"
 #include "toast_recorder.h"
@@ -19,7 +20,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,10 +31,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A process that only sleeps, run from a copy of `sleep` under the given file name.
+// A process that only sleeps, run from a copy of the sleeper under the given file name.
 std::unique_ptr<QProcess> startNamedSleeper(const QTemporaryDir &folder, const QString &name) {
     const QString path = folder.filePath(name);
-    QFile::copy(QStandardPaths::findExecutable("sleep"), path);
+    QFile::copy(sleeperProgram(), path);
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
     auto process = std::make_unique<QProcess>();
     process->start(path, {"600"});
@@ -77,7 +77,7 @@ void TestServerUtils::cleanup() {
 
 void TestServerUtils::executablePathIsInTheWorkDirectory() {
     TestHome home;
-    QCOMPARE(getServerExecutablePath(),
+    QCOMPARE(QDir::fromNativeSeparators(getServerExecutablePath()),
              home.workDirectory() + "/" + platform::validatorExecutableName());
     QVERIFY(QDir(home.workDirectory()).exists());
 }
@@ -132,7 +132,7 @@ void TestServerUtils::startLaunchesAndChecks() {
     if (asServer)
         QVERIFY(installSimulatedValidator(arguments));
     else // a program that ends at once without opening any port
-        QVERIFY(QFile::copy(QStandardPaths::findExecutable("true"), getServerExecutablePath()));
+        QVERIFY(QFile::copy(sleeperProgram(), getServerExecutablePath()));
     if (!consoleLine.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, consoleLine.constData());
     ToastRecorder toasts;
@@ -168,7 +168,7 @@ void TestServerUtils::checkWithoutAnAnswerIsNotRepeated() {
     QFETCH(int, checkLimitMs);
     QFETCH(int, answerLimitMs);
     TestHome home;
-    QVERIFY(QFile::copy(QStandardPaths::findExecutable("true"), getServerExecutablePath()));
+    QVERIFY(QFile::copy(sleeperProgram(), getServerExecutablePath()));
     ScriptedValidator validator;
     ScriptedValidator::Answer silence;
     silence.never = true;
