@@ -1,5 +1,6 @@
 # The NSIS installer (CPack): Program Files, the Start menu, an uninstaller, /S; the licence
-# page; no copying over, nor removing, a running panel.
+# page; no copying over, nor removing, a running panel; Authenticode signatures when
+# scripts/package is given a certificate (scripts/sign-windows).
 
 set(CPACK_GENERATOR NSIS)
 set(CPACK_PACKAGE_FILE_NAME zemtal-access-control-${PROJECT_VERSION}-windows-x64-setup)
@@ -36,6 +37,13 @@ endforeach()
 file(WRITE ${nsis_folder}/NSIS.template.in "${template}")
 set(CPACK_MODULE_PATH ${nsis_folder})
 
-# A 64-bit installer for a 64-bit program (NSIS makes 32-bit ones unless told).
+# A 64-bit installer for a 64-bit program (NSIS makes 32-bit ones unless told). The
+# uninstaller, which the installer writes, is signed as NSIS makes it.
+set(sign ${PROJECT_SOURCE_DIR}/scripts/sign-windows)
 set(CPACK_NSIS_DEFINES "Target amd64-unicode
-!include /CHARSET=UTF8 \"${nsis_folder}/panel_running.nsh\"")
+!include /CHARSET=UTF8 \"${nsis_folder}/panel_running.nsh\"
+!uninstfinalize '\"${sign}\" \"%1\"' = 0")
+
+# The program and the DLLs are signed in CPack's staging folder, before NSIS packs them.
+set(CPACK_ZEMTAL_SIGN ${sign})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ZemtalSignStagedFiles.cmake)
