@@ -28,7 +28,7 @@ if(NOT ZEMTAL_QT_VERSION OR NOT source_count EQUAL 6)
     "${toolchain_script}'s pins, and the MinGW runtime: found Qt '${ZEMTAL_QT_VERSION}' and "
     "${debian_sources}")
 endif()
-list(TRANSFORM debian_sources PREPEND "      ")
+list(TRANSFORM debian_sources PREPEND "    ")
 list(JOIN debian_sources "\n" ZEMTAL_DEBIAN_SOURCES)
 
 # With a byte order mark: the installer's licence page reads text without one as ANSI.
