@@ -4,13 +4,10 @@
 
 install(TARGETS zemtal-access-control RUNTIME DESTINATION .)
 
-# The window, JPEG photos, TLS, the native style; with Qt SVG the pictures, the window's icon
-# among them, also through the image and icon plugins.
+# The window, JPEG photos, TLS, the native style, and the pictures (SVG), the window's icon
+# among them, as images and as icons.
 set(plugins platforms/qwindows.dll imageformats/qjpeg.dll tls/qschannelbackend.dll
-  styles/qwindowsvistastyle.dll)
-if(ZEMTAL_WITH_QT_SVG)
-  list(APPEND plugins imageformats/qsvg.dll iconengines/qsvgicon.dll)
-endif()
+  styles/qwindowsvistastyle.dll imageformats/qsvg.dll iconengines/qsvgicon.dll)
 foreach(plugin ${plugins})
   get_filename_component(folder ${plugin} DIRECTORY)
   install(FILES ${ZEMTAL_WINDOWS_PREFIX}/plugins/${plugin} DESTINATION ${folder})
