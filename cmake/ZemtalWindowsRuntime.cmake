@@ -17,10 +17,9 @@ list(TRANSFORM plugins PREPEND ${ZEMTAL_WINDOWS_PREFIX}/plugins/)
 # Windows' own DLLs that the program, Qt and the MinGW runtime import: every Windows 10 and
 # later has them. Names in lower case, as the lookup gives them.
 set(windows_dlls
-  advapi32 authz bcrypt comdlg32 crypt32 d3d11 d3d12 d3d9 dcomp dnsapi dwmapi dwrite dxgi
-  gdi32 imm32 iphlpapi kernel32 mpr msvcrt ncrypt netapi32 ntdll ole32 oleaut32 opengl32
-  rpcrt4 secur32 setupapi shcore shell32 shlwapi user32 userenv uxtheme version winmm
-  ws2_32 wtsapi32
+  advapi32 authz bcrypt comdlg32 crypt32 d3d11 d3d9 dnsapi dwmapi dwrite dxgi gdi32 imm32
+  iphlpapi kernel32 mpr msvcrt netapi32 ole32 oleaut32 secur32 shcore shell32 shlwapi user32
+  userenv uxtheme version winhttp winmm ws2_32 wtsapi32
   api-ms-win-core-synch-l1-2-0 api-ms-win-core-winrt-l1-1-0
   api-ms-win-core-winrt-string-l1-1-0)
 list(JOIN windows_dlls "|" windows_dlls)
