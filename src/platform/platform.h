@@ -97,6 +97,12 @@ ReplaceOutcome replaceFileDurably(const QString &from, const QString &to);
 // size after the write, or nothing when nothing was written.
 std::optional<qint64> appendToFile(const QString &path, const QByteArray &bytes);
 
+// Marks this process as running under that name until it ends, for the installer, which
+// won't copy over a panel in use (Windows: a named mutex in the global namespace, so a
+// panel of another session counts too; the system drops it with the process, however it
+// ends). Nothing elsewhere: no installer asks there.
+void markRunning(const QString &name);
+
 // Decodes a console program's output with the code page it writes in (on Windows the OEM one).
 QString decodeSystemOutput(const QByteArray &output);
 

@@ -160,4 +160,6 @@ std::optional<qint64> appendToFile(const QString &path, const QByteArray &bytes)
     return size;
 }
 
+void markRunning(const QString &) {}
+
 } // namespace zemtal::platform

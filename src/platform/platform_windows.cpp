@@ -168,6 +168,12 @@ ReplaceOutcome replaceFileDurably(const QString &from, const QString &to) {
     return {held ? Replacement::Busy : Replacement::Failed, qt_error_string(int(code))};
 }
 
+void markRunning(const QString &name) {
+    const std::wstring global = (QStringLiteral("Global\\") + name).toStdWString();
+    // Never closed: held until the process ends, when the system closes it.
+    CreateMutexW(nullptr, FALSE, global.c_str());
+}
+
 std::optional<qint64> appendToFile(const QString &path, const QByteArray &bytes) {
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
     // Append access alone: every write lands at the end, whoever else writes. Shared for

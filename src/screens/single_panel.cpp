@@ -1,5 +1,7 @@
 #include "screens/single_panel.h"
 
+#include "build_settings.h"
+#include "platform/platform.h"
 #include "screens/my_app.h"
 #include "utils/console_report.h"
 #include "utils/directory_utils.h"
@@ -10,6 +12,8 @@
 namespace zemtal {
 
 PanelClaim claimWorkDirectory() {
+    // Whatever becomes of the lock, this process uses the installed files until it ends.
+    platform::markRunning(QString::fromLatin1(settings::runningMark));
     QString path;
     try {
         path = joinPath(getWorkDirectoryPath(), QStringLiteral("panel.lock"));

@@ -17,7 +17,8 @@ struct PanelClaim {
     bool alreadyOpen = false; // a living panel holds the work directory
 };
 
-// The work directory's panel lock.
+// Marks the process as a running panel (for the installer), then takes the work directory's
+// panel lock.
 PanelClaim claimWorkDirectory();
 
 // Says so, to the receptionist who started the second panel.
