@@ -17,6 +17,7 @@ namespace {
 constexpr int journalLength = 300; // long enough that a store takes a while
 constexpr int kills = 300;
 constexpr int readyPatienceMs = 30000;
+constexpr int killWindowUs = 100000;
 // Starts that stalled before storing are tolerated now and then, not as a rule: each leaves
 // one kill that may not land while the journal is stored.
 constexpr int maxSilentStarts = kills / 100;
@@ -75,8 +76,11 @@ void TestSyncJournalCrash::killedWhileStoringLeavesOldOrNewJournal() {
             qWarning("a storing process was not ready after %d ms: %s", readyPatienceMs,
                      qPrintable(leftBehind));
         }
+        // At any instant of its first 100 ms of storing, which it does without a pause: long
+        // enough for a slow build (the sanitizers' first round takes 20 ms and more) to
+        // complete rounds.
         std::this_thread::sleep_for(
-            std::chrono::microseconds(QRandomGenerator::global()->bounded(20000)));
+            std::chrono::microseconds(QRandomGenerator::global()->bounded(killWindowUs)));
         child.kill();
         QVERIFY(child.waitForFinished(30000));
 
