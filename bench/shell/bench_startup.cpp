@@ -1,16 +1,20 @@
 // Time from process start to the first painted frame, and resident memory once idle:
-// the panel's window against a bare Qt Widgets window built the same way.
+// the panel's window against a bare Qt Widgets window built the same way, and against a
+// bare window that shows one line of text in the panel's face (what any window that draws
+// text pays for the font machinery).
 //
-//   bench_startup [runs]          runs both, prints medians and ratios
-//   bench_startup --probe panel|bare   one measurement (used by the runner)
+//   bench_startup [runs]          runs all three, prints medians and ratios
+//   bench_startup --probe panel|bare|text   one measurement (used by the runner)
 
 #include "gui/shell/my_app.h"
+#include "gui/theme/theme.h"
 #include "percentile.h"
 #include "process_figures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTimer>
 
@@ -64,14 +68,18 @@ private:
     bool _painted = false;
 };
 
-int probe(int argc, char *argv[], bool panel) {
+int probe(int argc, char *argv[], const QByteArray &kind) {
     QApplication application(argc, argv);
     std::unique_ptr<QWidget> window;
-    if (panel) {
+    if (kind == "panel") {
         window = std::make_unique<zemtal::MyApp>();
         zemtal::prepareWindow(window.get());
     } else {
         window = std::make_unique<QWidget>();
+        if (kind == "text")
+            zemtal::theme::label(QStringLiteral("Zemtal Access Control"),
+                                 zemtal::theme::font(zemtal::theme::TextSize::Body), Qt::black,
+                                 window.get());
         window->resize(1000, 815);
         window->setWindowTitle(QStringLiteral("bare"));
         window->show();
@@ -104,23 +112,29 @@ void measure(const QString &self, const QString &kind, Figures &figures) {
 int main(int argc, char *argv[]) {
     using zemtal::bench::median;
     if (argc >= 3 && qstrcmp(argv[1], "--probe") == 0)
-        return probe(argc, argv, qstrcmp(argv[2], "panel") == 0);
+        return probe(argc, argv, QByteArray(argv[2]));
 
     QCoreApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const QString self = QCoreApplication::applicationFilePath();
-    Figures panel, bare;
+    Figures panel, bare, text;
     measure(self, QStringLiteral("panel"), panel); // warm-up: disk caches
     panel = {};
     for (int i = 0; i < runs; ++i) { // alternate so drift hits both alike
         measure(self, QStringLiteral("panel"), panel);
         measure(self, QStringLiteral("bare"), bare);
+        measure(self, QStringLiteral("text"), text);
     }
     std::printf("%-28s %10s %10s %8s\n", "startup (median of runs)", "panel", "bare", "ratio");
     std::printf("%-28s %10.1f %10.1f %8.2f\n", "first painted frame (ms)", median(panel.paintMs),
                 median(bare.paintMs), median(panel.paintMs) / median(bare.paintMs));
     std::printf("%-28s %10.1f %10.1f %8.2f\n", "resident memory idle (MB)", median(panel.rssMb),
                 median(bare.rssMb), median(panel.rssMb) / median(bare.rssMb));
+    std::printf("%-28s %10s %10s %8s\n", "against one line of text", "panel", "text", "ratio");
+    std::printf("%-28s %10.1f %10.1f %8.2f\n", "first painted frame (ms)", median(panel.paintMs),
+                median(text.paintMs), median(panel.paintMs) / median(text.paintMs));
+    std::printf("%-28s %10.1f %10.1f %8.2f\n", "resident memory idle (MB)", median(panel.rssMb),
+                median(text.rssMb), median(panel.rssMb) / median(text.rssMb));
     std::printf("runs: %d each, platform: %s\n", runs, qgetenv("QT_QPA_PLATFORM").constData());
     return 0;
 }
