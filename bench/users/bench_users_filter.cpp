@@ -4,7 +4,7 @@
 //
 //   bench_users_filter [customers]
 
-#include "core/customers/user_search.h"
+#include "core/customers/customer_search.h"
 #include "core/support/string_utils.h"
 #include "gui/customers/users_list_model.h"
 #include "percentile.h"
@@ -106,7 +106,7 @@ int main(int argc, char *argv[]) {
         keysWall.append(timer.nsecsElapsed() / 1e6);
     }
 
-    const UserSearchIndex index(users);
+    const CustomerSearchIndex index(users);
     const Figures fullPass = timeKeystrokes(keystrokes, 5, [&](const QString &text) {
         volatile auto found = index.filter(text).size();
         (void)found;

@@ -1,6 +1,6 @@
 // The grid of customer cards: photo files, their preparation, the photo cache, the layout
 // three per row, lazy decoding of visible photos only, and the delete button.
-#include "core/customers/user_photo_path.h"
+#include "core/customers/customer_photo_path.h"
 #include "core/support/directory_utils.h"
 #include "gui/customers/user_card.h"
 #include "gui/customers/user_card_delegate.h"
@@ -129,7 +129,7 @@ void TestUserCards::photoPathOnlyForPlainFileNames() {
     QFETCH(QString, id);
     QFETCH(QString, fileName);
     const QString folder = QStringLiteral("/photos");
-    QCOMPARE(userPhotoPath(folder, id),
+    QCOMPARE(customerPhotoPath(folder, id),
              fileName.isEmpty() ? QString() : joinPath(folder, fileName));
 }
 

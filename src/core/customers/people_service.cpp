@@ -131,8 +131,8 @@ QCoro::Task<QList<User>> getAllPeople() {
 
 QCoro::Task<SearchablePeople> getSearchablePeople() {
     QList<User> people = co_await getAllPeople();
-    const auto makeKeys = [people] { return UserSearchIndex(people); };
-    UserSearchIndex index = co_await runOffThread(makeKeys);
+    const auto makeKeys = [people] { return CustomerSearchIndex(people); };
+    CustomerSearchIndex index = co_await runOffThread(makeKeys);
     co_return SearchablePeople{std::move(people), std::move(index)};
 }
 

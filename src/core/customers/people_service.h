@@ -2,8 +2,8 @@
 
 // The gym's customers, as the validator service holds them.
 
+#include "core/customers/customer_search.h"
 #include "core/customers/user.h"
-#include "core/customers/user_search.h"
 #include "core/validator/http.h"
 
 #include <QCoroTask>
@@ -20,7 +20,7 @@ QCoro::Task<QList<User>> getAllPeople();
 // takes the window's thread only for the handing over. Never fails, like getAllPeople.
 struct SearchablePeople {
     QList<User> users;
-    UserSearchIndex index;
+    CustomerSearchIndex index;
 };
 QCoro::Task<SearchablePeople> getSearchablePeople();
 

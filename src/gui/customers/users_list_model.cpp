@@ -1,6 +1,6 @@
 #include "gui/customers/users_list_model.h"
 
-#include "core/customers/user_photo_path.h"
+#include "core/customers/customer_photo_path.h"
 
 #include <QThreadPool>
 
@@ -13,11 +13,11 @@ UsersListModel::UsersListModel(const QString &imagesFolder, QObject *parent)
     , _imagesFolder(imagesFolder) {}
 
 void UsersListModel::setUsers(QList<User> users) {
-    UserSearchIndex index(users);
+    CustomerSearchIndex index(users);
     setUsers(std::move(users), std::move(index));
 }
 
-void UsersListModel::setUsers(QList<User> users, UserSearchIndex index) {
+void UsersListModel::setUsers(QList<User> users, CustomerSearchIndex index) {
     beginResetModel();
     // The list given up is let go on a pool thread: hundreds of thousands of records take
     // the window's thread longer than a frame to free.
@@ -51,7 +51,7 @@ QVariant UsersListModel::data(const QModelIndex &index, int role) const {
     case NameRole:
         return user.name;
     case PhotoPathRole:
-        return userPhotoPath(_imagesFolder, user.id);
+        return customerPhotoPath(_imagesFolder, user.id);
     case Qt::AccessibleTextRole:
         return QStringLiteral("#%1 %2").arg(user.id, user.name);
     default:

@@ -3,8 +3,8 @@
 // The customers of the customers page: everyone as last loaded, and those matching the
 // search, which the grid shows.
 
+#include "core/customers/customer_search.h"
 #include "core/customers/user.h"
-#include "core/customers/user_search.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -29,7 +29,7 @@ public:
     void setUsers(QList<User> users);
     // The same with the keys made already (off the window's thread): both are taken over as
     // they are, with no work per customer but the search.
-    void setUsers(QList<User> users, UserSearchIndex index);
+    void setUsers(QList<User> users, CustomerSearchIndex index);
     // Applies a new search text (lower-cased here).
     void setSearchQuery(const QString &text);
 
@@ -44,7 +44,7 @@ public:
 private:
     QString _imagesFolder;
     QList<User> _users;
-    UserSearchIndex _index;
+    CustomerSearchIndex _index;
     QString _searchQuery;
     QList<qsizetype> _rows; // positions in _users of the matching customers, in order
 };
