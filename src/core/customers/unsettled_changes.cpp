@@ -114,7 +114,7 @@ QCoro::Task<> UnsettledChanges::settleOnce() {
         co_return;
     QList<User> people;
     try {
-        people = co_await fetchAllPeople();
+        people = co_await fetchAllCustomers();
     } catch (...) {
         reportFailure(QStringLiteral("Changes await confirmation; the customer list can't be "
                                      "read now"),

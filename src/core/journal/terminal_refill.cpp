@@ -79,7 +79,7 @@ QCoro::Task<TerminalRefill::Prepared> TerminalRefill::prepare(Device asked) {
     }
     prepared.terminal = *found;
     try {
-        prepared.people = co_await fetchAllPeople();
+        prepared.people = co_await fetchAllCustomers();
     } catch (...) {
         prepared.problem = RefillProblem::ListUnreadable;
         prepared.reason = currentExceptionText();

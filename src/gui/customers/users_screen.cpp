@@ -137,12 +137,12 @@ UsersScreen::UsersScreen(QWidget *parent)
 
 QCoro::Task<> UsersScreen::_loadPeople() {
     QPointer guard(this);
-    SearchablePeople people = co_await getSearchablePeople();
+    SearchableCustomers listed = co_await getSearchableCustomers();
     if (!guard)
         co_return;
     // After an addition or a deletion an id's photo file may hold another face, or be new.
     _grid->photos()->forgetAll();
-    _model->setUsers(std::move(people.users), std::move(people.index));
+    _model->setUsers(std::move(listed.customers), std::move(listed.index));
     _loadingUsers = false;
     refresh();
 }
