@@ -63,7 +63,7 @@ QCoro::Task<TerminalRefill::Prepared> TerminalRefill::prepare(Device asked) {
     QList<Device> terminals;
     try {
         // A configuration missing for a moment (saved by delete and rename) is no answer.
-        terminals = co_await getListedHikvisions(MissingConfig::Throws);
+        terminals = co_await getListedTerminals(MissingConfig::Throws);
     } catch (...) {
         prepared.problem = RefillProblem::ConfigUnreadable;
         prepared.reason = currentExceptionText();
