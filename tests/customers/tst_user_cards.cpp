@@ -2,11 +2,11 @@
 // three per row, lazy decoding of visible photos only, and the delete button.
 #include "core/customers/customer_photo_path.h"
 #include "core/support/directory_utils.h"
+#include "gui/customers/customer_card_delegate.h"
+#include "gui/customers/customer_photo_cache.h"
+#include "gui/customers/customers_grid.h"
+#include "gui/customers/customers_list_model.h"
 #include "gui/customers/user_card.h"
-#include "gui/customers/user_card_delegate.h"
-#include "gui/customers/user_photo_cache.h"
-#include "gui/customers/users_grid.h"
-#include "gui/customers/users_list_model.h"
 #include "test_files.h"
 #include "test_home.h"
 #include "test_main.h"
@@ -238,8 +238,8 @@ void TestUserCards::placeholderAndPhotoCardSizes() {
 }
 
 void TestUserCards::cacheDecodesOnceAndRemembersMissingPhotos() {
-    UserPhotoCache cache(&PreparedPhotos::prepare);
-    QSignalSpy ready(&cache, &UserPhotoCache::photoReady);
+    CustomerPhotoCache cache(&PreparedPhotos::prepare);
+    QSignalSpy ready(&cache, &CustomerPhotoCache::photoReady);
     for (const QString &path : {QStringLiteral("/p/1.jpg"), QStringLiteral("/p/missing.jpg")}) {
         QVERIFY(!cache.lookup(path, {250, 300}, 1).ready);
         QVERIFY(!cache.lookup(path, {250, 300}, 1).ready); // asked again while on its way
@@ -257,7 +257,7 @@ void TestUserCards::cacheDecodesOnceAndRemembersMissingPhotos() {
 
 void TestUserCards::cacheStaysWithinItsByteBudget() {
     const qint64 onePhoto = 250 * 300 * 4;
-    UserPhotoCache cache(&PreparedPhotos::prepare, 3 * onePhoto);
+    CustomerPhotoCache cache(&PreparedPhotos::prepare, 3 * onePhoto);
     for (int i = 0; i < 10; ++i) {
         const QString path = QStringLiteral("/p/%1.jpg").arg(i);
         QTRY_VERIFY(cache.lookup(path, {250, 300}, 1).ready);
@@ -269,7 +269,7 @@ void TestUserCards::cacheStaysWithinItsByteBudget() {
 void TestUserCards::forgottenPhotosAreReadAgainFromTheirFiles() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("7.jpg"));
-    UserPhotoCache cache(&user_card::preparePhoto);
+    CustomerPhotoCache cache(&user_card::preparePhoto);
     QTRY_VERIFY(cache.lookup(path, {250, 300}, 1).ready);
     QVERIFY(cache.lookup(path, {250, 300}, 1).image->isNull());
 
@@ -283,11 +283,11 @@ void TestUserCards::forgottenPhotosAreReadAgainFromTheirFiles() {
 
 void TestUserCards::aGoingCacheDoesNotWaitForAStuckDecoding() {
     {
-        UserPhotoCache cache(&PreparedPhotos::prepare);
+        CustomerPhotoCache cache(&PreparedPhotos::prepare);
         QVERIFY(!cache.lookup(QStringLiteral("/p/stuck.jpg"), {250, 300}, 1).ready);
         QTRY_COMPARE(PreparedPhotos::instance().taken().size(), 1);
     } // the page goes while the decoding is stuck
-    UserPhotoCache next(&PreparedPhotos::prepare);
+    CustomerPhotoCache next(&PreparedPhotos::prepare);
     PreparedPhotos::instance().stuck.release();
     QTRY_VERIFY(next.lookup(QStringLiteral("/p/1.jpg"), {250, 300}, 1).ready);
 }
@@ -302,9 +302,9 @@ void TestUserCards::gridHasThreeCellsPerRowTwentyApart_data() {
 void TestUserCards::gridHasThreeCellsPerRowTwentyApart() {
     QFETCH(int, width);
     test::TestHome home;
-    UsersListModel model(home.path());
-    model.setUsers(numberedUsers(7));
-    UsersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
+    CustomersListModel model(home.path());
+    model.setCustomers(numberedUsers(7));
+    CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
     grid.resize(width, 700);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -313,19 +313,19 @@ void TestUserCards::gridHasThreeCellsPerRowTwentyApart() {
     for (int row = 0; row < 4; ++row)
         cells.append(grid.cardDelegate()->cellRect(grid.visualRect(model.index(row)), row % 3));
     QCOMPARE(cells[0].top(), cells[2].top());
-    QCOMPARE(cells[1].left() - cells[0].right() - 1, UserCardDelegate::gap);
-    QCOMPARE(cells[2].left() - cells[1].right() - 1, UserCardDelegate::gap);
+    QCOMPARE(cells[1].left() - cells[0].right() - 1, CustomerCardDelegate::gap);
+    QCOMPARE(cells[2].left() - cells[1].right() - 1, CustomerCardDelegate::gap);
     QCOMPARE(cells[3].left(), cells[0].left());
-    QCOMPARE(cells[3].top() - cells[0].bottom() - 1, UserCardDelegate::gap);
+    QCOMPARE(cells[3].top() - cells[0].bottom() - 1, CustomerCardDelegate::gap);
     QVERIFY(qAbs(qreal(cells[0].width()) / cells[0].height() - 0.82) < 0.01);
     QVERIFY(cells[2].right() < grid.viewport()->width());
 }
 
 void TestUserCards::gridDecodesOnlyVisiblePhotos() {
     test::TestHome home;
-    UsersListModel model(QStringLiteral("/photos"));
-    model.setUsers(numberedUsers(3000));
-    UsersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
+    CustomersListModel model(QStringLiteral("/photos"));
+    model.setCustomers(numberedUsers(3000));
+    CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
     grid.resize(800, 700);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -334,7 +334,7 @@ void TestUserCards::gridDecodesOnlyVisiblePhotos() {
         QStringList paths;
         for (int row = 0; row < model.rowCount(); ++row) {
             if (grid.visualRect(model.index(row)).intersects(grid.viewport()->rect()))
-                paths.append(model.index(row).data(UsersListModel::PhotoPathRole).toString());
+                paths.append(model.index(row).data(CustomersListModel::PhotoPathRole).toString());
         }
         return paths;
     };
@@ -353,9 +353,9 @@ void TestUserCards::gridDecodesOnlyVisiblePhotos() {
 void TestUserCards::gridLaysOutALongListToItsLastCard() {
     // More than two of the slices the grid lays out at a time, and a last row of one card.
     constexpr int customers = 12'001;
-    UsersListModel model(QString{});
-    model.setUsers(numberedUsers(customers));
-    UsersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
+    CustomersListModel model(QString{});
+    model.setCustomers(numberedUsers(customers));
+    CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
     grid.resize(800, 700);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -375,15 +375,15 @@ void TestUserCards::gridLaysOutALongListToItsLastCard() {
 
 void TestUserCards::deleteButtonReportsItsCustomer() {
     test::TestHome home;
-    UsersListModel model(QStringLiteral("/photos"));
+    CustomersListModel model(QStringLiteral("/photos"));
     QList<User> users = numberedUsers(6);
     users[4].id = QStringLiteral("a/b"); // no photo: the placeholder card is wider
-    model.setUsers(users);
-    UsersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
+    model.setCustomers(users);
+    CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
     grid.resize(800, 700);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    QSignalSpy deleted(&grid, &UsersGrid::deleteRequested);
+    QSignalSpy deleted(&grid, &CustomersGrid::deleteRequested);
 
     for (const int row : {1, 4}) {
         // Elsewhere on the card nothing happens.
@@ -397,15 +397,15 @@ void TestUserCards::deleteButtonReportsItsCustomer() {
 }
 
 void TestUserCards::searchNarrowsTheGrid() {
-    UsersListModel model(QString{});
-    model.setUsers({{QStringLiteral("3124"), QStringLiteral("José Pérez")},
-                    {QStringLiteral("12"), QStringLiteral("Ana")},
-                    {QStringLiteral("9"), QStringLiteral("Josefina")}});
+    CustomersListModel model(QString{});
+    model.setCustomers({{QStringLiteral("3124"), QStringLiteral("José Pérez")},
+                        {QStringLiteral("12"), QStringLiteral("Ana")},
+                        {QStringLiteral("9"), QStringLiteral("Josefina")}});
     QStringList shown;
     auto showing = [&model] {
         QStringList ids;
         for (int row = 0; row < model.rowCount(); ++row)
-            ids.append(model.index(row).data(UsersListModel::IdRole).toString());
+            ids.append(model.index(row).data(CustomersListModel::IdRole).toString());
         return ids;
     };
     // Typed letter by letter, then a letter deleted, then cleared.
@@ -421,8 +421,8 @@ void TestUserCards::searchNarrowsTheGrid() {
     }
     // A reload keeps the search.
     model.setSearchQuery(QStringLiteral("ana"));
-    model.setUsers({{QStringLiteral("1"), QStringLiteral("Anabel")},
-                    {QStringLiteral("2"), QStringLiteral("Luis")}});
+    model.setCustomers({{QStringLiteral("1"), QStringLiteral("Anabel")},
+                        {QStringLiteral("2"), QStringLiteral("Luis")}});
     QCOMPARE(showing(), QStringList{"1"});
 }
 
