@@ -59,7 +59,7 @@ struct PreparedPhotos {
     }
 };
 
-QList<User> numberedUsers(int count) {
+QList<User> numberedCustomers(int count) {
     QList<User> users;
     for (int i = 0; i < count; ++i)
         users.append({QString::number(i), QStringLiteral("Cliente %1").arg(i)});
@@ -79,7 +79,7 @@ void writeJpeg(const QString &path, QSize size, bool stripes = false) {
 
 } // namespace
 
-class TestUserCards : public QObject {
+class TestCustomerCards : public QObject {
     Q_OBJECT
 private slots:
     void init() { PreparedPhotos::instance().clear(); }
@@ -108,7 +108,7 @@ private slots:
     void searchNarrowsTheGrid();
 };
 
-void TestUserCards::photoPathOnlyForPlainFileNames_data() {
+void TestCustomerCards::photoPathOnlyForPlainFileNames_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("fileName"); // empty: no photo
     QTest::newRow("digits") << QStringLiteral("1234") << QStringLiteral("1234.jpg");
@@ -125,7 +125,7 @@ void TestUserCards::photoPathOnlyForPlainFileNames_data() {
                          << QString();
 }
 
-void TestUserCards::photoPathOnlyForPlainFileNames() {
+void TestCustomerCards::photoPathOnlyForPlainFileNames() {
     QFETCH(QString, id);
     QFETCH(QString, fileName);
     const QString folder = QStringLiteral("/photos");
@@ -133,7 +133,7 @@ void TestUserCards::photoPathOnlyForPlainFileNames() {
              fileName.isEmpty() ? QString() : joinPath(folder, fileName));
 }
 
-void TestUserCards::preparedPhotoCoversTheBoxWithRoundedCorners_data() {
+void TestCustomerCards::preparedPhotoCoversTheBoxWithRoundedCorners_data() {
     QTest::addColumn<QSize>("source");
     QTest::addColumn<qreal>("ratio");
     QTest::newRow("portrait") << QSize(480, 640) << 1.0;
@@ -142,7 +142,7 @@ void TestUserCards::preparedPhotoCoversTheBoxWithRoundedCorners_data() {
     QTest::newRow("high density screen") << QSize(480, 640) << 2.0;
 }
 
-void TestUserCards::preparedPhotoCoversTheBoxWithRoundedCorners() {
+void TestCustomerCards::preparedPhotoCoversTheBoxWithRoundedCorners() {
     QFETCH(QSize, source);
     QFETCH(qreal, ratio);
     QTemporaryDir dir;
@@ -162,7 +162,7 @@ void TestUserCards::preparedPhotoCoversTheBoxWithRoundedCorners() {
         QCOMPARE(qAlpha(photo.pixel(point)), 255);
 }
 
-void TestUserCards::preparedPhotoBlursOnlyBehindTheNameBand() {
+void TestCustomerCards::preparedPhotoBlursOnlyBehindTheNameBand() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("1.jpg"));
     writeJpeg(path, {250, 300}, /*stripes=*/true);
@@ -181,7 +181,7 @@ void TestUserCards::preparedPhotoBlursOnlyBehindTheNameBand() {
     QVERIFY2(contrast(290) < 40, "the stripes behind the name band are blurred");
 }
 
-void TestUserCards::noPhotoForMissingOrUndecodableFiles() {
+void TestCustomerCards::noPhotoForMissingOrUndecodableFiles() {
     QTemporaryDir dir;
     const QString garbage = dir.filePath(QStringLiteral("2.jpg"));
     QFile file(garbage);
@@ -192,14 +192,14 @@ void TestUserCards::noPhotoForMissingOrUndecodableFiles() {
     QVERIFY(user_card::preparePhoto(garbage, {250, 300}, 1).isNull());
 }
 
-void TestUserCards::noPhotoFromWhatIsNoSmallRegularFile_data() {
+void TestCustomerCards::noPhotoFromWhatIsNoSmallRegularFile_data() {
     QTest::addColumn<QString>("kind");
     for (const char *kind : {"fifo", "device", "huge"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
 // The validator writes the photos: a FIFO there would hold a decoding thread for good.
-void TestUserCards::noPhotoFromWhatIsNoSmallRegularFile() {
+void TestCustomerCards::noPhotoFromWhatIsNoSmallRegularFile() {
     QFETCH(QString, kind);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("1.jpg"));
@@ -212,7 +212,7 @@ void TestUserCards::noPhotoFromWhatIsNoSmallRegularFile() {
     QVERIFY(user_card::preparePhoto(path, {250, 300}, 1).isNull());
 }
 
-void TestUserCards::placeholderAndPhotoCardSizes_data() {
+void TestCustomerCards::placeholderAndPhotoCardSizes_data() {
     QTest::addColumn<QSize>("cell");
     QTest::addColumn<QSize>("photoCard");
     QTest::addColumn<QSize>("placeholderCard");
@@ -221,7 +221,7 @@ void TestUserCards::placeholderAndPhotoCardSizes_data() {
     QTest::newRow("narrow cell") << QSize(150, 183) << QSize(150, 183) << QSize(150, 183);
 }
 
-void TestUserCards::placeholderAndPhotoCardSizes() {
+void TestCustomerCards::placeholderAndPhotoCardSizes() {
     QFETCH(QSize, cell);
     QFETCH(QSize, photoCard);
     QFETCH(QSize, placeholderCard);
@@ -237,7 +237,7 @@ void TestUserCards::placeholderAndPhotoCardSizes() {
     }
 }
 
-void TestUserCards::cacheDecodesOnceAndRemembersMissingPhotos() {
+void TestCustomerCards::cacheDecodesOnceAndRemembersMissingPhotos() {
     CustomerPhotoCache cache(&PreparedPhotos::prepare);
     QSignalSpy ready(&cache, &CustomerPhotoCache::photoReady);
     for (const QString &path : {QStringLiteral("/p/1.jpg"), QStringLiteral("/p/missing.jpg")}) {
@@ -255,7 +255,7 @@ void TestUserCards::cacheDecodesOnceAndRemembersMissingPhotos() {
     QTRY_COMPARE(PreparedPhotos::instance().taken().size(), 3);
 }
 
-void TestUserCards::cacheStaysWithinItsByteBudget() {
+void TestCustomerCards::cacheStaysWithinItsByteBudget() {
     const qint64 onePhoto = 250 * 300 * 4;
     CustomerPhotoCache cache(&PreparedPhotos::prepare, 3 * onePhoto);
     for (int i = 0; i < 10; ++i) {
@@ -266,7 +266,7 @@ void TestUserCards::cacheStaysWithinItsByteBudget() {
     QVERIFY(cache.usedBytes() >= 2 * onePhoto);
 }
 
-void TestUserCards::forgottenPhotosAreReadAgainFromTheirFiles() {
+void TestCustomerCards::forgottenPhotosAreReadAgainFromTheirFiles() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("7.jpg"));
     CustomerPhotoCache cache(&user_card::preparePhoto);
@@ -281,7 +281,7 @@ void TestUserCards::forgottenPhotosAreReadAgainFromTheirFiles() {
     QCOMPARE(cache.lookup(path, {250, 300}, 1).image->size(), QSize(250, 300));
 }
 
-void TestUserCards::aGoingCacheDoesNotWaitForAStuckDecoding() {
+void TestCustomerCards::aGoingCacheDoesNotWaitForAStuckDecoding() {
     {
         CustomerPhotoCache cache(&PreparedPhotos::prepare);
         QVERIFY(!cache.lookup(QStringLiteral("/p/stuck.jpg"), {250, 300}, 1).ready);
@@ -292,18 +292,18 @@ void TestUserCards::aGoingCacheDoesNotWaitForAStuckDecoding() {
     QTRY_VERIFY(next.lookup(QStringLiteral("/p/1.jpg"), {250, 300}, 1).ready);
 }
 
-void TestUserCards::gridHasThreeCellsPerRowTwentyApart_data() {
+void TestCustomerCards::gridHasThreeCellsPerRowTwentyApart_data() {
     QTest::addColumn<int>("width");
     QTest::newRow("column of 800") << 800;
     QTest::newRow("narrow window") << 430;
     QTest::newRow("wide") << 1500;
 }
 
-void TestUserCards::gridHasThreeCellsPerRowTwentyApart() {
+void TestCustomerCards::gridHasThreeCellsPerRowTwentyApart() {
     QFETCH(int, width);
     test::TestHome home;
     CustomersListModel model(home.path());
-    model.setCustomers(numberedUsers(7));
+    model.setCustomers(numberedCustomers(7));
     CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
     grid.resize(width, 700);
     grid.show();
@@ -321,10 +321,10 @@ void TestUserCards::gridHasThreeCellsPerRowTwentyApart() {
     QVERIFY(cells[2].right() < grid.viewport()->width());
 }
 
-void TestUserCards::gridDecodesOnlyVisiblePhotos() {
+void TestCustomerCards::gridDecodesOnlyVisiblePhotos() {
     test::TestHome home;
     CustomersListModel model(QStringLiteral("/photos"));
-    model.setCustomers(numberedUsers(3000));
+    model.setCustomers(numberedCustomers(3000));
     CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
     grid.resize(800, 700);
     grid.show();
@@ -350,11 +350,11 @@ void TestUserCards::gridDecodesOnlyVisiblePhotos() {
     QVERIFY(PreparedPhotos::instance().taken().contains(joinPath("/photos", "2999.jpg")));
 }
 
-void TestUserCards::gridLaysOutALongListToItsLastCard() {
+void TestCustomerCards::gridLaysOutALongListToItsLastCard() {
     // More than two of the slices the grid lays out at a time, and a last row of one card.
     constexpr int customers = 12'001;
     CustomersListModel model(QString{});
-    model.setCustomers(numberedUsers(customers));
+    model.setCustomers(numberedCustomers(customers));
     CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
     grid.resize(800, 700);
     grid.show();
@@ -373,10 +373,10 @@ void TestUserCards::gridLaysOutALongListToItsLastCard() {
     QCOMPARE(grid.indexAt(lastRect.center()), last);
 }
 
-void TestUserCards::deleteButtonReportsItsCustomer() {
+void TestCustomerCards::deleteButtonReportsItsCustomer() {
     test::TestHome home;
     CustomersListModel model(QStringLiteral("/photos"));
-    QList<User> users = numberedUsers(6);
+    QList<User> users = numberedCustomers(6);
     users[4].id = QStringLiteral("a/b"); // no photo: the placeholder card is wider
     model.setCustomers(users);
     CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
@@ -396,7 +396,7 @@ void TestUserCards::deleteButtonReportsItsCustomer() {
     }
 }
 
-void TestUserCards::searchNarrowsTheGrid() {
+void TestCustomerCards::searchNarrowsTheGrid() {
     CustomersListModel model(QString{});
     model.setCustomers({{QStringLiteral("3124"), QStringLiteral("José Pérez")},
                         {QStringLiteral("12"), QStringLiteral("Ana")},
@@ -426,5 +426,5 @@ void TestUserCards::searchNarrowsTheGrid() {
     QCOMPARE(showing(), QStringList{"1"});
 }
 
-ZEMTAL_TEST_MAIN(TestUserCards)
-#include "tst_user_cards.moc"
+ZEMTAL_TEST_MAIN(TestCustomerCards)
+#include "tst_customer_cards.moc"
