@@ -2,7 +2,7 @@
 // scrolled from the first card to the last, a screen at a time, the visible photos decoded on
 // the way.
 //
-//   bench_users_memory [customers]
+//   bench_customers_memory [customers]
 
 #include "big_gym.h"
 

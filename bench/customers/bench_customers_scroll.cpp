@@ -2,7 +2,7 @@
 // photos: a frame every 16 ms moving the grid by 150 logical pixels (about 9,000 px/s, some
 // 30 rows a second), photos decoding behind it.
 //
-//   bench_users_scroll [customers] [seconds]
+//   bench_customers_scroll [customers] [seconds]
 
 #include "big_gym.h"
 #include "percentile.h"

@@ -2,7 +2,7 @@
 // keys folded once per load (what the page does) against folding every name again at every
 // keystroke.
 //
-//   bench_users_filter [customers]
+//   bench_customers_filter [customers]
 
 #include "core/customers/customer_search.h"
 #include "core/support/string_utils.h"

@@ -3,7 +3,7 @@
 // frame with the grid filled, the longest stretch the window's thread is kept busy meanwhile,
 // and a keystroke in the search field as the page handles it.
 //
-//   bench_users_load [customers] [runs]
+//   bench_customers_load [customers] [runs]
 
 #include "big_gym.h"
 #include "percentile.h"
