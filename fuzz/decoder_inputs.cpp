@@ -88,7 +88,7 @@ QList<User> wholeCustomerList(const QByteArray &text) {
     return people;
 }
 
-bool samePeople(const QList<User> &first, const QList<User> &second) {
+bool sameCustomers(const QList<User> &first, const QList<User> &second) {
     return std::equal(first.begin(), first.end(), second.begin(), second.end(),
                       [](const User &one, const User &other) {
                           return one.id == other.id && one.name == other.name;
@@ -105,8 +105,8 @@ void feedCustomerList(const QByteArray &input) {
         // Then the streamed decoding must refuse it too.
     }
     try {
-        const QList<User> streamed = decodePeople(jsonAnswer(200, input));
-        require(whole && samePeople(*whole, streamed),
+        const QList<User> streamed = decodeCustomers(jsonAnswer(200, input));
+        require(whole && sameCustomers(*whole, streamed),
                 "the streamed customer list differs from the whole document's");
     } catch (const std::exception &) {
         require(!whole, "the streamed customer list refuses a list the whole document holds");

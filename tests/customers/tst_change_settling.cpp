@@ -13,7 +13,7 @@
 #include "core/customers/unsettled_changes.h"
 #include "core/validator/http.h"
 #include "gui/customers/customer_change.h"
-#include "gui/customers/users_list_model.h"
+#include "gui/customers/customers_list_model.h"
 #include "gui/customers/users_screen.h"
 
 #include <QDateTime>

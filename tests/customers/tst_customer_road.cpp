@@ -15,9 +15,9 @@
 #include "core/validator/app_state.h"
 #include "core/validator/http.h"
 #include "gui/customers/add_user_form.h"
-#include "gui/customers/delete_user_dialog.h"
-#include "gui/customers/users_grid.h"
-#include "gui/customers/users_list_model.h"
+#include "gui/customers/customers_grid.h"
+#include "gui/customers/customers_list_model.h"
+#include "gui/customers/delete_customer_dialog.h"
 #include "gui/customers/users_screen.h"
 #include "gui/shell/main_screen.h"
 #include "gui/shell/my_app.h"
@@ -157,7 +157,7 @@ void TestCustomerRoad::deletionRemovesTheCustomerAndPhoto() {
     QTRY_VERIFY(!page.loadingUsers());
     QCOMPARE(page.model()->rowCount(), 2);
 
-    QCoro::waitFor(page.deleteUser(page.model()->filteredUser(0)));
+    QCoro::waitFor(page.deleteUser(page.model()->filteredCustomer(0)));
     QTRY_COMPARE(page.model()->rowCount(), 1);
     QCOMPARE(validator.customers().size(), 1);
     QVERIFY(!QFileInfo::exists(photo));
@@ -181,9 +181,9 @@ bool synchronise(MyApp &window) {
 
 // Presses the first card's delete button and confirms.
 bool confirmFirstCardsDeletion(UsersScreen &customers) {
-    auto *grid = customers.findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    auto *grid = customers.findChild<CustomersGrid *>(QStringLiteral("customersGrid"));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(0).center());
-    auto *confirmation = test::openedDialog<DeleteUserDialog>();
+    auto *confirmation = test::openedDialog<DeleteCustomerDialog>();
     if (!confirmation)
         return false;
     QTest::mouseClick(confirmation->findChild<QWidget *>(QStringLiteral("confirmDeleteButton")),
@@ -205,7 +205,7 @@ void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
     window.mainScreen()->onItemSelected(Page::Customers);
     auto *customers = qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
     QTRY_VERIFY(!customers->loadingUsers());
-    QTest::mouseClick(customers->findChild<QWidget *>(QStringLiteral("addUserButton")),
+    QTest::mouseClick(customers->findChild<QWidget *>(QStringLiteral("newCustomerButton")),
                       Qt::LeftButton);
     QPointer<AddUserForm> form;
     QTRY_VERIFY((form = qobject_cast<AddUserForm *>(QApplication::activeModalWidget())));
@@ -284,7 +284,7 @@ void TestCustomerRoad::changesAnsweredTooLateStillReachTheJournal() {
     requestTimeLimits().exchange = std::chrono::milliseconds(500);
     UsersScreen page;
     QTRY_VERIFY(!page.loadingUsers());
-    const User generated = page.model()->filteredUser(0);
+    const User generated = page.model()->filteredCustomer(0);
     // Its photo serves as the new customer's face.
     _home->writeWorkFile(QStringLiteral("captures/face.jpg"),
                          _home->readWorkFile(QStringLiteral("hikvision/images/10000001.jpg")));

@@ -1,5 +1,5 @@
 // Showing and searching customers: name formatting, accent folding and the search filter.
-#include "core/customers/user_search.h"
+#include "core/customers/customer_search.h"
 #include "core/support/string_utils.h"
 #include "test_main.h"
 
@@ -107,7 +107,7 @@ void TestCustomerText::filter_data() {
 void TestCustomerText::filter() {
     QFETCH(QString, query);
     QFETCH(QStringList, ids);
-    QCOMPARE(idsOf(UserSearchIndex(customers).filter(query)), ids);
+    QCOMPARE(idsOf(CustomerSearchIndex(customers).filter(query)), ids);
 }
 
 void TestCustomerText::narrowingGivesTheSameResultAsAFullPass_data() {
@@ -126,7 +126,7 @@ void TestCustomerText::narrowingGivesTheSameResultAsAFullPass() {
     QFETCH(QString, query);
     QFETCH(bool, narrows);
     QCOMPARE(narrowsSearch(earlier, query), narrows);
-    const UserSearchIndex index(customers);
+    const CustomerSearchIndex index(customers);
     if (narrows)
         QCOMPARE(index.filter(query, index.filter(earlier)), index.filter(query));
 }

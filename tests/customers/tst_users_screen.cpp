@@ -12,10 +12,10 @@
 #include "core/validator/app_state.h"
 #include "core/validator/http.h"
 #include "gui/customers/add_user_form.h"
-#include "gui/customers/delete_user_dialog.h"
+#include "gui/customers/customers_grid.h"
+#include "gui/customers/customers_list_model.h"
+#include "gui/customers/delete_customer_dialog.h"
 #include "gui/customers/floating_add_button.h"
-#include "gui/customers/users_grid.h"
-#include "gui/customers/users_list_model.h"
 #include "gui/customers/users_screen.h"
 
 #include <QApplication>
@@ -42,7 +42,7 @@ QString textOf(const QWidget &page, const char *name) {
 QStringList shownIds(const UsersScreen &page) {
     QStringList ids;
     for (int row = 0; row < page.model()->rowCount(); ++row)
-        ids.append(page.model()->filteredUser(row).id);
+        ids.append(page.model()->filteredCustomer(row).id);
     return ids;
 }
 
@@ -100,14 +100,14 @@ void TestUsersScreen::stoppedValidatorShowsAnEmptyListAndTheNotice() {
     QTest::ignoreMessage(QtWarningMsg, "Connection refused");
     const auto page = openPage();
     QVERIFY(page->loadingUsers());
-    QVERIFY(!page->findChild<QWidget *>(QStringLiteral("usersGrid"))->isVisible());
+    QVERIFY(!page->findChild<QWidget *>(QStringLiteral("customersGrid"))->isVisible());
 
     QTRY_VERIFY(!page->loadingUsers());
     QCOMPARE(textOf(*page, "registeredCount"), QStringLiteral("0 clientes registrados"));
     QCOMPARE(textOf(*page, "searchResults"), QStringLiteral("Sin filtros"));
     QVERIFY(page->findChild<QLabel *>(QStringLiteral("inactiveNotice"))->isVisible());
     QCOMPARE(page->model()->rowCount(), 0);
-    auto *add = page->findChild<FloatingAddButton *>(QStringLiteral("addUserButton"));
+    auto *add = page->findChild<FloatingAddButton *>(QStringLiteral("newCustomerButton"));
     QVERIFY(add->isVisible());
     QVERIFY(!add->isEnabled());
     QTest::mouseClick(add, Qt::LeftButton);
@@ -121,7 +121,7 @@ void TestUsersScreen::activeValidatorHidesTheNoticeAndOpensTheForm() {
     const auto page = openPage();
     QTRY_VERIFY(!page->loadingUsers());
     auto *notice = page->findChild<QLabel *>(QStringLiteral("inactiveNotice"));
-    auto *add = page->findChild<FloatingAddButton *>(QStringLiteral("addUserButton"));
+    auto *add = page->findChild<FloatingAddButton *>(QStringLiteral("newCustomerButton"));
     QVERIFY(!notice->isVisible());
     QVERIFY(add->isEnabled());
 
@@ -212,10 +212,10 @@ void TestUsersScreen::deletion() {
     const auto page = openPage();
     QTRY_VERIFY(!page->loadingUsers());
     page->findChild<QLineEdit *>(QStringLiteral("searchField"))->setText(QStringLiteral("an"));
-    auto *grid = page->findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    auto *grid = page->findChild<CustomersGrid *>(QStringLiteral("customersGrid"));
 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(0).center());
-    auto *dialog = test::openedDialog<DeleteUserDialog>();
+    auto *dialog = test::openedDialog<DeleteCustomerDialog>();
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("deleteQuestion"))->text(),
              QStringLiteral("¿Estás seguro de que deseas eliminar al cliente Ana?"));

@@ -200,8 +200,8 @@ void TestDeviceConfig::onlyAnArrayListsTheTerminalsOfARun() {
         home.writeWorkFile(QStringLiteral("config.json"), *config);
 
     QCOMPARE(read(&getAllHikvisions), lenient);
-    QCOMPARE(read([] { return getListedHikvisions(MissingConfig::ReadsEmpty); }), listedOrNoFile);
-    QCOMPARE(read([] { return getListedHikvisions(MissingConfig::Throws); }), listed);
+    QCOMPARE(read([] { return getListedTerminals(MissingConfig::ReadsEmpty); }), listedOrNoFile);
+    QCOMPARE(read([] { return getListedTerminals(MissingConfig::Throws); }), listed);
 }
 
 ZEMTAL_TEST_GUILESS_MAIN(TestDeviceConfig)

@@ -1,4 +1,4 @@
-#include "core/customers/user_photo_path.h"
+#include "core/customers/customer_photo_path.h"
 #include "core/support/directory_utils.h"
 #include "test_main.h"
 
@@ -69,7 +69,7 @@ private slots:
         createFileIfNotExists(getSyncFilePath());
         QCOMPARE(home.readWorkFile("hikvision/sync.json"), QByteArray("[]"));
         home.writeWorkFile("hikvision/images/4711.jpg", "a face");
-        QFile photo(userPhotoPath(getUsersImagesPath(), "4711"));
+        QFile photo(customerPhotoPath(getUsersImagesPath(), "4711"));
         QVERIFY(photo.open(QIODevice::ReadOnly));
         QCOMPARE(photo.readAll(), QByteArray("a face"));
     }

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(cycle.mid(0, 4), headerControls);
         // The search field comes first: it is where the page's work begins.
         const qsizetype search = cycle.indexOf("searchField");
-        QVERIFY2(search >= 0 && cycle.indexOf("addUserButton") > search,
+        QVERIFY2(search >= 0 && cycle.indexOf("newCustomerButton") > search,
                  qPrintable(cycle.join(", ")));
     }
 

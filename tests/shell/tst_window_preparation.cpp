@@ -3,7 +3,7 @@
 // dialogs must be fitted.
 
 #include "gui/customers/add_user_form.h"
-#include "gui/customers/delete_user_dialog.h"
+#include "gui/customers/delete_customer_dialog.h"
 #include "gui/shell/my_app.h"
 #include "gui/shell/toast.h"
 #include "gui/shell/toast_bar.h"
@@ -126,7 +126,8 @@ private slots:
         if (dialog == QLatin1String("add customer"))
             opened = new AddUserForm(&window, {});
         else
-            opened = new DeleteUserDialog({QStringLiteral("7"), QStringLiteral("Ana")}, &window);
+            opened =
+                new DeleteCustomerDialog({QStringLiteral("7"), QStringLiteral("Ana")}, &window);
         opened->open();
         QTRY_VERIFY(opened->isVisible());
 

@@ -5,9 +5,9 @@
 
 #include "core/journal/sync_run.h"
 #include "gui/customers/add_user_form.h"
-#include "gui/customers/delete_user_dialog.h"
-#include "gui/customers/users_grid.h"
-#include "gui/customers/users_list_model.h"
+#include "gui/customers/customers_grid.h"
+#include "gui/customers/customers_list_model.h"
+#include "gui/customers/delete_customer_dialog.h"
 #include "gui/customers/users_screen.h"
 #include "gui/shell/main_screen.h"
 #include "gui/shell/my_app.h"
@@ -95,7 +95,7 @@ QPointer<AddUserForm> PanelDriver::askAddition(const QString &id, const QString 
     UsersScreen *page = showCustomers();
     if (!page)
         return nullptr;
-    click(page, QStringLiteral("addUserButton"));
+    click(page, QStringLiteral("newCustomerButton"));
     QPointer<AddUserForm> form;
     if (!QTest::qWaitFor([&] { return (form = modal<AddUserForm>()) != nullptr; }, uiLimitMs))
         return nullptr;
@@ -139,9 +139,9 @@ Outcome PanelDriver::addCustomer(const QString &id, const QString &name) {
 
 std::optional<QString> PanelDriver::pickListedCustomer(QRandomGenerator &random) {
     UsersScreen *page = showCustomers();
-    if (!page || page->model()->users().isEmpty())
+    if (!page || page->model()->customers().isEmpty())
         return std::nullopt;
-    const QList<User> &users = page->model()->users();
+    const QList<User> &users = page->model()->customers();
     return users.at(random.bounded(int(users.size()))).id;
 }
 
@@ -152,18 +152,18 @@ bool PanelDriver::askDeletion(const QString &id) {
     auto *search = page->findChild<QLineEdit *>(QStringLiteral("searchField"));
     search->clear();
     QTest::keyClicks(search, id);
-    const UsersListModel *model = page->model();
+    const CustomersListModel *model = page->model();
     int row = -1;
     for (int candidate = 0; candidate < model->filteredCount() && row < 0; ++candidate)
-        if (model->filteredUser(candidate).id == id)
+        if (model->filteredCustomer(candidate).id == id)
             row = candidate;
     if (row < 0)
         return false;
-    auto *grid = page->findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    auto *grid = page->findChild<CustomersGrid *>(QStringLiteral("customersGrid"));
     grid->scrollTo(model->index(row));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(row).center());
-    QPointer<DeleteUserDialog> confirmation;
-    if (!QTest::qWaitFor([&] { return (confirmation = modal<DeleteUserDialog>()) != nullptr; },
+    QPointer<DeleteCustomerDialog> confirmation;
+    if (!QTest::qWaitFor([&] { return (confirmation = modal<DeleteCustomerDialog>()) != nullptr; },
                          uiLimitMs))
         return false;
     _ledger.ask(ChangeKind::Delete, id);

@@ -33,7 +33,7 @@ QString text(const nlohmann::json &object, const char *key) {
                : QString();
 }
 
-QList<User> usersOf(const QByteArray &body) {
+QList<User> customersOf(const QByteArray &body) {
     QList<User> users;
     try {
         for (const auto &element : nlohmann::json::parse(body.begin(), body.end()))
@@ -203,11 +203,11 @@ void SimulatedValidator::clearRequests() {
 }
 
 QList<User> SimulatedValidator::customers() const {
-    return usersOf(fetch("GET", QStringLiteral("/sim/customers")));
+    return customersOf(fetch("GET", QStringLiteral("/sim/customers")));
 }
 
 QList<User> SimulatedValidator::terminalCustomers(std::int64_t terminalId) const {
-    return usersOf(fetch("GET", QStringLiteral("/sim/devices/%1/customers").arg(terminalId)));
+    return customersOf(fetch("GET", QStringLiteral("/sim/devices/%1/customers").arg(terminalId)));
 }
 
 } // namespace zemtal::test

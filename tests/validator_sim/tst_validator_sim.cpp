@@ -99,7 +99,7 @@ QString messageOf(const HttpResponse &response) {
     return QString::fromStdString(json(response).value("message", std::string()));
 }
 
-QByteArray userJson(const QString &id, const QString &name) {
+QByteArray customerJson(const QString &id, const QString &name) {
     return QByteArray::fromStdString(
         nlohmann::json{{"id", id.toStdString()}, {"name", name.toStdString()}}.dump());
 }
@@ -175,11 +175,11 @@ void TestValidatorSim::customersAreCreatedListedDeletedAndKept() {
         SimulatedValidator sim;
         QVERIFY2(sim.isReady(), qPrintable(sim.output()));
 
-        QCOMPARE(createCustomer(userJson("4521", "Ana Ruiz"), photo).status, 201);
-        QCOMPARE(createCustomer(userJson("9000", "Luis Gil"), sampleJpeg(Qt::red)).status, 201);
+        QCOMPARE(createCustomer(customerJson("4521", "Ana Ruiz"), photo).status, 201);
+        QCOMPARE(createCustomer(customerJson("9000", "Luis Gil"), sampleJpeg(Qt::red)).status, 201);
         QCOMPARE(home.readWorkFile("hikvision/images/4521.jpg"), photo);
 
-        const HttpResponse taken = createCustomer(userJson("4521", "Otra Persona"), photo);
+        const HttpResponse taken = createCustomer(customerJson("4521", "Otra Persona"), photo);
         QCOMPARE(taken.status, 400);
         QCOMPARE(messageOf(taken), "Customer already exists");
 
@@ -207,16 +207,16 @@ void TestValidatorSim::badCustomerCreationsAreRefused_data() {
     QTest::addColumn<QByteArray>("image");
 
     const QByteArray photo = sampleJpeg(Qt::blue);
-    QTest::newRow("id climbing out of the folder") << userJson("../evil", "X") << true << photo;
-    QTest::newRow("id with a separator") << userJson("a/b", "X") << true << photo;
-    QTest::newRow("id with a backslash") << userJson("a\\b", "X") << true << photo;
-    QTest::newRow("id with a drive colon") << userJson("C:evil", "X") << true << photo;
-    QTest::newRow("empty id") << userJson("", "X") << true << photo;
-    QTest::newRow("empty name") << userJson("77", " ") << true << photo;
+    QTest::newRow("id climbing out of the folder") << customerJson("../evil", "X") << true << photo;
+    QTest::newRow("id with a separator") << customerJson("a/b", "X") << true << photo;
+    QTest::newRow("id with a backslash") << customerJson("a\\b", "X") << true << photo;
+    QTest::newRow("id with a drive colon") << customerJson("C:evil", "X") << true << photo;
+    QTest::newRow("empty id") << customerJson("", "X") << true << photo;
+    QTest::newRow("empty name") << customerJson("77", " ") << true << photo;
     QTest::newRow("numeric id") << QByteArray("{\"id\":77,\"name\":\"X\"}") << true << photo;
     QTest::newRow("data not JSON") << QByteArray("id=77") << true << photo;
-    QTest::newRow("no image") << userJson("77", "X") << false << QByteArray();
-    QTest::newRow("image not a picture") << userJson("77", "X") << true << QByteArray("text");
+    QTest::newRow("no image") << customerJson("77", "X") << false << QByteArray();
+    QTest::newRow("image not a picture") << customerJson("77", "X") << true << QByteArray("text");
 }
 
 void TestValidatorSim::badCustomerCreationsAreRefused() {
@@ -289,11 +289,11 @@ void TestValidatorSim::terminalsKeepTheirOwnCustomerSets() {
     QVERIFY2(sim.isReady(), qPrintable(sim.output()));
     const QByteArray json = "application/json";
 
-    QCOMPARE(send("POST", "/hikvision/devices/1/customer", json, userJson("11", "Ana")).status,
+    QCOMPARE(send("POST", "/hikvision/devices/1/customer", json, customerJson("11", "Ana")).status,
              200);
-    QCOMPARE(send("POST", "/hikvision/devices/1/customer", json, userJson("12", "Eva")).status,
+    QCOMPARE(send("POST", "/hikvision/devices/1/customer", json, customerJson("12", "Eva")).status,
              200);
-    QCOMPARE(send("POST", "/hikvision/devices/2/customer", json, userJson("11", "Ana")).status,
+    QCOMPARE(send("POST", "/hikvision/devices/2/customer", json, customerJson("11", "Ana")).status,
              200);
     QCOMPARE(send("DELETE", "/hikvision/devices/1/customer/11").status, 200);
     // Removing what a terminal does not hold leaves it as wanted.
@@ -303,15 +303,15 @@ void TestValidatorSim::terminalsKeepTheirOwnCustomerSets() {
     QCOMPARE(idsOf(sim.terminalCustomers(2)), QStringList{"11"});
     QVERIFY(sim.customers().isEmpty()); // terminals are not the directory
 
-    QCOMPARE(send("POST", "/hikvision/devices/9/customer", json, userJson("11", "Ana")).status,
+    QCOMPARE(send("POST", "/hikvision/devices/9/customer", json, customerJson("11", "Ana")).status,
              404);
     QCOMPARE(send("DELETE", "/hikvision/devices/9/customer/11").status, 404);
-    QCOMPARE(send("POST", "/hikvision/devices/3/customer", json, userJson("11", "Ana")).status,
+    QCOMPARE(send("POST", "/hikvision/devices/3/customer", json, customerJson("11", "Ana")).status,
              500);
     QCOMPARE(send("DELETE", "/hikvision/devices/3/customer/11").status, 500);
-    QCOMPARE(
-        send("POST", "/hikvision/devices/1/customer", "text/plain", userJson("13", "Noa")).status,
-        415);
+    QCOMPARE(send("POST", "/hikvision/devices/1/customer", "text/plain", customerJson("13", "Noa"))
+                 .status,
+             415);
     QCOMPARE(idsOf(sim.terminalCustomers(1)), QStringList{"12"});
     QVERIFY(sim.terminalCustomers(3).isEmpty());
     QCOMPARE(QFile::exists(home.workDirectory() + "/validator-sim/terminals.json"), onDisk);
@@ -325,7 +325,7 @@ void TestValidatorSim::lateChangesTakeEffectAtOnceAndAnswerLate() {
     const QByteArray photo = sampleJpeg(Qt::yellow);
 
     // The change is made though its answer comes after the client gave up.
-    const HttpResponse created = createCustomer(userJson("61", "Ana"), photo, briefLimit);
+    const HttpResponse created = createCustomer(customerJson("61", "Ana"), photo, briefLimit);
     QVERIFY(created.timedOut);
     QCOMPARE(idsOf(sim.customers()), QStringList{"61"});
 
@@ -334,17 +334,17 @@ void TestValidatorSim::lateChangesTakeEffectAtOnceAndAnswerLate() {
     QCOMPARE(list.status, 200);
     QVERIFY(list.body.contains("\"61\""));
     QCOMPARE(send("POST", "/hikvision/devices/1/customer", "application/json",
-                  userJson("61", "Ana"), briefLimit)
+                  customerJson("61", "Ana"), briefLimit)
                  .status,
              200);
-    QCOMPARE(createCustomer(userJson("61", "Ana"), photo, briefLimit).status, 400);
+    QCOMPARE(createCustomer(customerJson("61", "Ana"), photo, briefLimit).status, 400);
     QCOMPARE(send("DELETE", "/hikvision/customer/nobody", {}, {}, briefLimit).status, 404);
 
     QVERIFY(send("DELETE", "/hikvision/customer/61", {}, {}, briefLimit).timedOut);
     QVERIFY(sim.customers().isEmpty());
 
     // A client that waits long enough gets the real answer.
-    QCOMPARE(createCustomer(userJson("62", "Eva"), photo).status, 201);
+    QCOMPARE(createCustomer(customerJson("62", "Eva"), photo).status, 201);
     QCOMPARE(send("DELETE", "/hikvision/customer/62").status, 200);
 }
 
@@ -387,11 +387,11 @@ void TestValidatorSim::terminalsCanRefuseChangesOfCustomersTheyCannotFind() {
         SimulatedValidator setUp;
         QVERIFY2(setUp.isReady(), qPrintable(setUp.output()));
         for (const char *id : {"40", "41"})
-            QCOMPARE(createCustomer(userJson(id, "Ana"), sampleJpeg(Qt::magenta)).status, 201);
-        QCOMPARE(
-            send("POST", "/hikvision/devices/1/customer", "application/json", userJson("40", "Ana"))
-                .status,
-            200);
+            QCOMPARE(createCustomer(customerJson(id, "Ana"), sampleJpeg(Qt::magenta)).status, 201);
+        QCOMPARE(send("POST", "/hikvision/devices/1/customer", "application/json",
+                      customerJson("40", "Ana"))
+                     .status,
+                 200);
         QCOMPARE(send("DELETE", "/hikvision/customer/40").status, 200);
     }
     const QString eventLog = home.path() + "/events.jsonl";
@@ -400,7 +400,7 @@ void TestValidatorSim::terminalsCanRefuseChangesOfCustomersTheyCannotFind() {
 
     const HttpResponse response = method == "POST"
                                       ? send(method, "/hikvision/devices/1/customer",
-                                             "application/json", userJson(customerId, "Otra"))
+                                             "application/json", customerJson(customerId, "Otra"))
                                       : send(method, "/hikvision/devices/1/customer/" + customerId);
     QCOMPARE(response.status, status);
     QStringList set;
@@ -427,7 +427,7 @@ void TestValidatorSim::silentTerminalsNeverAnswerNorChange_data() {
     QTest::addColumn<QStringList>("setAfter");
 
     QTest::newRow("addition") << QByteArray("POST") << "/hikvision/devices/%1/customer"
-                              << userJson("72", "Eva") << QStringList{"71", "72"};
+                              << customerJson("72", "Eva") << QStringList{"71", "72"};
     QTest::newRow("deletion") << QByteArray("DELETE") << "/hikvision/devices/%1/customer/71"
                               << QByteArray() << QStringList();
 }
@@ -444,7 +444,7 @@ void TestValidatorSim::silentTerminalsNeverAnswerNorChange() {
         QVERIFY2(setUp.isReady(), qPrintable(setUp.output()));
         for (const char *terminal : {"1", "2"})
             QCOMPARE(send("POST", QStringLiteral("/hikvision/devices/%1/customer").arg(terminal),
-                          "application/json", userJson("71", "Ana"))
+                          "application/json", customerJson("71", "Ana"))
                          .status,
                      200);
     }
@@ -460,7 +460,7 @@ void TestValidatorSim::silentTerminalsNeverAnswerNorChange() {
     // Other terminals, and the stand-in as a whole, answer meanwhile.
     QCOMPARE(send(method, path.arg(1), contentType, body, briefLimit).status, 200);
     QCOMPARE(send("POST", "/hikvision/devices/9/customer", "application/json",
-                  userJson("72", "Eva"), briefLimit)
+                  customerJson("72", "Eva"), briefLimit)
                  .status,
              404);
 
@@ -494,7 +494,7 @@ void TestValidatorSim::faultsThatMakeNothing() {
     QVERIFY2(sim.isReady(), qPrintable(sim.output()));
 
     const HttpResponse added = send("POST", "/hikvision/devices/2/customer", "application/json",
-                                    userJson("81", "Ana"), briefLimit);
+                                    customerJson("81", "Ana"), briefLimit);
     QCOMPARE(added.status, terminalStatus);
     QCOMPARE(added.timedOut, terminalStatus == 0);
     QCOMPARE(send("GET", "/config", {}, {}, briefLimit).status, readStatus);
@@ -527,7 +527,7 @@ void TestValidatorSim::lostAnswersFollowAChangeMadeOrNot() {
     const QStringList ids{"91", "92", "93", "94", "95", "96"};
     for (const QString &id : ids) {
         const HttpResponse response =
-            createCustomer(userJson(id, "Eva"), sampleJpeg(Qt::cyan), briefLimit);
+            createCustomer(customerJson(id, "Eva"), sampleJpeg(Qt::cyan), briefLimit);
         QCOMPARE(response.status, 0);
         QCOMPARE(response.timedOut, timesOut);
     }
@@ -579,7 +579,7 @@ void TestValidatorSim::requestsAreLoggedWithTheirFormParts() {
     QVERIFY2(sim.isReady(), qPrintable(sim.output()));
     const QByteArray photo = sampleJpeg(Qt::green);
 
-    QCOMPARE(createCustomer(userJson("31", "Noa Gil"), photo).status, 201);
+    QCOMPARE(createCustomer(customerJson("31", "Noa Gil"), photo).status, 201);
     QCOMPARE(send("DELETE", "/hikvision/customer/a%2Fb").status, 404);
     sim.customers(); // the stand-in's own endpoints stay out of the log
 
@@ -592,7 +592,7 @@ void TestValidatorSim::requestsAreLoggedWithTheirFormParts() {
     QCOMPARE(requests[0].parts.size(), 2);
     QCOMPARE(requests[0].parts[0].name, "data");
     QVERIFY(requests[0].parts[0].hasText);
-    QCOMPARE(requests[0].parts[0].text, QString::fromUtf8(userJson("31", "Noa Gil")));
+    QCOMPARE(requests[0].parts[0].text, QString::fromUtf8(customerJson("31", "Noa Gil")));
     QCOMPARE(requests[0].parts[1].name, "image");
     QCOMPARE(requests[0].parts[1].filename, "face.jpg");
     QCOMPARE(requests[0].parts[1].contentType, "image/jpeg");
@@ -630,9 +630,9 @@ void TestValidatorSim::webViewsShowCustomersAndTerminalSets() {
     home.writeWorkFile("config.json", threeTerminals);
     SimulatedValidator sim;
     QVERIFY2(sim.isReady(), qPrintable(sim.output()));
-    QCOMPARE(createCustomer(userJson("51", "<b>Ana</b>"), sampleJpeg(Qt::gray)).status, 201);
+    QCOMPARE(createCustomer(customerJson("51", "<b>Ana</b>"), sampleJpeg(Qt::gray)).status, 201);
     QCOMPARE(send("POST", "/hikvision/devices/2/customer", "application/json",
-                  userJson("51", "<b>Ana</b>"))
+                  customerJson("51", "<b>Ana</b>"))
                  .status,
              200);
 

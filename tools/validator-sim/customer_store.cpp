@@ -42,7 +42,7 @@ std::optional<nlohmann::json> readJsonFile(const QString &path) {
     }
 }
 
-QList<User> usersOf(const nlohmann::json &array) {
+QList<User> customersOf(const nlohmann::json &array) {
     QList<User> users;
     for (const auto &element : array.get_ref<const nlohmann::json::array_t &>())
         users.append(User::fromJson(element));
@@ -51,7 +51,7 @@ QList<User> usersOf(const nlohmann::json &array) {
 
 } // namespace
 
-nlohmann::ordered_json usersJson(const QList<User> &users) {
+nlohmann::ordered_json customersJson(const QList<User> &users) {
     auto array = nlohmann::ordered_json::array();
     for (const User &user : users)
         array.push_back(user.toJson());
@@ -92,7 +92,7 @@ void CustomerStore::load() {
     const auto terminals = readJsonFile(terminalsPath());
     try {
         if (customers) {
-            for (const User &user : usersOf(*customers)) {
+            for (const User &user : customersOf(*customers)) {
                 if (!_ids.contains(user.id)) {
                     _customers.append(user);
                     _ids.insert(user.id);
@@ -102,7 +102,7 @@ void CustomerStore::load() {
         if (terminals) {
             for (const auto &set : terminals->get_ref<const nlohmann::json::array_t &>())
                 _terminalSets[json_fields::requireInteger(set, "terminalId")] =
-                    usersOf(set.at("customers"));
+                    customersOf(set.at("customers"));
         }
     } catch (const nlohmann::json::exception &error) {
         throw StoreError(std::string("a state file of the stand-in is damaged: ") + error.what());
@@ -110,7 +110,7 @@ void CustomerStore::load() {
 }
 
 void CustomerStore::commitCustomers(QList<User> customers, QSet<QString> ids) {
-    writeWhole(customersPath(), QByteArray::fromStdString(usersJson(customers).dump(1)));
+    writeWhole(customersPath(), QByteArray::fromStdString(customersJson(customers).dump(1)));
     _customers = std::move(customers);
     _ids = std::move(ids);
     _listingJson.clear();
@@ -118,7 +118,7 @@ void CustomerStore::commitCustomers(QList<User> customers, QSet<QString> ids) {
 
 const QByteArray &CustomerStore::listingJson() const {
     if (_listingJson.isEmpty())
-        _listingJson = QByteArray::fromStdString(usersJson(_customers).dump());
+        _listingJson = QByteArray::fromStdString(customersJson(_customers).dump());
     return _listingJson;
 }
 
@@ -129,7 +129,7 @@ void CustomerStore::commitTerminalSets(QMap<std::int64_t, QList<User>> sets) {
     }
     auto array = nlohmann::ordered_json::array();
     for (auto set = sets.cbegin(); set != sets.cend(); ++set)
-        array.push_back({{"terminalId", set.key()}, {"customers", usersJson(set.value())}});
+        array.push_back({{"terminalId", set.key()}, {"customers", customersJson(set.value())}});
     writeWhole(terminalsPath(), QByteArray::fromStdString(array.dump(1)));
     _terminalSets = std::move(sets);
 }

@@ -32,7 +32,7 @@ public:
 bool isSafeCustomerId(const QString &id);
 
 // [{"id","name"}, ...], as the validator lists customers.
-nlohmann::ordered_json usersJson(const QList<User> &users);
+nlohmann::ordered_json customersJson(const QList<User> &users);
 
 class CustomerStore {
 public:
@@ -46,7 +46,7 @@ public:
     void load();
 
     const QList<User> &customers() const { return _customers; }
-    // The customers as the listing answers them (usersJson, compact), made once per change:
+    // The customers as the listing answers them (customersJson, compact), made once per change:
     // a list of hundreds of thousands is served without encoding it again at every request.
     const QByteArray &listingJson() const;
     bool contains(const QString &id) const { return _ids.contains(id); }

@@ -85,7 +85,7 @@ bool isJsonContentType(const QByteArray &contentType) {
 }
 
 // Decodes {"id","name"} text; nothing when it is not such an object.
-std::optional<User> decodeUser(const QByteArray &text) {
+std::optional<User> decodeCustomer(const QByteArray &text) {
     try {
         return User::fromJson(nlohmann::json::parse(text.begin(), text.end()));
     } catch (const nlohmann::json::exception &) {
@@ -379,7 +379,7 @@ Answer SimServer::createCustomer(const Incoming &incoming, const QStringList &) 
     const FormPart *image = findPart(*parts, "image");
     if (!data)
         return message(400, QStringLiteral("Missing \"data\""));
-    const auto user = decodeUser(data->data);
+    const auto user = decodeCustomer(data->data);
     if (!user)
         return message(
             400, QStringLiteral("\"data\" must be a JSON object with text \"id\" and \"name\""));
@@ -456,7 +456,7 @@ Answer SimServer::addToTerminal(const Incoming &incoming, const QStringList &cap
         return message(500, QStringLiteral("Terminal did not answer"));
     if (!isJsonContentType(incoming.contentType))
         return message(415, QStringLiteral("Content-Type must be application/json"));
-    const auto user = decodeUser(incoming.body);
+    const auto user = decodeCustomer(incoming.body);
     if (!user)
         return message(400,
                        QStringLiteral("Body must be a JSON object with text \"id\" and \"name\""));
@@ -526,7 +526,7 @@ Answer SimServer::simTerminalCustomers(const Incoming &, const QStringList &capt
     const qlonglong id = captures[0].toLongLong(&ok);
     if (!ok)
         return message(400, QStringLiteral("Terminal ids are whole numbers"));
-    return jsonAnswer(200, usersJson(_store.terminalCustomers(id)));
+    return jsonAnswer(200, customersJson(_store.terminalCustomers(id)));
 }
 
 Answer SimServer::simRequests(const Incoming &, const QStringList &) {

@@ -27,7 +27,7 @@ bool isListed(const QList<User> &people, const QString &id) {
 // Whether the customer list shows the change made; nothing when the list can't be read.
 QCoro::Task<std::optional<bool>> listShowsChange(UnsettledChange change) {
     try {
-        const QList<User> people = co_await fetchAllPeople();
+        const QList<User> people = co_await fetchAllCustomers();
         co_return listShows(change, people);
     } catch (...) {
         reportFailure(QStringLiteral("Error reading the customer list to confirm a change"),
@@ -92,7 +92,7 @@ QCoro::Task<CustomerChange> createCustomer(User user, QString picturePath) {
     // can then only be this panel's own request, sent twice.
     QList<User> people;
     try {
-        people = co_await fetchAllPeople();
+        people = co_await fetchAllCustomers();
     } catch (...) {
         co_return CustomerChange{Result::ListUnreadable, currentExceptionText(), {}};
     }

@@ -25,7 +25,7 @@ bool isJsonContentType(const QByteArray &contentType) {
 // throws. Where a member comes twice, the last one counts, as in a decoded object.
 class CustomerListReader : public nlohmann::json::json_sax_t {
 public:
-    QList<User> takePeople() { return std::move(_people); }
+    QList<User> takeCustomers() { return std::move(_customers); }
 
     bool start_array(std::size_t) override {
         if (_depth != 0) // the outermost array is the list
@@ -52,7 +52,7 @@ public:
             if (!_id || !_name)
                 throw std::runtime_error(std::string("a customer's \"") + (_id ? "name" : "id") +
                                          "\" is missing or not a string");
-            _people.append({std::move(*_id), std::move(*_name)});
+            _customers.append({std::move(*_id), std::move(*_name)});
         }
         return true;
     }
@@ -93,7 +93,7 @@ private:
         return true;
     }
 
-    QList<User> _people;
+    QList<User> _customers;
     std::optional<QString> _id;
     std::optional<QString> _name;
     std::optional<QString> *_member = nullptr; // the wanted member whose value comes next
@@ -102,7 +102,7 @@ private:
 
 } // namespace
 
-QList<User> decodePeople(const HttpResponse &response) {
+QList<User> decodeCustomers(const HttpResponse &response) {
     if (!response.isSuccess())
         throw std::runtime_error(response.describe().toStdString());
     if (!isJsonContentType(response.contentType))
@@ -110,18 +110,18 @@ QList<User> decodePeople(const HttpResponse &response) {
                                  response.contentType.toStdString() + "\"");
     CustomerListReader reader;
     readJsonEvents(response.body, reader);
-    return reader.takePeople();
+    return reader.takeCustomers();
 }
 
-QCoro::Task<QList<User>> fetchAllPeople() {
+QCoro::Task<QList<User>> fetchAllCustomers() {
     const HttpResponse response = co_await ValidatorClient::getCustomers();
-    const auto decode = [response] { return decodePeople(response); };
+    const auto decode = [response] { return decodeCustomers(response); };
     co_return co_await runOffThread(decode);
 }
 
 QCoro::Task<QList<User>> getAllPeople() {
     try {
-        co_return co_await fetchAllPeople();
+        co_return co_await fetchAllCustomers();
     } catch (const std::exception &error) {
         reportFailure(QStringLiteral("Error getting all people"),
                       {QString::fromUtf8(error.what())});
@@ -129,11 +129,11 @@ QCoro::Task<QList<User>> getAllPeople() {
     co_return QList<User>{};
 }
 
-QCoro::Task<SearchablePeople> getSearchablePeople() {
+QCoro::Task<SearchableCustomers> getSearchableCustomers() {
     QList<User> people = co_await getAllPeople();
-    const auto makeKeys = [people] { return UserSearchIndex(people); };
-    UserSearchIndex index = co_await runOffThread(makeKeys);
-    co_return SearchablePeople{std::move(people), std::move(index)};
+    const auto makeKeys = [people] { return CustomerSearchIndex(people); };
+    CustomerSearchIndex index = co_await runOffThread(makeKeys);
+    co_return SearchableCustomers{std::move(people), std::move(index)};
 }
 
 } // namespace zemtal

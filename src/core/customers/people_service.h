@@ -2,8 +2,8 @@
 
 // The gym's customers, as the validator service holds them.
 
+#include "core/customers/customer_search.h"
 #include "core/customers/user.h"
-#include "core/customers/user_search.h"
 #include "core/validator/http.h"
 
 #include <QCoroTask>
@@ -18,19 +18,19 @@ QCoro::Task<QList<User>> getAllPeople();
 
 // The list with its search keys, both made on a pool thread: a list of hundreds of thousands
 // takes the window's thread only for the handing over. Never fails, like getAllPeople.
-struct SearchablePeople {
-    QList<User> users;
-    UserSearchIndex index;
+struct SearchableCustomers {
+    QList<User> customers;
+    CustomerSearchIndex index;
 };
-QCoro::Task<SearchablePeople> getSearchablePeople();
+QCoro::Task<SearchableCustomers> getSearchableCustomers();
 
 // The same list, but a failure throws std::runtime_error (or a JSON error) instead of giving an
 // empty list: for a caller that must tell "no customers" from "no answer".
-QCoro::Task<QList<User>> fetchAllPeople();
+QCoro::Task<QList<User>> fetchAllCustomers();
 
 // The customers of the validator's answer to the list request (the fetches run it on a pool
 // thread). Throws std::runtime_error (or a JSON error) when the answer is no success, not
 // JSON, or not an array of customers.
-QList<User> decodePeople(const HttpResponse &response);
+QList<User> decodeCustomers(const HttpResponse &response);
 
 } // namespace zemtal

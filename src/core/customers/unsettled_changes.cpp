@@ -114,7 +114,7 @@ QCoro::Task<> UnsettledChanges::settleOnce() {
         co_return;
     QList<User> people;
     try {
-        people = co_await fetchAllPeople();
+        people = co_await fetchAllCustomers();
     } catch (...) {
         reportFailure(QStringLiteral("Changes await confirmation; the customer list can't be "
                                      "read now"),
@@ -217,19 +217,19 @@ void UnsettledChanges::recount() {
 
 UnsettledChanges::Turn::Turn(UnsettledChanges *owner, QString userId)
     : _owner(owner)
-    , _userId(std::move(userId)) {
-    _owner->_inFlight.insert(_userId);
+    , _customerId(std::move(userId)) {
+    _owner->_inFlight.insert(_customerId);
 }
 
 UnsettledChanges::Turn::Turn(Turn &&other) noexcept
     : _owner(std::exchange(other._owner, nullptr))
-    , _userId(std::move(other._userId)) {}
+    , _customerId(std::move(other._customerId)) {}
 
 UnsettledChanges::Turn &UnsettledChanges::Turn::operator=(Turn &&other) noexcept {
     if (this != &other) {
         release();
         _owner = std::exchange(other._owner, nullptr);
-        _userId = std::move(other._userId);
+        _customerId = std::move(other._customerId);
     }
     return *this;
 }
@@ -241,7 +241,7 @@ UnsettledChanges::Turn::~Turn() {
 void UnsettledChanges::Turn::release() {
     if (!_owner)
         return;
-    _owner->_inFlight.remove(_userId);
+    _owner->_inFlight.remove(_customerId);
     _owner->recount();
     if (_owner->_count > 0 && _owner->_started && !_owner->_retry.isActive())
         _owner->_retry.start(settlingTimes().retryEvery);

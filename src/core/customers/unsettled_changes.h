@@ -74,7 +74,7 @@ public:
         void release();
 
         UnsettledChanges *_owner;
-        QString _userId;
+        QString _customerId;
     };
     // The customer's turn, once no earlier change of theirs is in flight or unsettled; nothing
     // when that did not come within three times a request's time limit.

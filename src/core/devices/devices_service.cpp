@@ -72,7 +72,7 @@ QCoro::Task<QList<Device>> getAllHikvisions() {
     return readDevicesOffThread("hikvisionDevices");
 }
 
-QCoro::Task<QList<Device>> getListedHikvisions(MissingConfig missing) {
+QCoro::Task<QList<Device>> getListedTerminals(MissingConfig missing) {
     return readDevicesOffThread("hikvisionDevices", missing, AbsentList::Throws);
 }
 

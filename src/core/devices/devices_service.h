@@ -56,7 +56,7 @@ QCoro::Task<QList<Device>> getAllHikvisions();
 // signed: a list lost in an edit (missing, null, of another type) is no gym without terminals,
 // so only an array counts and anything else throws DeviceListError; a missing file reads as
 // `missing` says.
-QCoro::Task<QList<Device>> getListedHikvisions(MissingConfig missing);
+QCoro::Task<QList<Device>> getListedTerminals(MissingConfig missing);
 // The "doors" of config.json in file order; empty when there is no file.
 QCoro::Task<QList<Device>> getAllDoors();
 

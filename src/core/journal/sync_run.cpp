@@ -144,7 +144,7 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
         // One terminal list serves the whole run.
         // A configuration missing for a moment (saved by delete and rename), or whose list was
         // lost in an edit, is no gym without terminals: read so, the run would drop every change.
-        terminals = co_await getListedHikvisions(MissingConfig::Throws);
+        terminals = co_await getListedTerminals(MissingConfig::Throws);
     } catch (const DeviceListError &) {
         reportFailure(QStringLiteral("The configuration lists no terminals to synchronise (no "
                                      "\"hikvisionDevices\" array); no change was removed"),

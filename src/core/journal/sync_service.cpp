@@ -292,9 +292,9 @@ QCoro::Task<SignedRemoval> deleteSyncRegistersSignedByAll(qsizetype count,
         // (No co_await in a conditional expression: GCC 12 miscompiles it.)
         QList<Device> terminals = runTerminals;
         if (runTerminals.isEmpty())
-            terminals = co_await getListedHikvisions(MissingConfig::ReadsEmpty);
+            terminals = co_await getListedTerminals(MissingConfig::ReadsEmpty);
         else
-            terminals.append(co_await getListedHikvisions(MissingConfig::Throws));
+            terminals.append(co_await getListedTerminals(MissingConfig::Throws));
         auto journal = co_await readJournal();
         if (journal.damaged)
             throw std::runtime_error("The sync journal cannot be read");

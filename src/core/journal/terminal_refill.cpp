@@ -40,8 +40,8 @@ struct TerminalRefill::Prepared {
     RefillProblem problem = RefillProblem::None;
     QString reason;
     Device terminal;
-    QList<User> people;  // in refill order
-    qsizetype start = 0; // the first not dealt with by an unfinished refill of the terminal
+    QList<User> customers; // in refill order
+    qsizetype start = 0;   // the first not dealt with by an unfinished refill of the terminal
 };
 
 TerminalRefill &TerminalRefill::instance() {
@@ -63,7 +63,7 @@ QCoro::Task<TerminalRefill::Prepared> TerminalRefill::prepare(Device asked) {
     QList<Device> terminals;
     try {
         // A configuration missing for a moment (saved by delete and rename) is no answer.
-        terminals = co_await getListedHikvisions(MissingConfig::Throws);
+        terminals = co_await getListedTerminals(MissingConfig::Throws);
     } catch (...) {
         prepared.problem = RefillProblem::ConfigUnreadable;
         prepared.reason = currentExceptionText();
@@ -79,21 +79,21 @@ QCoro::Task<TerminalRefill::Prepared> TerminalRefill::prepare(Device asked) {
     }
     prepared.terminal = *found;
     try {
-        prepared.people = co_await fetchAllPeople();
+        prepared.customers = co_await fetchAllCustomers();
     } catch (...) {
         prepared.problem = RefillProblem::ListUnreadable;
         prepared.reason = currentExceptionText();
         co_return prepared;
     }
-    sortForRefill(prepared.people);
+    sortForRefill(prepared.customers);
     const std::optional<RefillPosition> stored = co_await readRefillPosition();
     if (stored && stored->terminal.id == asked.id && !stored->lastSentId.isEmpty()) {
         const auto next =
-            std::upper_bound(prepared.people.cbegin(), prepared.people.cend(), stored->lastSentId,
-                             [](const QString &id, const User &person) {
+            std::upper_bound(prepared.customers.cbegin(), prepared.customers.cend(),
+                             stored->lastSentId, [](const QString &id, const User &person) {
                                  return comesBeforeInRefill(id, person.id);
                              });
-        prepared.start = next - prepared.people.cbegin();
+        prepared.start = next - prepared.customers.cbegin();
     }
     co_return prepared;
 }
@@ -104,7 +104,7 @@ QCoro::Task<RefillPlan> TerminalRefill::plan(Device terminal) {
         reportFailure(QStringLiteral("Cannot refill device %1").arg(terminal.id),
                       {prepared.reason});
     co_return RefillPlan{prepared.problem, prepared.reason, prepared.terminal,
-                         int(prepared.people.size()), int(prepared.start)};
+                         int(prepared.customers.size()), int(prepared.start)};
 }
 
 bool TerminalRefill::start(const Device &terminal) {
@@ -145,7 +145,7 @@ QCoro::Task<RefillReport> TerminalRefill::refill(Device asked) {
         co_return report;
     }
     const Device &terminal = prepared.terminal;
-    const QList<User> &people = prepared.people;
+    const QList<User> &people = prepared.customers;
     qsizetype next = prepared.start;
     report.sent = int(next);
     report.total = int(people.size());

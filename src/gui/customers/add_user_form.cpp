@@ -65,7 +65,7 @@ AddUserForm::AddUserForm(QWidget *over, OnAdded onAdded)
     , _onAdded(std::move(onAdded)) {
     setObjectName(QStringLiteral("addUserForm"));
     setAccessibleName(QStringLiteral("Agregar Cliente"));
-    panel()->setObjectName(QStringLiteral("addUserPanel"));
+    panel()->setObjectName(QStringLiteral("addCustomerPanel"));
     setPreferredPanelSize(panelSize);
 
     auto *scroll = new QScrollArea(panel());

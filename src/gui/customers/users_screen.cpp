@@ -8,10 +8,10 @@
 #include "core/validator/app_state.h"
 #include "gui/customers/add_user_form.h"
 #include "gui/customers/customer_change.h"
-#include "gui/customers/delete_user_dialog.h"
+#include "gui/customers/customers_grid.h"
+#include "gui/customers/customers_list_model.h"
+#include "gui/customers/delete_customer_dialog.h"
 #include "gui/customers/floating_add_button.h"
-#include "gui/customers/users_grid.h"
-#include "gui/customers/users_list_model.h"
 #include "gui/kit/spinner.h"
 #include "gui/theme/customer_icons.h"
 #include "gui/theme/icons.h"
@@ -61,7 +61,7 @@ QLineEdit *searchField(QWidget *parent) {
 
 UsersScreen::UsersScreen(QWidget *parent)
     : QWidget(parent)
-    , _model(new UsersListModel(imagesFolder(), this))
+    , _model(new CustomersListModel(imagesFolder(), this))
     , _spinner(new Spinner(48, 4, theme::accent, this))
     , _content(new QWidget(this))
     , _search(searchField(_content))
@@ -74,7 +74,7 @@ UsersScreen::UsersScreen(QWidget *parent)
     , _waitNotice(theme::label(QStringLiteral("Esperando a que se confirme un cambio anterior "
                                               "del mismo cliente…"),
                                theme::font(theme::TextSize::Body), theme::accent, _content))
-    , _grid(new UsersGrid(_model, _content))
+    , _grid(new CustomersGrid(_model, _content))
     , _addButton(new FloatingAddButton(QStringLiteral("Agregar cliente"), this)) {
     setObjectName(QStringLiteral("usersScreen"));
     theme::fillBackground(this, theme::page);
@@ -87,7 +87,7 @@ UsersScreen::UsersScreen(QWidget *parent)
     _inactiveNotice->setStyleSheet(
         QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 12px;")
             .arg(theme::danger.name()));
-    _addButton->setObjectName(QStringLiteral("addUserButton"));
+    _addButton->setObjectName(QStringLiteral("newCustomerButton"));
     _waitNotice->setObjectName(QStringLiteral("earlierChangeNotice"));
     _waitNotice->setWordWrap(true);
 
@@ -125,7 +125,7 @@ UsersScreen::UsersScreen(QWidget *parent)
     setTabOrder(_search, _addButton);
 
     connect(_search, &QLineEdit::textChanged, this, &UsersScreen::_filterUsers);
-    connect(_grid, &UsersGrid::deleteRequested, this, &UsersScreen::_showDeleteDialog);
+    connect(_grid, &CustomersGrid::deleteRequested, this, &UsersScreen::_showDeleteDialog);
     connect(_addButton, &QAbstractButton::clicked, this, &UsersScreen::showAddForm);
     connect(&appState().isActive, &ObservableFlag::changed, this, &UsersScreen::refresh);
     connect(&UnsettledChanges::instance(), &UnsettledChanges::waitingChanged, this,
@@ -137,12 +137,12 @@ UsersScreen::UsersScreen(QWidget *parent)
 
 QCoro::Task<> UsersScreen::_loadPeople() {
     QPointer guard(this);
-    SearchablePeople people = co_await getSearchablePeople();
+    SearchableCustomers listed = co_await getSearchableCustomers();
     if (!guard)
         co_return;
     // After an addition or a deletion an id's photo file may hold another face, or be new.
     _grid->photos()->forgetAll();
-    _model->setUsers(std::move(people.users), std::move(people.index));
+    _model->setCustomers(std::move(listed.customers), std::move(listed.index));
     _loadingUsers = false;
     refresh();
 }
@@ -153,7 +153,7 @@ void UsersScreen::_filterUsers(const QString &text) {
 }
 
 void UsersScreen::_showDeleteDialog(const User &user) {
-    auto *dialog = new DeleteUserDialog(user, this);
+    auto *dialog = new DeleteCustomerDialog(user, this);
     connect(dialog, &QDialog::accepted, this, [this, user] { deleteUser(user); });
     dialog->open();
 }
@@ -181,7 +181,7 @@ void UsersScreen::refresh() {
     const bool active = appState().isActive.value();
     _spinner->setVisible(_loadingUsers);
     _content->setVisible(!_loadingUsers);
-    _registered->setText(QStringLiteral("%1 clientes registrados").arg(_model->users().size()));
+    _registered->setText(QStringLiteral("%1 clientes registrados").arg(_model->customers().size()));
     const QString &query = _model->searchQuery();
     _results->setText(
         query.isEmpty()

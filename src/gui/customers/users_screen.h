@@ -12,8 +12,8 @@ namespace zemtal {
 
 class FloatingAddButton;
 class Spinner;
-class UsersGrid;
-class UsersListModel;
+class CustomersGrid;
+class CustomersListModel;
 
 // Page 1, "Clientes": the gym's customers as a grid of cards with a search by id or name,
 // the add-customer form, and deletion after a confirmation. It loads the list when created.
@@ -26,7 +26,7 @@ public:
     // tells the user and reloads the list.
     QCoro::Task<> deleteUser(User user);
 
-    UsersListModel *model() const { return _model; }
+    CustomersListModel *model() const { return _model; }
     // True until the first load has completed.
     bool loadingUsers() const { return _loadingUsers; }
 
@@ -41,7 +41,7 @@ private:
     void refresh();
     void placeAddButton();
 
-    UsersListModel *_model;
+    CustomersListModel *_model;
     bool _loadingUsers = true;
     Spinner *_spinner;
     QWidget *_content;
@@ -50,7 +50,7 @@ private:
     QLabel *_results;
     QLabel *_inactiveNotice;
     QLabel *_waitNotice; // a deletion waits for the customer's earlier change
-    UsersGrid *_grid;
+    CustomersGrid *_grid;
     FloatingAddButton *_addButton;
 };
 

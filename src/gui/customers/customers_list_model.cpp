@@ -1,6 +1,6 @@
-#include "gui/customers/users_list_model.h"
+#include "gui/customers/customers_list_model.h"
 
-#include "core/customers/user_photo_path.h"
+#include "core/customers/customer_photo_path.h"
 
 #include <QThreadPool>
 
@@ -8,26 +8,26 @@
 
 namespace zemtal {
 
-UsersListModel::UsersListModel(const QString &imagesFolder, QObject *parent)
+CustomersListModel::CustomersListModel(const QString &imagesFolder, QObject *parent)
     : QAbstractListModel(parent)
     , _imagesFolder(imagesFolder) {}
 
-void UsersListModel::setUsers(QList<User> users) {
-    UserSearchIndex index(users);
-    setUsers(std::move(users), std::move(index));
+void CustomersListModel::setCustomers(QList<User> users) {
+    CustomerSearchIndex index(users);
+    setCustomers(std::move(users), std::move(index));
 }
 
-void UsersListModel::setUsers(QList<User> users, UserSearchIndex index) {
+void CustomersListModel::setCustomers(QList<User> users, CustomerSearchIndex index) {
     beginResetModel();
     // The list given up is let go on a pool thread: hundreds of thousands of records take
     // the window's thread longer than a frame to free.
-    QThreadPool::globalInstance()->start([old = std::exchange(_users, std::move(users)),
+    QThreadPool::globalInstance()->start([old = std::exchange(_customers, std::move(users)),
                                           oldIndex = std::exchange(_index, std::move(index))] {});
     _rows = _index.filter(_searchQuery);
     endResetModel();
 }
 
-void UsersListModel::setSearchQuery(const QString &text) {
+void CustomersListModel::setSearchQuery(const QString &text) {
     const QString query = text.toLower();
     beginResetModel();
     // Typing on narrows the current result; anything else searches everyone again.
@@ -36,14 +36,14 @@ void UsersListModel::setSearchQuery(const QString &text) {
     endResetModel();
 }
 
-int UsersListModel::rowCount(const QModelIndex &parent) const {
+int CustomersListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(_rows.size());
 }
 
-QVariant UsersListModel::data(const QModelIndex &index, int role) const {
+QVariant CustomersListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= _rows.size())
         return {};
-    const User &user = filteredUser(index.row());
+    const User &user = filteredCustomer(index.row());
     switch (role) {
     case IdRole:
         return user.id;
@@ -51,7 +51,7 @@ QVariant UsersListModel::data(const QModelIndex &index, int role) const {
     case NameRole:
         return user.name;
     case PhotoPathRole:
-        return userPhotoPath(_imagesFolder, user.id);
+        return customerPhotoPath(_imagesFolder, user.id);
     case Qt::AccessibleTextRole:
         return QStringLiteral("#%1 %2").arg(user.id, user.name);
     default:

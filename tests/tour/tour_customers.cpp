@@ -10,8 +10,8 @@
 #include "core/support/directory_utils.h"
 #include "core/validator/app_state.h"
 #include "gui/customers/add_user_form.h"
-#include "gui/customers/users_grid.h"
-#include "gui/customers/users_list_model.h"
+#include "gui/customers/customers_grid.h"
+#include "gui/customers/customers_list_model.h"
 #include "gui/customers/users_screen.h"
 #include "gui/shell/main_screen.h"
 #include "gui/shell/my_app.h"
@@ -70,7 +70,7 @@ QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
     appState().isActive.set(true);
 
     // A close look at the three card states: photo, no photo file, a file that is no picture.
-    auto *grid = page->findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    auto *grid = page->findChild<CustomersGrid *>(QStringLiteral("customersGrid"));
     co_await camera.snap(grid, QStringLiteral("34-customer-cards"));
 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(1).center());
@@ -95,7 +95,8 @@ QCoro::Task<> addForm(Camera &camera, const test::TestHome &home) {
     UsersScreen *page = customersPage(window);
     co_await until([&] { return !page->loadingUsers(); }, "the customers");
 
-    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("addUserButton")), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("newCustomerButton")),
+                      Qt::LeftButton);
     co_await until([] { return qobject_cast<AddUserForm *>(QApplication::activeModalWidget()); },
                    "the form");
     QPointer<AddUserForm> form = qobject_cast<AddUserForm *>(QApplication::activeModalWidget());
@@ -112,7 +113,7 @@ QCoro::Task<> addForm(Camera &camera, const test::TestHome &home) {
     co_await camera.snapDialog(&window, form, QStringLiteral("38-add-form-with-face"));
 
     co_await form->addCustomer();
-    co_await until([&] { return page->model()->users().size() == 7; }, "the reload");
+    co_await until([&] { return page->model()->customers().size() == 7; }, "the reload");
     co_await camera.snapDialog(&window, form, QStringLiteral("39-add-form-after-adding"));
     form->close();
     appState().isActive.set(false);

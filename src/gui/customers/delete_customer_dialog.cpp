@@ -1,8 +1,8 @@
-#include "gui/customers/delete_user_dialog.h"
+#include "gui/customers/delete_customer_dialog.h"
 
 namespace zemtal {
 
-DeleteUserDialog::DeleteUserDialog(const User &user, QWidget *over)
+DeleteCustomerDialog::DeleteCustomerDialog(const User &user, QWidget *over)
     // The name as stored, not as the card shows it.
     : ConfirmationDialog({.title = QStringLiteral("Confirmar eliminación"),
                           .question = QStringLiteral("¿Estás seguro de que deseas eliminar al "
@@ -11,9 +11,9 @@ DeleteUserDialog::DeleteUserDialog(const User &user, QWidget *over)
                           .questionObjectName = QStringLiteral("deleteQuestion"),
                           .confirm = QStringLiteral("Si, eliminar"),
                           .confirmObjectName = QStringLiteral("confirmDeleteButton"),
-                          .panelObjectName = QStringLiteral("deleteUserPanel")},
+                          .panelObjectName = QStringLiteral("deleteCustomerPanel")},
                          over) {
-    setObjectName(QStringLiteral("deleteUserDialog"));
+    setObjectName(QStringLiteral("deleteCustomerDialog"));
 }
 
 } // namespace zemtal

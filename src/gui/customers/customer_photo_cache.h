@@ -16,7 +16,7 @@
 
 namespace zemtal {
 
-class UserPhotoCache : public QObject {
+class CustomerPhotoCache : public QObject {
     Q_OBJECT
 public:
     // Decodes one photo at the drawn size; a null image means there is no photo. Called on
@@ -25,8 +25,8 @@ public:
 
     static constexpr qint64 defaultBudgetBytes = 96LL * 1024 * 1024;
 
-    explicit UserPhotoCache(Prepare prepare, qint64 budgetBytes = defaultBudgetBytes,
-                            QObject *parent = nullptr);
+    explicit CustomerPhotoCache(Prepare prepare, qint64 budgetBytes = defaultBudgetBytes,
+                                QObject *parent = nullptr);
 
     struct Lookup {
         bool ready = false;            // false: decoding is on its way; ask again on `photoReady`

@@ -6,10 +6,10 @@
 namespace zemtal {
 
 // Asks whether to delete a customer; "Si, eliminar" accepts.
-class DeleteUserDialog : public ConfirmationDialog {
+class DeleteCustomerDialog : public ConfirmationDialog {
     Q_OBJECT
 public:
-    DeleteUserDialog(const User &user, QWidget *over);
+    DeleteCustomerDialog(const User &user, QWidget *over);
 };
 
 } // namespace zemtal

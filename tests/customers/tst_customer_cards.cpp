@@ -1,12 +1,12 @@
 // The grid of customer cards: photo files, their preparation, the photo cache, the layout
 // three per row, lazy decoding of visible photos only, and the delete button.
-#include "core/customers/user_photo_path.h"
+#include "core/customers/customer_photo_path.h"
 #include "core/support/directory_utils.h"
+#include "gui/customers/customer_card_delegate.h"
+#include "gui/customers/customer_photo_cache.h"
+#include "gui/customers/customers_grid.h"
+#include "gui/customers/customers_list_model.h"
 #include "gui/customers/user_card.h"
-#include "gui/customers/user_card_delegate.h"
-#include "gui/customers/user_photo_cache.h"
-#include "gui/customers/users_grid.h"
-#include "gui/customers/users_list_model.h"
 #include "test_files.h"
 #include "test_home.h"
 #include "test_main.h"
@@ -59,7 +59,7 @@ struct PreparedPhotos {
     }
 };
 
-QList<User> numberedUsers(int count) {
+QList<User> numberedCustomers(int count) {
     QList<User> users;
     for (int i = 0; i < count; ++i)
         users.append({QString::number(i), QStringLiteral("Cliente %1").arg(i)});
@@ -79,7 +79,7 @@ void writeJpeg(const QString &path, QSize size, bool stripes = false) {
 
 } // namespace
 
-class TestUserCards : public QObject {
+class TestCustomerCards : public QObject {
     Q_OBJECT
 private slots:
     void init() { PreparedPhotos::instance().clear(); }
@@ -108,7 +108,7 @@ private slots:
     void searchNarrowsTheGrid();
 };
 
-void TestUserCards::photoPathOnlyForPlainFileNames_data() {
+void TestCustomerCards::photoPathOnlyForPlainFileNames_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("fileName"); // empty: no photo
     QTest::newRow("digits") << QStringLiteral("1234") << QStringLiteral("1234.jpg");
@@ -125,15 +125,15 @@ void TestUserCards::photoPathOnlyForPlainFileNames_data() {
                          << QString();
 }
 
-void TestUserCards::photoPathOnlyForPlainFileNames() {
+void TestCustomerCards::photoPathOnlyForPlainFileNames() {
     QFETCH(QString, id);
     QFETCH(QString, fileName);
     const QString folder = QStringLiteral("/photos");
-    QCOMPARE(userPhotoPath(folder, id),
+    QCOMPARE(customerPhotoPath(folder, id),
              fileName.isEmpty() ? QString() : joinPath(folder, fileName));
 }
 
-void TestUserCards::preparedPhotoCoversTheBoxWithRoundedCorners_data() {
+void TestCustomerCards::preparedPhotoCoversTheBoxWithRoundedCorners_data() {
     QTest::addColumn<QSize>("source");
     QTest::addColumn<qreal>("ratio");
     QTest::newRow("portrait") << QSize(480, 640) << 1.0;
@@ -142,7 +142,7 @@ void TestUserCards::preparedPhotoCoversTheBoxWithRoundedCorners_data() {
     QTest::newRow("high density screen") << QSize(480, 640) << 2.0;
 }
 
-void TestUserCards::preparedPhotoCoversTheBoxWithRoundedCorners() {
+void TestCustomerCards::preparedPhotoCoversTheBoxWithRoundedCorners() {
     QFETCH(QSize, source);
     QFETCH(qreal, ratio);
     QTemporaryDir dir;
@@ -162,7 +162,7 @@ void TestUserCards::preparedPhotoCoversTheBoxWithRoundedCorners() {
         QCOMPARE(qAlpha(photo.pixel(point)), 255);
 }
 
-void TestUserCards::preparedPhotoBlursOnlyBehindTheNameBand() {
+void TestCustomerCards::preparedPhotoBlursOnlyBehindTheNameBand() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("1.jpg"));
     writeJpeg(path, {250, 300}, /*stripes=*/true);
@@ -181,7 +181,7 @@ void TestUserCards::preparedPhotoBlursOnlyBehindTheNameBand() {
     QVERIFY2(contrast(290) < 40, "the stripes behind the name band are blurred");
 }
 
-void TestUserCards::noPhotoForMissingOrUndecodableFiles() {
+void TestCustomerCards::noPhotoForMissingOrUndecodableFiles() {
     QTemporaryDir dir;
     const QString garbage = dir.filePath(QStringLiteral("2.jpg"));
     QFile file(garbage);
@@ -192,14 +192,14 @@ void TestUserCards::noPhotoForMissingOrUndecodableFiles() {
     QVERIFY(user_card::preparePhoto(garbage, {250, 300}, 1).isNull());
 }
 
-void TestUserCards::noPhotoFromWhatIsNoSmallRegularFile_data() {
+void TestCustomerCards::noPhotoFromWhatIsNoSmallRegularFile_data() {
     QTest::addColumn<QString>("kind");
     for (const char *kind : {"fifo", "device", "huge"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
 // The validator writes the photos: a FIFO there would hold a decoding thread for good.
-void TestUserCards::noPhotoFromWhatIsNoSmallRegularFile() {
+void TestCustomerCards::noPhotoFromWhatIsNoSmallRegularFile() {
     QFETCH(QString, kind);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("1.jpg"));
@@ -212,7 +212,7 @@ void TestUserCards::noPhotoFromWhatIsNoSmallRegularFile() {
     QVERIFY(user_card::preparePhoto(path, {250, 300}, 1).isNull());
 }
 
-void TestUserCards::placeholderAndPhotoCardSizes_data() {
+void TestCustomerCards::placeholderAndPhotoCardSizes_data() {
     QTest::addColumn<QSize>("cell");
     QTest::addColumn<QSize>("photoCard");
     QTest::addColumn<QSize>("placeholderCard");
@@ -221,7 +221,7 @@ void TestUserCards::placeholderAndPhotoCardSizes_data() {
     QTest::newRow("narrow cell") << QSize(150, 183) << QSize(150, 183) << QSize(150, 183);
 }
 
-void TestUserCards::placeholderAndPhotoCardSizes() {
+void TestCustomerCards::placeholderAndPhotoCardSizes() {
     QFETCH(QSize, cell);
     QFETCH(QSize, photoCard);
     QFETCH(QSize, placeholderCard);
@@ -237,9 +237,9 @@ void TestUserCards::placeholderAndPhotoCardSizes() {
     }
 }
 
-void TestUserCards::cacheDecodesOnceAndRemembersMissingPhotos() {
-    UserPhotoCache cache(&PreparedPhotos::prepare);
-    QSignalSpy ready(&cache, &UserPhotoCache::photoReady);
+void TestCustomerCards::cacheDecodesOnceAndRemembersMissingPhotos() {
+    CustomerPhotoCache cache(&PreparedPhotos::prepare);
+    QSignalSpy ready(&cache, &CustomerPhotoCache::photoReady);
     for (const QString &path : {QStringLiteral("/p/1.jpg"), QStringLiteral("/p/missing.jpg")}) {
         QVERIFY(!cache.lookup(path, {250, 300}, 1).ready);
         QVERIFY(!cache.lookup(path, {250, 300}, 1).ready); // asked again while on its way
@@ -255,9 +255,9 @@ void TestUserCards::cacheDecodesOnceAndRemembersMissingPhotos() {
     QTRY_COMPARE(PreparedPhotos::instance().taken().size(), 3);
 }
 
-void TestUserCards::cacheStaysWithinItsByteBudget() {
+void TestCustomerCards::cacheStaysWithinItsByteBudget() {
     const qint64 onePhoto = 250 * 300 * 4;
-    UserPhotoCache cache(&PreparedPhotos::prepare, 3 * onePhoto);
+    CustomerPhotoCache cache(&PreparedPhotos::prepare, 3 * onePhoto);
     for (int i = 0; i < 10; ++i) {
         const QString path = QStringLiteral("/p/%1.jpg").arg(i);
         QTRY_VERIFY(cache.lookup(path, {250, 300}, 1).ready);
@@ -266,10 +266,10 @@ void TestUserCards::cacheStaysWithinItsByteBudget() {
     QVERIFY(cache.usedBytes() >= 2 * onePhoto);
 }
 
-void TestUserCards::forgottenPhotosAreReadAgainFromTheirFiles() {
+void TestCustomerCards::forgottenPhotosAreReadAgainFromTheirFiles() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("7.jpg"));
-    UserPhotoCache cache(&user_card::preparePhoto);
+    CustomerPhotoCache cache(&user_card::preparePhoto);
     QTRY_VERIFY(cache.lookup(path, {250, 300}, 1).ready);
     QVERIFY(cache.lookup(path, {250, 300}, 1).image->isNull());
 
@@ -281,30 +281,30 @@ void TestUserCards::forgottenPhotosAreReadAgainFromTheirFiles() {
     QCOMPARE(cache.lookup(path, {250, 300}, 1).image->size(), QSize(250, 300));
 }
 
-void TestUserCards::aGoingCacheDoesNotWaitForAStuckDecoding() {
+void TestCustomerCards::aGoingCacheDoesNotWaitForAStuckDecoding() {
     {
-        UserPhotoCache cache(&PreparedPhotos::prepare);
+        CustomerPhotoCache cache(&PreparedPhotos::prepare);
         QVERIFY(!cache.lookup(QStringLiteral("/p/stuck.jpg"), {250, 300}, 1).ready);
         QTRY_COMPARE(PreparedPhotos::instance().taken().size(), 1);
     } // the page goes while the decoding is stuck
-    UserPhotoCache next(&PreparedPhotos::prepare);
+    CustomerPhotoCache next(&PreparedPhotos::prepare);
     PreparedPhotos::instance().stuck.release();
     QTRY_VERIFY(next.lookup(QStringLiteral("/p/1.jpg"), {250, 300}, 1).ready);
 }
 
-void TestUserCards::gridHasThreeCellsPerRowTwentyApart_data() {
+void TestCustomerCards::gridHasThreeCellsPerRowTwentyApart_data() {
     QTest::addColumn<int>("width");
     QTest::newRow("column of 800") << 800;
     QTest::newRow("narrow window") << 430;
     QTest::newRow("wide") << 1500;
 }
 
-void TestUserCards::gridHasThreeCellsPerRowTwentyApart() {
+void TestCustomerCards::gridHasThreeCellsPerRowTwentyApart() {
     QFETCH(int, width);
     test::TestHome home;
-    UsersListModel model(home.path());
-    model.setUsers(numberedUsers(7));
-    UsersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
+    CustomersListModel model(home.path());
+    model.setCustomers(numberedCustomers(7));
+    CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
     grid.resize(width, 700);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -313,19 +313,19 @@ void TestUserCards::gridHasThreeCellsPerRowTwentyApart() {
     for (int row = 0; row < 4; ++row)
         cells.append(grid.cardDelegate()->cellRect(grid.visualRect(model.index(row)), row % 3));
     QCOMPARE(cells[0].top(), cells[2].top());
-    QCOMPARE(cells[1].left() - cells[0].right() - 1, UserCardDelegate::gap);
-    QCOMPARE(cells[2].left() - cells[1].right() - 1, UserCardDelegate::gap);
+    QCOMPARE(cells[1].left() - cells[0].right() - 1, CustomerCardDelegate::gap);
+    QCOMPARE(cells[2].left() - cells[1].right() - 1, CustomerCardDelegate::gap);
     QCOMPARE(cells[3].left(), cells[0].left());
-    QCOMPARE(cells[3].top() - cells[0].bottom() - 1, UserCardDelegate::gap);
+    QCOMPARE(cells[3].top() - cells[0].bottom() - 1, CustomerCardDelegate::gap);
     QVERIFY(qAbs(qreal(cells[0].width()) / cells[0].height() - 0.82) < 0.01);
     QVERIFY(cells[2].right() < grid.viewport()->width());
 }
 
-void TestUserCards::gridDecodesOnlyVisiblePhotos() {
+void TestCustomerCards::gridDecodesOnlyVisiblePhotos() {
     test::TestHome home;
-    UsersListModel model(QStringLiteral("/photos"));
-    model.setUsers(numberedUsers(3000));
-    UsersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
+    CustomersListModel model(QStringLiteral("/photos"));
+    model.setCustomers(numberedCustomers(3000));
+    CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
     grid.resize(800, 700);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -334,7 +334,7 @@ void TestUserCards::gridDecodesOnlyVisiblePhotos() {
         QStringList paths;
         for (int row = 0; row < model.rowCount(); ++row) {
             if (grid.visualRect(model.index(row)).intersects(grid.viewport()->rect()))
-                paths.append(model.index(row).data(UsersListModel::PhotoPathRole).toString());
+                paths.append(model.index(row).data(CustomersListModel::PhotoPathRole).toString());
         }
         return paths;
     };
@@ -350,12 +350,12 @@ void TestUserCards::gridDecodesOnlyVisiblePhotos() {
     QVERIFY(PreparedPhotos::instance().taken().contains(joinPath("/photos", "2999.jpg")));
 }
 
-void TestUserCards::gridLaysOutALongListToItsLastCard() {
+void TestCustomerCards::gridLaysOutALongListToItsLastCard() {
     // More than two of the slices the grid lays out at a time, and a last row of one card.
     constexpr int customers = 12'001;
-    UsersListModel model(QString{});
-    model.setUsers(numberedUsers(customers));
-    UsersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
+    CustomersListModel model(QString{});
+    model.setCustomers(numberedCustomers(customers));
+    CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
     grid.resize(800, 700);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -373,17 +373,17 @@ void TestUserCards::gridLaysOutALongListToItsLastCard() {
     QCOMPARE(grid.indexAt(lastRect.center()), last);
 }
 
-void TestUserCards::deleteButtonReportsItsCustomer() {
+void TestCustomerCards::deleteButtonReportsItsCustomer() {
     test::TestHome home;
-    UsersListModel model(QStringLiteral("/photos"));
-    QList<User> users = numberedUsers(6);
+    CustomersListModel model(QStringLiteral("/photos"));
+    QList<User> users = numberedCustomers(6);
     users[4].id = QStringLiteral("a/b"); // no photo: the placeholder card is wider
-    model.setUsers(users);
-    UsersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
+    model.setCustomers(users);
+    CustomersGrid grid(&model, nullptr, &PreparedPhotos::prepare);
     grid.resize(800, 700);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    QSignalSpy deleted(&grid, &UsersGrid::deleteRequested);
+    QSignalSpy deleted(&grid, &CustomersGrid::deleteRequested);
 
     for (const int row : {1, 4}) {
         // Elsewhere on the card nothing happens.
@@ -396,16 +396,16 @@ void TestUserCards::deleteButtonReportsItsCustomer() {
     }
 }
 
-void TestUserCards::searchNarrowsTheGrid() {
-    UsersListModel model(QString{});
-    model.setUsers({{QStringLiteral("3124"), QStringLiteral("José Pérez")},
-                    {QStringLiteral("12"), QStringLiteral("Ana")},
-                    {QStringLiteral("9"), QStringLiteral("Josefina")}});
+void TestCustomerCards::searchNarrowsTheGrid() {
+    CustomersListModel model(QString{});
+    model.setCustomers({{QStringLiteral("3124"), QStringLiteral("José Pérez")},
+                        {QStringLiteral("12"), QStringLiteral("Ana")},
+                        {QStringLiteral("9"), QStringLiteral("Josefina")}});
     QStringList shown;
     auto showing = [&model] {
         QStringList ids;
         for (int row = 0; row < model.rowCount(); ++row)
-            ids.append(model.index(row).data(UsersListModel::IdRole).toString());
+            ids.append(model.index(row).data(CustomersListModel::IdRole).toString());
         return ids;
     };
     // Typed letter by letter, then a letter deleted, then cleared.
@@ -421,10 +421,10 @@ void TestUserCards::searchNarrowsTheGrid() {
     }
     // A reload keeps the search.
     model.setSearchQuery(QStringLiteral("ana"));
-    model.setUsers({{QStringLiteral("1"), QStringLiteral("Anabel")},
-                    {QStringLiteral("2"), QStringLiteral("Luis")}});
+    model.setCustomers({{QStringLiteral("1"), QStringLiteral("Anabel")},
+                        {QStringLiteral("2"), QStringLiteral("Luis")}});
     QCOMPARE(showing(), QStringList{"1"});
 }
 
-ZEMTAL_TEST_MAIN(TestUserCards)
-#include "tst_user_cards.moc"
+ZEMTAL_TEST_MAIN(TestCustomerCards)
+#include "tst_customer_cards.moc"

@@ -2,12 +2,12 @@
 // scrolled from the first card to the last, a screen at a time, the visible photos decoded on
 // the way.
 //
-//   bench_users_memory [customers]
+//   bench_customers_memory [customers]
 
 #include "big_gym.h"
 
-#include "gui/customers/user_photo_cache.h"
-#include "gui/customers/users_grid.h"
+#include "gui/customers/customer_photo_cache.h"
+#include "gui/customers/customers_grid.h"
 #include "gui/customers/users_screen.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ int main(int argc, char *argv[]) {
     bench::waitUntil([] { return false; }, 500);
     const double loaded = bench::residentMb();
 
-    auto *grid = page.findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    auto *grid = page.findChild<CustomersGrid *>(QStringLiteral("customersGrid"));
     QScrollBar *bar = grid->verticalScrollBar();
     QElapsedTimer timer;
     timer.start();

@@ -13,12 +13,12 @@
 
 namespace zemtal {
 
-class UserSearchIndex {
+class CustomerSearchIndex {
 public:
-    UserSearchIndex() = default;
+    CustomerSearchIndex() = default;
     // Some milliseconds per ten thousand customers: hundreds of thousands are indexed off the
     // window's thread.
-    explicit UserSearchIndex(const QList<User> &users);
+    explicit CustomerSearchIndex(const QList<User> &users);
 
     // The positions, in list order, of the customers that match: the lower-cased id holds the
     // lower-cased query, or the lower-cased name without diacritics holds the query without

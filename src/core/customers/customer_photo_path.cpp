@@ -1,4 +1,4 @@
-#include "core/customers/user_photo_path.h"
+#include "core/customers/customer_photo_path.h"
 
 #include "core/support/directory_utils.h"
 
@@ -18,7 +18,7 @@ bool isPlainFileName(const QString &id) {
 
 } // namespace
 
-QString userPhotoPath(const QString &imagesFolder, const QString &id) {
+QString customerPhotoPath(const QString &imagesFolder, const QString &id) {
     if (imagesFolder.isEmpty() || !isPlainFileName(id))
         return {};
     return joinPath(imagesFolder, id + QStringLiteral(".jpg"));

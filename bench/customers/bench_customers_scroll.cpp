@@ -2,13 +2,13 @@
 // photos: a frame every 16 ms moving the grid by 150 logical pixels (about 9,000 px/s, some
 // 30 rows a second), photos decoding behind it.
 //
-//   bench_users_scroll [customers] [seconds]
+//   bench_customers_scroll [customers] [seconds]
 
 #include "big_gym.h"
 #include "percentile.h"
 
-#include "gui/customers/user_photo_cache.h"
-#include "gui/customers/users_grid.h"
+#include "gui/customers/customer_photo_cache.h"
+#include "gui/customers/customers_grid.h"
 #include "gui/customers/users_screen.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ int main(int argc, char *argv[]) {
     page.show();
     if (!bench::waitUntil([&] { return !page.loadingUsers(); }, 60'000))
         return 2;
-    auto *grid = page.findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    auto *grid = page.findChild<CustomersGrid *>(QStringLiteral("customersGrid"));
     QScrollBar *bar = grid->verticalScrollBar();
     bench::waitUntil([] { return false; }, 500);
 

@@ -1,18 +1,18 @@
-#include "gui/customers/user_card_delegate.h"
+#include "gui/customers/customer_card_delegate.h"
 
-#include "gui/customers/user_photo_cache.h"
-#include "gui/customers/users_list_model.h"
+#include "gui/customers/customer_photo_cache.h"
+#include "gui/customers/customers_list_model.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace zemtal {
 
-UserCardDelegate::UserCardDelegate(UserPhotoCache *photos, QObject *parent)
+CustomerCardDelegate::CustomerCardDelegate(CustomerPhotoCache *photos, QObject *parent)
     : QStyledItemDelegate(parent)
     , _photos(photos) {}
 
-void UserCardDelegate::setGridWidth(int width) {
+void CustomerCardDelegate::setGridWidth(int width) {
     // The list wraps before an item that would touch the right edge: keep a pixel free.
     const int itemWidth = qMax(1, (width - 1) / columns);
     const int cellWidth = qMax(1, (itemWidth * columns - (columns - 1) * gap) / columns);
@@ -22,30 +22,31 @@ void UserCardDelegate::setGridWidth(int width) {
     emit sizeHintChanged(QModelIndex());
 }
 
-QRect UserCardDelegate::cellRect(const QRect &item, int column) const {
+QRect CustomerCardDelegate::cellRect(const QRect &item, int column) const {
     const int rowLeft = item.left() - column * item.width();
     return {rowLeft + column * (_cellSize.width() + gap), item.top(), _cellSize.width(),
             _cellSize.height()};
 }
 
-QRect UserCardDelegate::cardRect(const QStyleOptionViewItem &option,
-                                 const QModelIndex &index) const {
+QRect CustomerCardDelegate::cardRect(const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const {
     const QRect cell = cellRect(option.rect, index.row() % columns);
     return user_card::cardRect(cell, photoFor(option, index, cell.size()).state);
 }
 
-QSize UserCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
+QSize CustomerCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
     return _itemSize;
 }
 
-UserCardDelegate::Photo UserCardDelegate::photoFor(const QStyleOptionViewItem &option,
-                                                   const QModelIndex &index, QSize cell) const {
+CustomerCardDelegate::Photo CustomerCardDelegate::photoFor(const QStyleOptionViewItem &option,
+                                                           const QModelIndex &index,
+                                                           QSize cell) const {
     // The grid's density, also when it is painted into an image.
     const qreal devicePixelRatio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
-    const QString path = index.data(UsersListModel::PhotoPathRole).toString();
+    const QString path = index.data(CustomersListModel::PhotoPathRole).toString();
     if (path.isEmpty())
         return {user_card::PhotoState::Missing, nullptr};
-    const UserPhotoCache::Lookup found =
+    const CustomerPhotoCache::Lookup found =
         _photos->lookup(path, user_card::photoBox(cell), devicePixelRatio);
     if (!found.ready)
         return {user_card::PhotoState::Pending, nullptr};
@@ -54,17 +55,18 @@ UserCardDelegate::Photo UserCardDelegate::photoFor(const QStyleOptionViewItem &o
     return {user_card::PhotoState::Photo, found.image};
 }
 
-void UserCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                             const QModelIndex &index) const {
+void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const {
     const QRect cell = cellRect(option.rect, index.row() % columns);
     const Photo photo = photoFor(option, index, cell.size());
-    user_card::paint(*painter, cell, index.data(UsersListModel::IdRole).toString(),
-                     index.data(UsersListModel::NameRole).toString(), photo.state,
+    user_card::paint(*painter, cell, index.data(CustomersListModel::IdRole).toString(),
+                     index.data(CustomersListModel::NameRole).toString(), photo.state,
                      photo.image ? *photo.image : QImage());
 }
 
-bool UserCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
-                                   const QStyleOptionViewItem &option, const QModelIndex &index) {
+bool CustomerCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
+                                       const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) {
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
         return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);

@@ -1,7 +1,7 @@
-#include "gui/customers/users_grid.h"
+#include "gui/customers/customers_grid.h"
 
-#include "gui/customers/user_card_delegate.h"
-#include "gui/customers/users_list_model.h"
+#include "gui/customers/customer_card_delegate.h"
+#include "gui/customers/customers_list_model.h"
 #include "gui/theme/style_sheets.h"
 #include "gui/theme/theme.h"
 
@@ -16,12 +16,13 @@ constexpr int layoutSlice = 5000; // customers; well under a millisecond to lay 
 
 } // namespace
 
-UsersGrid::UsersGrid(UsersListModel *model, QWidget *parent, UserPhotoCache::Prepare preparePhoto)
+CustomersGrid::CustomersGrid(CustomersListModel *model, QWidget *parent,
+                             CustomerPhotoCache::Prepare preparePhoto)
     : QListView(parent)
     , _model(model)
-    , _photos(new UserPhotoCache(preparePhoto, UserPhotoCache::defaultBudgetBytes, this))
-    , _delegate(new UserCardDelegate(_photos, this)) {
-    setObjectName(QStringLiteral("usersGrid"));
+    , _photos(new CustomerPhotoCache(preparePhoto, CustomerPhotoCache::defaultBudgetBytes, this))
+    , _delegate(new CustomerCardDelegate(_photos, this)) {
+    setObjectName(QStringLiteral("customersGrid"));
     setAccessibleName(QStringLiteral("Clientes"));
     // Rows that wrap, not the icon mode: its layout keeps a rectangle and a search tree entry
     // per item, some milliseconds per ten thousand at every keystroke, where this keeps one
@@ -49,15 +50,16 @@ UsersGrid::UsersGrid(UsersListModel *model, QWidget *parent, UserPhotoCache::Pre
                                      .minimumHandleLength = 30}));
     setItemDelegate(_delegate);
     setModel(_model);
-    connect(_photos, &UserPhotoCache::photoReady, this, &UsersGrid::repaintCardsOf);
-    connect(_delegate, &UserCardDelegate::deleteRequested, this, [this](const QModelIndex &index) {
-        if (index.isValid() && index.row() < _model->filteredCount())
-            emit deleteRequested(_model->filteredUser(index.row()));
-    });
+    connect(_photos, &CustomerPhotoCache::photoReady, this, &CustomersGrid::repaintCardsOf);
+    connect(_delegate, &CustomerCardDelegate::deleteRequested, this,
+            [this](const QModelIndex &index) {
+                if (index.isValid() && index.row() < _model->filteredCount())
+                    emit deleteRequested(_model->filteredCustomer(index.row()));
+            });
     updateItemSize();
 }
 
-QRect UsersGrid::deleteButtonRect(int row) const {
+QRect CustomersGrid::deleteButtonRect(int row) const {
     const QModelIndex index = _model->index(row);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -65,7 +67,7 @@ QRect UsersGrid::deleteButtonRect(int row) const {
     return user_card::deleteButtonRect(_delegate->cardRect(option, index));
 }
 
-void UsersGrid::repaintCardsOf(const QString &photoPath) {
+void CustomersGrid::repaintCardsOf(const QString &photoPath) {
     // Only the cards on screen can be waiting for a photo: look at those alone.
     const QRect visible = viewport()->rect();
     const QModelIndex first = indexAt(visible.topLeft());
@@ -76,17 +78,17 @@ void UsersGrid::repaintCardsOf(const QString &photoPath) {
         const QRect item = visualRect(index);
         if (item.top() > visible.bottom())
             break;
-        if (index.data(UsersListModel::PhotoPathRole).toString() == photoPath)
+        if (index.data(CustomersListModel::PhotoPathRole).toString() == photoPath)
             viewport()->update(item);
     }
 }
 
-void UsersGrid::resizeEvent(QResizeEvent *event) {
+void CustomersGrid::resizeEvent(QResizeEvent *event) {
     updateItemSize();
     QListView::resizeEvent(event);
 }
 
-void UsersGrid::updateItemSize() {
+void CustomersGrid::updateItemSize() {
     // The scroll bar's room is always kept, so that its coming and going never reflows the grid.
     const int scrollBar = verticalScrollBar()->sizeHint().width();
     _delegate->setGridWidth(width() - 2 * frameWidth() - scrollBar);

@@ -1,4 +1,4 @@
-#include "gui/customers/user_photo_cache.h"
+#include "gui/customers/customer_photo_cache.h"
 
 #include <QtConcurrent>
 
@@ -36,13 +36,13 @@ QString keyOf(const QString &path, QSize box, qreal devicePixelRatio) {
 
 } // namespace
 
-UserPhotoCache::UserPhotoCache(Prepare prepare, qint64 budgetBytes, QObject *parent)
+CustomerPhotoCache::CustomerPhotoCache(Prepare prepare, qint64 budgetBytes, QObject *parent)
     : QObject(parent)
     , _prepare(prepare)
     , _cache(budgetBytes) {}
 
-UserPhotoCache::Lookup UserPhotoCache::lookup(const QString &path, QSize box,
-                                              qreal devicePixelRatio) {
+CustomerPhotoCache::Lookup CustomerPhotoCache::lookup(const QString &path, QSize box,
+                                                      qreal devicePixelRatio) {
     const QString key = keyOf(path, box, devicePixelRatio);
     if (const QImage *image = _cache.object(key))
         return {true, image};
@@ -50,14 +50,14 @@ UserPhotoCache::Lookup UserPhotoCache::lookup(const QString &path, QSize box,
     return {};
 }
 
-void UserPhotoCache::forgetAll() {
+void CustomerPhotoCache::forgetAll() {
     ++_generation;
     _cache.clear();
     _waiting.clear();
     _requested.clear();
 }
 
-void UserPhotoCache::request(Job job) {
+void CustomerPhotoCache::request(Job job) {
     if (_requested.contains(job.key)) {
         // Still wanted: move it to the front of the line.
         for (qsizetype i = 0; i < _waiting.size(); ++i) {
@@ -75,7 +75,7 @@ void UserPhotoCache::request(Job job) {
     startWaitingJobs();
 }
 
-void UserPhotoCache::startWaitingJobs() {
+void CustomerPhotoCache::startWaitingJobs() {
     QThreadPool &pool = decodingPool();
     while (_running < pool.maxThreadCount() && !_waiting.isEmpty()) {
         const Job job = _waiting.takeLast();
@@ -88,7 +88,7 @@ void UserPhotoCache::startWaitingJobs() {
     }
 }
 
-void UserPhotoCache::finish(QFutureWatcher<QImage> *watcher, const Job &job) {
+void CustomerPhotoCache::finish(QFutureWatcher<QImage> *watcher, const Job &job) {
     --_running;
     if (job.generation != _generation) {
         watcher->deleteLater();

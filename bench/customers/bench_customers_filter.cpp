@@ -2,11 +2,11 @@
 // keys folded once per load (what the page does) against folding every name again at every
 // keystroke.
 //
-//   bench_users_filter [customers]
+//   bench_customers_filter [customers]
 
-#include "core/customers/user_search.h"
+#include "core/customers/customer_search.h"
 #include "core/support/string_utils.h"
-#include "gui/customers/users_list_model.h"
+#include "gui/customers/customers_list_model.h"
 #include "percentile.h"
 #include "process_figures.h"
 #include "scale_targets.h"
@@ -95,18 +95,18 @@ int main(int argc, char *argv[]) {
                                  "maría g", "",   "1",    "10",   "100",   "1000",
                                  "10004",   "",   "JOSE", "",     " "};
 
-    UsersListModel model(QString{});
+    CustomersListModel model(QString{});
     QList<double> keysWall, keysCpu;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = bench::threadCpuMs();
-        model.setUsers(users);
+        model.setCustomers(users);
         keysCpu.append(bench::threadCpuMs() - cpuStart);
         keysWall.append(timer.nsecsElapsed() / 1e6);
     }
 
-    const UserSearchIndex index(users);
+    const CustomerSearchIndex index(users);
     const Figures fullPass = timeKeystrokes(keystrokes, 5, [&](const QString &text) {
         volatile auto found = index.filter(text).size();
         (void)found;
@@ -119,7 +119,7 @@ int main(int argc, char *argv[]) {
     });
 
     std::printf("customers %d\n", count);
-    print("search keys, once per load (setUsers)", figures(keysWall, keysCpu));
+    print("search keys, once per load (setCustomers)", figures(keysWall, keysCpu));
     print("keystroke, one pass over the keys", fullPass);
     print("keystroke, as the page does (narrowing)", page);
     print("keystroke, re-folding every name (naive)", naive);

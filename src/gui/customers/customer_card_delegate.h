@@ -6,14 +6,14 @@
 
 namespace zemtal {
 
-class UserPhotoCache;
+class CustomerPhotoCache;
 
 // Paints each customer of the grid as a card and turns a click on its delete button into
 // `deleteRequested`. The grid sets the item size; items are laid out three per row.
-class UserCardDelegate : public QStyledItemDelegate {
+class CustomerCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    UserCardDelegate(UserPhotoCache *photos, QObject *parent = nullptr);
+    CustomerCardDelegate(CustomerPhotoCache *photos, QObject *parent = nullptr);
 
     static constexpr int columns = 3;
     static constexpr int gap = 20;
@@ -45,7 +45,7 @@ private:
     };
     Photo photoFor(const QStyleOptionViewItem &option, const QModelIndex &index, QSize cell) const;
 
-    UserPhotoCache *_photos;
+    CustomerPhotoCache *_photos;
     QSize _itemSize;
     QSize _cellSize;
 };

@@ -7,7 +7,7 @@ namespace zemtal::bench {
 // What the customers page must reach at this many customers: above 50,000, the figures asked
 // of a chain's 200,000; at a big gym's 50,000, those measured before, which must not get
 // worse (the whole keystroke was not measured before: it is held to the 200,000 target; the
-// memory is the earlier page's, measured by bench_users_memory on the same machine, since it
+// memory is the earlier page's, measured by bench_customers_memory on the same machine, since it
 // moves by some megabytes from one machine state to another).
 struct ScaleTargets {
     double firstFrameMs; // from the page's creation to its first frame with the grid

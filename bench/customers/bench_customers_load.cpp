@@ -3,7 +3,7 @@
 // frame with the grid filled, the longest stretch the window's thread is kept busy meanwhile,
 // and a keystroke in the search field as the page handles it.
 //
-//   bench_users_load [customers] [runs]
+//   bench_customers_load [customers] [runs]
 
 #include "big_gym.h"
 #include "percentile.h"
@@ -11,8 +11,8 @@
 
 #include "core/customers/people_service.h"
 #include "core/validator/http.h"
-#include "gui/customers/users_grid.h"
-#include "gui/customers/users_list_model.h"
+#include "gui/customers/customers_grid.h"
+#include "gui/customers/customers_list_model.h"
 #include "gui/customers/users_screen.h"
 
 #include <QApplication>
@@ -97,7 +97,7 @@ struct Keystrokes {
 };
 Keystrokes timeKeystrokes(UsersScreen &page, int rounds) {
     auto *field = page.findChild<QLineEdit *>(QStringLiteral("searchField"));
-    auto *grid = page.findChild<UsersGrid *>(QStringLiteral("usersGrid"));
+    auto *grid = page.findChild<CustomersGrid *>(QStringLiteral("customersGrid"));
     Keystrokes times;
     for (int round = 0; round < rounds; ++round) {
         for (const QString &text : keystrokes) {
@@ -152,7 +152,7 @@ int main(int argc, char *argv[]) {
         if (!bench::waitUntil([&] { return !page.loadingUsers(); }, 60'000))
             return 3;
         const double loadedAt = timer.nsecsElapsed() / 1e6;
-        FilledFrame frame(page.findChild<QListView *>(QStringLiteral("usersGrid")));
+        FilledFrame frame(page.findChild<QListView *>(QStringLiteral("customersGrid")));
         if (!bench::waitUntil([&] { return frame.painted; }, 60'000))
             return 4;
         loaded.append(loadedAt);

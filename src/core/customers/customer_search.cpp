@@ -1,4 +1,4 @@
-#include "core/customers/user_search.h"
+#include "core/customers/customer_search.h"
 
 #include "core/support/string_utils.h"
 
@@ -41,7 +41,7 @@ bool isAscii(const QString &text) {
 
 } // namespace
 
-void UserSearchIndex::Keys::append(const QString &key, bool withoutDiacritics) {
+void CustomerSearchIndex::Keys::append(const QString &key, bool withoutDiacritics) {
     const qsizetype start = text.size();
     if (isAscii(key)) {
         // Most keys: lower-cased where they land, without a text of their own on the way.
@@ -59,13 +59,13 @@ void UserSearchIndex::Keys::append(const QString &key, bool withoutDiacritics) {
     characters.append(characterSet(QStringView(text).sliced(start)));
 }
 
-QStringView UserSearchIndex::Keys::at(qsizetype position) const {
+QStringView CustomerSearchIndex::Keys::at(qsizetype position) const {
     const qsizetype start = starts.at(position);
     return QStringView(text).sliced(start, starts.at(position + 1) - start);
 }
 
-bool UserSearchIndex::Keys::holds(qsizetype position, QStringView needle,
-                                  quint64 needleCharacters) const {
+bool CustomerSearchIndex::Keys::holds(qsizetype position, QStringView needle,
+                                      quint64 needleCharacters) const {
     if ((characters.at(position) & needleCharacters) != needleCharacters)
         return false;
     if (isExact(needle))
@@ -76,7 +76,7 @@ bool UserSearchIndex::Keys::holds(qsizetype position, QStringView needle,
     return found != key.end() || needle.isEmpty();
 }
 
-UserSearchIndex::UserSearchIndex(const QList<User> &users) {
+CustomerSearchIndex::CustomerSearchIndex(const QList<User> &users) {
     qsizetype idLength = 0;
     qsizetype nameLength = 0;
     for (const User &user : users) {
@@ -95,12 +95,12 @@ UserSearchIndex::UserSearchIndex(const QList<User> &users) {
     }
 }
 
-bool UserSearchIndex::matches(qsizetype position, const Needles &needles) const {
+bool CustomerSearchIndex::matches(qsizetype position, const Needles &needles) const {
     return _ids.holds(position, needles.id, needles.idCharacters) ||
            _names.holds(position, needles.name, needles.nameCharacters);
 }
 
-UserSearchIndex::Needles UserSearchIndex::needles(const QString &query) {
+CustomerSearchIndex::Needles CustomerSearchIndex::needles(const QString &query) {
     const QString lowered = query.toLower();
     QString folded = removeDiacritics(lowered);
     const quint64 idCharacters = characterSet(lowered);
@@ -108,7 +108,7 @@ UserSearchIndex::Needles UserSearchIndex::needles(const QString &query) {
     return {lowered, std::move(folded), idCharacters, nameCharacters};
 }
 
-QList<qsizetype> UserSearchIndex::filter(const QString &query) const {
+QList<qsizetype> CustomerSearchIndex::filter(const QString &query) const {
     QList<qsizetype> result;
     if (query.isEmpty()) {
         result.resize(size());
@@ -123,8 +123,8 @@ QList<qsizetype> UserSearchIndex::filter(const QString &query) const {
     return result;
 }
 
-QList<qsizetype> UserSearchIndex::filter(const QString &query,
-                                         const QList<qsizetype> &within) const {
+QList<qsizetype> CustomerSearchIndex::filter(const QString &query,
+                                             const QList<qsizetype> &within) const {
     QList<qsizetype> result;
     result.reserve(within.size());
     const Needles wanted = needles(query);
