@@ -107,10 +107,20 @@ void measure(const QString &self, const QString &kind, Figures &figures) {
     }
 }
 
+// The panel's medians beside a peer's, and their ratios.
+void printAgainst(const char *heading, const char *peerName, const Figures &panel,
+                  const Figures &peer) {
+    using zemtal::bench::median;
+    std::printf("%-28s %10s %10s %8s\n", heading, "panel", peerName, "ratio");
+    std::printf("%-28s %10.1f %10.1f %8.2f\n", "first painted frame (ms)", median(panel.paintMs),
+                median(peer.paintMs), median(panel.paintMs) / median(peer.paintMs));
+    std::printf("%-28s %10.1f %10.1f %8.2f\n", "resident memory idle (MB)", median(panel.rssMb),
+                median(peer.rssMb), median(panel.rssMb) / median(peer.rssMb));
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
-    using zemtal::bench::median;
     if (argc >= 3 && qstrcmp(argv[1], "--probe") == 0)
         return probe(argc, argv, QByteArray(argv[2]));
 
@@ -120,21 +130,13 @@ int main(int argc, char *argv[]) {
     Figures panel, bare, text;
     measure(self, QStringLiteral("panel"), panel); // warm-up: disk caches
     panel = {};
-    for (int i = 0; i < runs; ++i) { // alternate so drift hits both alike
+    for (int i = 0; i < runs; ++i) { // alternate so drift hits all alike
         measure(self, QStringLiteral("panel"), panel);
         measure(self, QStringLiteral("bare"), bare);
         measure(self, QStringLiteral("text"), text);
     }
-    std::printf("%-28s %10s %10s %8s\n", "startup (median of runs)", "panel", "bare", "ratio");
-    std::printf("%-28s %10.1f %10.1f %8.2f\n", "first painted frame (ms)", median(panel.paintMs),
-                median(bare.paintMs), median(panel.paintMs) / median(bare.paintMs));
-    std::printf("%-28s %10.1f %10.1f %8.2f\n", "resident memory idle (MB)", median(panel.rssMb),
-                median(bare.rssMb), median(panel.rssMb) / median(bare.rssMb));
-    std::printf("%-28s %10s %10s %8s\n", "against one line of text", "panel", "text", "ratio");
-    std::printf("%-28s %10.1f %10.1f %8.2f\n", "first painted frame (ms)", median(panel.paintMs),
-                median(text.paintMs), median(panel.paintMs) / median(text.paintMs));
-    std::printf("%-28s %10.1f %10.1f %8.2f\n", "resident memory idle (MB)", median(panel.rssMb),
-                median(text.rssMb), median(panel.rssMb) / median(text.rssMb));
+    printAgainst("startup (median of runs)", "bare", panel, bare);
+    printAgainst("against one line of text", "text", panel, text);
     std::printf("runs: %d each, platform: %s\n", runs, qgetenv("QT_QPA_PLATFORM").constData());
     return 0;
 }

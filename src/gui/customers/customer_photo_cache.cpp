@@ -18,7 +18,7 @@ QThreadPool &decodingPool() {
     static QThreadPool *const pool = [] {
         auto *created = new QThreadPool;
         // Decoding must leave the UI thread a core of its own. Two threads keep up with the
-        // fastest scrolling; each one more keeps an allocator arena of its own, some 3 MB of
+        // fastest scrolling; each one more keeps an allocator arena of its own, megabytes of
         // photos freed but still held, with no smoother scrolling to show for it.
         created->setMaxThreadCount(qBound(1, QThread::idealThreadCount() / 2, 2));
         return created;
