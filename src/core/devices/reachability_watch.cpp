@@ -1,5 +1,6 @@
 #include "core/devices/reachability_watch.h"
 
+#include "core/devices/known_reachability.h"
 #include "core/devices/network_utils.h"
 #include "core/support/console_report.h"
 #include "core/support/fifo_gate.h"
@@ -67,6 +68,7 @@ void ReachabilityWatch::setPeriod(std::chrono::milliseconds period) {
 void ReachabilityWatch::check() {
     checkOnce(this, _address, [this](bool reachable) {
         _reachable = reachable;
+        ReachabilityRecord::instance().record(_address, reachable);
         emit checked(reachable);
     });
 }

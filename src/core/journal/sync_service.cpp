@@ -2,6 +2,7 @@
 
 #include "core/devices/devices_service.h"
 #include "core/journal/journal_access.h"
+#include "core/journal/journal_events.h"
 #include "core/journal/sync_journal_text.h"
 #include "core/platform/platform.h"
 #include "core/support/bounded_file.h"
@@ -103,6 +104,7 @@ QCoro::Task<bool> _storeSyncRegisters(QList<SyncRegister> registers, bool replac
         createDirIfNotExists(QFileInfo(path).absolutePath());
         if (!co_await writeFileReplacing(path, journalText().encode(registers)))
             throw FileSystemError("Cannot write " + path.toStdString());
+        emit JournalEvents::instance().journalStored();
         co_return true;
     } catch (...) {
         reportFailure(QStringLiteral("Error storing sync registers list"),
