@@ -133,8 +133,11 @@ QCoro::Task<> UnsettledChanges::settleOnce() {
             notMade.append(change);
         }
     }
-    if (!notMade.isEmpty())
-        know(co_await forgetUnsettledChanges(notMade));
+    if (notMade.isEmpty())
+        co_return;
+    know(co_await forgetUnsettledChanges(notMade));
+    for (const UnsettledChange &change : std::as_const(notMade))
+        emit changeNotMade(change);
 }
 
 QCoro::Task<std::optional<WriteFailure>> UnsettledChanges::writeAhead(UnsettledChange change) {

@@ -98,6 +98,9 @@ signals:
     // The validator made a change to this customer (the id), which the journal now takes to the
     // terminals.
     void changeMade(const QString &userId);
+    // The validator did not make this change (the customer list shows it not made): whoever
+    // asked for it must not go on believing it done.
+    void changeNotMade(const zemtal::UnsettledChange &change);
     // A file of changes awaiting confirmation could not be decoded and was moved to `path`.
     void damagedFileKept(const QString &path);
 

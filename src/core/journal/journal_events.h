@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/journal/sync_register.h"
+
 #include <QObject>
 
 namespace zemtal {
@@ -14,6 +16,8 @@ public:
 signals:
     // sync.json was replaced by a new journal.
     void journalStored();
+    // A customer change the validator made entered the journal (after journalStored()).
+    void changeJournalled(const zemtal::SyncRegister &change);
 
 private:
     JournalEvents() = default;

@@ -149,8 +149,12 @@ QCoro::Task<bool> _appendSyncRegister(SyncAction action, User user, Repeat repea
         if (repeat == Repeat::SkipWhenPending &&
             latestActionFor(journal.registers, user.id) == action)
             co_return true;
-        journal.registers.append(SyncRegister{action, {}, user.id, user.name});
-        co_return co_await _storeSyncRegisters(journal.registers, journal.damaged);
+        const SyncRegister change{action, {}, user.id, user.name};
+        journal.registers.append(change);
+        if (!co_await _storeSyncRegisters(journal.registers, journal.damaged))
+            co_return false;
+        emit JournalEvents::instance().changeJournalled(change);
+        co_return true;
     } catch (...) {
         reportFailure(QStringLiteral("Error adding sync register"), {currentExceptionText()});
         co_return false;
