@@ -9,7 +9,7 @@
 
 #include "core/support/panel_log.h"
 #include "core/validator/app_state.h"
-#include "gui/home/server_utils.h"
+#include "gui/common/server_utils.h"
 #include "gui/update/update_wording.h"
 
 #include <QCoroTask>

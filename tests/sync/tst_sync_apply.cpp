@@ -14,6 +14,9 @@ using namespace zemtal;
 using test::ScriptedValidator;
 
 Q_DECLARE_METATYPE(zemtal::test::ScriptedValidator::Answer)
+Q_DECLARE_METATYPE(zemtal::ValidatorAnswer::Message)
+
+using Message = ValidatorAnswer::Message;
 
 namespace {
 const Device terminal3{3, QStringLiteral("127.0.0.3"), QStringLiteral("Entrada")};
@@ -101,7 +104,7 @@ void TestSyncApply::sendsExactlyOneRequestForTheRegister() {
     const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
 
     QVERIFY(result.applied);
-    QCOMPARE(result.status, 200);
+    QCOMPARE(result.answer.status, 200);
     QCOMPARE(validator.requests().size(), 1);
     const auto &request = validator.requests().first();
     QCOMPARE(request.method, method);
@@ -152,7 +155,7 @@ void TestSyncApply::failsUnlessTheValidatorAnswers2xx() {
     const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
 
     QCOMPARE(result.applied, applied);
-    QCOMPARE(result.status, status);
+    QCOMPARE(result.answer.status, status);
     QCOMPARE(validator.requests().size(), 1);
 }
 
@@ -161,30 +164,36 @@ void TestSyncApply::deletionNotFoundCountsOnlyWhenTheTerminalLacksTheCustomer_da
     QTest::addColumn<ScriptedValidator::Answer>("answer");
     QTest::addColumn<bool>("applied");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<Message>("known");
 
     const auto json = [](const QByteArray &body) { return ScriptedValidator::json(body, 404); };
     QTest::newRow("customer not found")
-        << "Delete" << json(R"({"message":"Customer not found"})") << true << "Customer not found";
+        << "Delete" << json(R"({"message":"Customer not found"})") << true << "Customer not found"
+        << Message::CustomerNotFound;
     QTest::newRow("customer not found, in other words and case")
-        << "Delete" << json(R"({"message":"no such CUSTOMER 7"})") << true << "no such CUSTOMER 7";
+        << "Delete" << json(R"({"message":"no such CUSTOMER 7"})") << true << "no such CUSTOMER 7"
+        << Message::Other;
     QTest::newRow("terminal not found")
-        << "Delete" << json(R"({"message":"Terminal not found"})") << false << "Terminal not found";
-    QTest::newRow("device not found")
-        << "Delete" << json(R"({"message":"Device not found"})") << false << "Device not found";
+        << "Delete" << json(R"({"message":"Terminal not found"})") << false << "Terminal not found"
+        << Message::TerminalNotFound;
+    QTest::newRow("device not found") << "Delete" << json(R"({"message":"Device not found"})")
+                                      << false << "Device not found" << Message::Other;
     QTest::newRow("customer not found on an unknown terminal")
         << "Delete" << json(R"({"message":"Customer not found: no terminal 3"})") << false
-        << "Customer not found: no terminal 3";
-    QTest::newRow("without a message") << "Delete" << json({}) << false << QString();
+        << "Customer not found: no terminal 3" << Message::Other;
+    QTest::newRow("without a message")
+        << "Delete" << json({}) << false << QString() << Message::None;
     QTest::newRow("message that is no string")
-        << "Delete" << json(R"({"message":["Customer not found"]})") << false << QString();
+        << "Delete" << json(R"({"message":["Customer not found"]})") << false << QString()
+        << Message::None;
     QTest::newRow("as plain text")
         << "Delete" << ScriptedValidator::Answer{404, "text/plain", "Customer not found"} << false
-        << QString();
-    QTest::newRow("customer not found, answered 400")
-        << "Delete" << ScriptedValidator::json(R"({"message":"Customer not found"})", 400) << false
-        << "Customer not found";
+        << QString() << Message::None;
+    QTest::newRow("customer not found, answered 400, other case")
+        << "Delete" << ScriptedValidator::json(R"({"message":" customer NOT found "})", 400)
+        << false << " customer NOT found " << Message::CustomerNotFound;
     QTest::newRow("an addition") << "Add" << json(R"({"message":"Customer not found"})") << false
-                                 << "Customer not found";
+                                 << "Customer not found" << Message::CustomerNotFound;
 }
 
 void TestSyncApply::deletionNotFoundCountsOnlyWhenTheTerminalLacksTheCustomer() {
@@ -192,6 +201,7 @@ void TestSyncApply::deletionNotFoundCountsOnlyWhenTheTerminalLacksTheCustomer() 
     QFETCH(ScriptedValidator::Answer, answer);
     QFETCH(bool, applied);
     QFETCH(QString, message);
+    QFETCH(Message, known);
     ScriptedValidator validator;
     validator.answerOthers(answer);
     if (!applied) {
@@ -205,8 +215,10 @@ void TestSyncApply::deletionNotFoundCountsOnlyWhenTheTerminalLacksTheCustomer() 
         QCoro::waitFor(applySyncRegisterToDevice(terminal3, fromJournal(action, {}, "7", "Ana")));
 
     QCOMPARE(result.applied, applied);
-    QCOMPARE(result.status, answer.status);
-    QCOMPARE(result.message, message);
+    QCOMPARE(result.answer.kind, ValidatorAnswer::Kind::Answered);
+    QCOMPARE(result.answer.status, answer.status);
+    QCOMPARE(result.answer.messageText, message);
+    QCOMPARE(result.answer.message, known);
 }
 
 void TestSyncApply::failsWhenNoValidatorListens() {
@@ -219,7 +231,7 @@ void TestSyncApply::failsWhenNoValidatorListens() {
     const auto result = QCoro::waitFor(applySyncRegisterToDevice(terminal3, syncRegister));
 
     QVERIFY(!result.applied);
-    QCOMPARE(result.status, 0);
+    QCOMPARE(result.answer.kind, ValidatorAnswer::Kind::ConnectionRefused);
 }
 
 void TestSyncApply::deletionOfAnIdThatIsNoPathSegmentIsNeverSent_data() {

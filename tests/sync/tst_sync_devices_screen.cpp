@@ -195,13 +195,15 @@ void TestSyncDevicesScreen::failedApplyLeavesTheChangePendingAndSaysWhy_data() {
     QTest::newRow("unanswered request")
         << twoRegisters << "Error applying Add Sync Register: "
         << QStringLiteral("No se pudo enviar el alta de Ana (1) al dispositivo Entrada "
-                          "(127.0.0.4): el validador no respondió.");
+                          "(127.0.0.4): el validador no está en marcha (no acepta conexiones). "
+                          "Ana todavía no puede entrar por ese dispositivo.");
     QTest::newRow("id that is no path segment")
         << QByteArray(R"([{"action":"Delete","syncedDevices":[],"userId":"..","userName":"Luis"}])")
         << "Error applying Delete Sync Register: "
         << QStringLiteral(
                "No se pudo enviar la baja de Luis (..) al dispositivo Entrada "
-               "(127.0.0.4): el identificador del cliente no se puede enviar al validador.");
+               "(127.0.0.4): el identificador del cliente no se puede enviar al validador. "
+               "Luis todavía puede entrar por ese dispositivo.");
 }
 
 void TestSyncDevicesScreen::failedApplyLeavesTheChangePendingAndSaysWhy() {

@@ -202,7 +202,9 @@ void TestSyncRun::refusingTerminalIsLeftBehindAndCatchesUpOnceMended() {
                  QList{test::error(QStringLiteral("Ocurrió un error al sincronizar"))});
         QCOMPARE(page.findChild<QLabel *>(QStringLiteral("syncFailure"))->text(),
                  QStringLiteral("No se pudo enviar el alta de Ana (1001) al dispositivo Salida "
-                                "(127.0.0.12): el validador respondió con el estado 500."));
+                                "(127.0.0.12): el validador tuvo un error (estado 500) y dijo: "
+                                "«Terminal did not answer». Ana todavía no puede entrar por ese "
+                                "dispositivo."));
         QCOMPARE(home.readWorkFile(journalFile),
                  QByteArray(R"([{"action":"Add","syncedDevices":[1,3],"userId":"1001",)"
                             R"("userName":"Ana"},{"action":"Delete","syncedDevices":[1,3],)"
@@ -260,13 +262,18 @@ void TestSyncRun::silentValidatorStopsTheRunAtOnceAndTheNextRunResumes() {
 
     QCOMPARE(toasts.entries(),
              QList{test::error(QStringLiteral("Ocurrió un error al sincronizar"))});
-    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("syncFailure"))->text(),
-             QStringLiteral("No se pudo enviar el alta de Eva (3) al dispositivo Entrada "
-                            "(127.0.0.11): el validador no respondió.\n"
-                            "No se pudo enviar el alta de Luis (2) al dispositivo Salida "
-                            "(127.0.0.12): el validador no respondió.\n"
-                            "No se pudo enviar el alta de Luis (2) al dispositivo Piscina "
-                            "(127.0.0.13): el validador no respondió."));
+    // The request in flight meets a cut connection, or the network layer's second copy of it a
+    // refused one: either is the validator's silence.
+    QString undoneText = page.findChild<QLabel *>(QStringLiteral("syncFailure"))->text();
+    undoneText.replace(QStringLiteral("no respondió: se cortó la conexión"),
+                       QStringLiteral("no está en marcha (no acepta conexiones)"));
+    const QString line = QStringLiteral("No se pudo enviar el alta de %1 al dispositivo %2: el "
+                                        "validador no está en marcha (no acepta conexiones). %3 "
+                                        "todavía no puede entrar por ese dispositivo.");
+    QCOMPARE(undoneText, QStringList({line.arg("Eva (3)", "Entrada (127.0.0.11)", "Eva"),
+                                      line.arg("Luis (2)", "Salida (127.0.0.12)", "Luis"),
+                                      line.arg("Luis (2)", "Piscina (127.0.0.13)", "Luis")})
+                             .join(QLatin1Char('\n')));
     // The change every terminal received is gone; the one in flight is signed by nobody new.
     QCOMPARE(home.readWorkFile(journalFile),
              QByteArray(R"([{"action":"Add","syncedDevices":[1],"userId":"2","userName":"Luis"},)"
@@ -400,7 +407,9 @@ void TestSyncRun::changesMadeDuringARunAreNeitherLostNorSentTwice() {
     QVERIFY2(madeDuringRun >= 20, qPrintable(QString::number(madeDuringRun)));
     QCOMPARE(undone(),
              QStringLiteral("No se pudo enviar el alta de Cliente (r0) al dispositivo Salida "
-                            "(127.0.0.12): el validador respondió con el estado 500."));
+                            "(127.0.0.12): el validador tuvo un error (estado 500) y dijo: "
+                            "«Terminal did not answer». Cliente todavía no puede entrar por ese "
+                            "dispositivo."));
 
     // Every replayed change reached Entrada and Piscina exactly once; no new one was sent.
     QStringList expectedSent;
@@ -569,7 +578,7 @@ void TestSyncRun::aTerminalThatNeverAnswersHoldsBackOnlyItself() {
     QCOMPARE(sent(validator), requests);
     QCOMPARE(home.readWorkFile(journalFile), journalAfter);
     const QString salida = validatorAnswers ? QStringLiteral("el dispositivo no respondió a tiempo")
-                                            : QStringLiteral("el validador no respondió");
+                                            : QStringLiteral("el validador no respondió a tiempo");
     QVERIFY2(
         undone().contains(QStringLiteral("al dispositivo Salida (127.0.0.12): %1.").arg(salida)),
         qPrintable(undone()));
@@ -702,12 +711,15 @@ void TestSyncRun::aDeletionTheTerminalHasNoCustomerForIsTakenUnlessTheTerminalIs
         << ScriptedValidator::json(R"({"message":"Customer not found"})", 404) << QString();
     QTest::newRow("terminal not found")
         << ScriptedValidator::json(R"({"message":"Terminal not found"})", 404)
-        << QStringLiteral("El dispositivo Salida (127.0.0.12) rechazó la baja de Ana (7): "
-                          "Terminal not found (estado 404).");
+        << QStringLiteral("El dispositivo Salida (127.0.0.12) no aceptó la baja de Ana (7): el "
+                          "validador no conoce ese dispositivo (estado 404); revise la "
+                          "configuración de dispositivos. Ana todavía puede entrar por ese "
+                          "dispositivo.");
     QTest::newRow("a 404 without a message")
         << ScriptedValidator::json({}, 404)
-        << QStringLiteral("El dispositivo Salida (127.0.0.12) rechazó la baja de Ana (7) "
-                          "(estado 404).");
+        << QStringLiteral("El dispositivo Salida (127.0.0.12) no aceptó la baja de Ana (7): el "
+                          "validador rechazó la solicitud (estado 404). Ana todavía puede entrar "
+                          "por ese dispositivo.");
 }
 
 // Each refusal stays on the page until a later run delivers its change.
@@ -790,10 +802,11 @@ void TestSyncRun::aRefusedChangeIsDroppedForItsTerminalAlone() {
     QTest::ignoreMessage(QtWarningMsg, "HTTP status 404");
     runFromPage(page);
 
-    const QString salida = QStringLiteral("El dispositivo Salida (127.0.0.12) rechazó el alta de "
-                                          "Ana (7): Customer not found (estado 404).");
-    const QString piscina = QStringLiteral("El dispositivo Piscina (127.0.0.13) rechazó el alta "
-                                           "de Ana (7): Customer not found (estado 404).");
+    const QString refused = QStringLiteral("El dispositivo %1 no aceptó el alta de Ana (7): el "
+                                           "dispositivo no tiene a ese cliente (estado 404). Ana "
+                                           "todavía no puede entrar por ese dispositivo.");
+    const QString salida = refused.arg(QStringLiteral("Salida (127.0.0.12)"));
+    const QString piscina = refused.arg(QStringLiteral("Piscina (127.0.0.13)"));
     QCOMPARE(refusalLines(page), (QStringList{salida, piscina}));
     QCOMPARE(toasts.entries(),
              QList{test::error(QStringLiteral("Ocurrió un error al sincronizar"))});

@@ -26,10 +26,12 @@ void TestSyncWording::undoneLinesFollowTheReport_data() {
     QTest::addColumn<SyncRunReport>("report");
     QTest::addColumn<QString>("lines");
 
-    const LeftBehind refused{salida, anaAdded, LeftBehind::Why::Refused, 500};
+    const LeftBehind refused{
+        salida, anaAdded, LeftBehind::Why::Refused, {ValidatorAnswer::Kind::Answered, 500}};
     const QString refusedLine = QStringLiteral("No se pudo enviar el alta de Ana (1) al "
                                                "dispositivo Salida (127.0.0.12): el validador "
-                                               "respondió con el estado 500.");
+                                               "tuvo un error (estado 500). Ana todavía no "
+                                               "puede entrar por ese dispositivo.");
     const QString notCleanedLine = QStringLiteral("No se pudieron quitar de los pendientes los "
                                                   "registros que ya recibieron todos los "
                                                   "dispositivos.");

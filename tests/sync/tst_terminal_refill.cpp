@@ -284,12 +284,13 @@ void TestTerminalRefill::aTerminalFailingMidwayIsReportedWithWhereAndWhy() {
     QCOMPARE(report.total, 5);
     QVERIFY(report.stoppedAt);
     QCOMPARE(report.stoppedAt->id, QStringLiteral("3"));
-    QCOMPARE(report.status, 500);
+    QCOMPARE(report.answer.status, 500);
     QCOMPARE(refillReportLine(report),
              QStringLiteral("La recarga del dispositivo Entrada (127.0.0.11) se detuvo en el "
-                            "cliente 3 de 5, Cliente 3 (3): el validador respondió con el estado "
-                            "500 (Terminal did not answer). «Recargar clientes» en ese "
-                            "dispositivo la continúa desde ahí."));
+                            "cliente 3 de 5, Cliente 3 (3): el validador tuvo un error (estado "
+                            "500) y dijo: «Terminal did not answer». Los 3 clientes restantes "
+                            "todavía no pueden entrar por ese dispositivo. «Recargar clientes» "
+                            "en ese dispositivo la continúa desde ahí."));
     QCOMPARE(validator.requests("POST").size(), 3);
     // The customer it did not take is the first the next refill sends.
     const auto stored = QCoro::waitFor(readRefillPosition());

@@ -15,7 +15,7 @@
 #include "core/validator/http.h"
 #include "core/validator/validator_control.h"
 #include "core/validator/validator_life.h"
-#include "gui/home/server_utils.h"
+#include "gui/common/server_utils.h"
 
 #include <QCoroTask>
 #include <QDir>

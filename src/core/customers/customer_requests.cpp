@@ -25,21 +25,6 @@ QString capturedImagePath(const HttpResponse &response) {
     return json_fields::requireString(parseJson(response.body), "imagePath");
 }
 
-std::optional<QString> answerMessage(const HttpResponse &response) {
-    nlohmann::json body;
-    try {
-        body = parseJson(response.body);
-    } catch (const nlohmann::json::exception &) {
-        return std::nullopt;
-    }
-    if (!body.is_object())
-        return std::nullopt;
-    const auto message = body.find("message");
-    if (message == body.end() || !message->is_string())
-        return std::nullopt;
-    return QString::fromStdString(message->get<std::string>());
-}
-
 QString describeFailure(const HttpResponse &response) {
     const std::optional<QString> message = answerMessage(response);
     return message ? response.describe() + QStringLiteral(": ") + *message : response.describe();

@@ -6,6 +6,7 @@
 
 #include "core/customers/user.h"
 #include "core/validator/http.h"
+#include "core/validator/validator_answer.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -52,8 +53,6 @@ struct FaceCapture {
 QCoro::Task<FaceCapture> requestFaceCapture(std::int64_t terminalId,
                                             std::chrono::milliseconds timeLimit);
 
-// The answer's "message" when the body is a JSON object holding it as a string.
-std::optional<QString> answerMessage(const HttpResponse &response);
 // One console line on a failed request: the status (or why no answer came) and the message.
 QString describeFailure(const HttpResponse &response);
 

@@ -45,10 +45,7 @@ ApplyResult outcome(const HttpResponse &response, Request request, const QString
     if (!applied)
         reportFailure(failureMessage,
                       {describeRegister(device, syncRegister), response.describe()});
-    return {.applied = applied,
-            .status = response.status,
-            .timedOut = response.timedOut,
-            .message = message.value_or(QString())};
+    return {.applied = applied, .answer = ValidatorAnswer::of(response)};
 }
 
 QCoro::Task<ApplyResult> _applyAddSyncRegisterToDevice(Device device, SyncRegister syncRegister) {

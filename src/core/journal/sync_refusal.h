@@ -2,8 +2,7 @@
 
 #include "core/devices/device.h"
 #include "core/journal/sync_register.h"
-
-#include <QString>
+#include "core/validator/validator_answer.h"
 
 namespace zemtal {
 
@@ -12,9 +11,8 @@ namespace zemtal {
 // later run delivers it or the staff drop it for that terminal.
 struct SyncRefusal {
     Device terminal;
-    SyncRegister change; // as the run held it; what matters is its action, customer id and name
-    int status = 0;      // the validator's answer
-    QString reason;      // the answer's "message"; empty when it held none
+    SyncRegister change;    // as the run held it; what matters is its action, customer id and name
+    ValidatorAnswer answer; // a 4xx status, and the message it came with
 };
 
 } // namespace zemtal

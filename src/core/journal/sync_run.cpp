@@ -24,12 +24,11 @@ namespace {
 struct TerminalStop {
     enum class Reason { Refused, Undeliverable, Unanswered, TerminalSilent, Unrecorded };
     Reason reason;
-    int status = 0;       // the validator's answer, when the terminal refused
-    QString message = {}; // and its "message"
+    ValidatorAnswer answer = {}; // when the terminal refused
 
     // Refused with a 4xx answer: asking again won't do better.
     bool isClientRefusal() const {
-        return reason == Reason::Refused && status >= 400 && status < 500;
+        return reason == Reason::Refused && answer.status >= 400 && answer.status < 500;
     }
 };
 
@@ -202,7 +201,7 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
                 }
                 // (No co_await inside &&: GCC 12 miscompiles it.)
                 bool validatorAnswers = false;
-                if (!result.answered() && result.timedOut) {
+                if (result.answer.kind == ValidatorAnswer::Kind::TimedOut) {
                     const HttpResponse config =
                         co_await ValidatorClient::getConfig(requestTimeLimits().lookup);
                     validatorAnswers = config.answered();
@@ -217,15 +216,14 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
                     // No terminal can be reached while the validator does not answer.
                     for (auto &stop : stops) {
                         if (!stop)
-                            stop = TerminalStop{TerminalStop::Reason::Unanswered};
+                            stop = TerminalStop{TerminalStop::Reason::Unanswered, result.answer};
                     }
                     break;
                 }
                 // A terminal never receives a change before an earlier one it lacks: one that
                 // refused a change, or whose receipt could not be recorded, gets no more.
                 if (!result.applied) {
-                    stops[place] =
-                        TerminalStop{TerminalStop::Reason::Refused, result.status, result.message};
+                    stops[place] = TerminalStop{TerminalStop::Reason::Refused, result.answer};
                     continue;
                 }
             }
@@ -251,9 +249,9 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
             continue;
         const TerminalStop &stop = *stops[place];
         if (stop.isClientRefusal())
-            report.refusals.append({terminal, *missing, stop.status, stop.message});
+            report.refusals.append({terminal, *missing, stop.answer});
         else
-            report.leftBehind.append({terminal, *missing, whyLeftBehind(stop), stop.status});
+            report.leftBehind.append({terminal, *missing, whyLeftBehind(stop), stop.answer});
     }
     const SignedRemoval removal = co_await deleteSyncRegistersSignedByAll(count, terminals);
     if (removal.result == SignedRemoval::Result::NoTerminalList)

@@ -27,7 +27,7 @@ struct SyncProgress {
 struct LeftBehind {
     enum class Why {
         ValidatorSilent, // the validator did not answer
-        Refused,         // the validator answered with `status` (not a 4xx)
+        Refused,         // the validator answered with `answer` (not a 4xx)
         TerminalSilent,  // the validator answers, but the terminal did not in time
         IdNotSendable,   // the customer's id cannot go in a request to the validator
         ReceiptsNotKept, // the terminal took the change, but the journal could not record it
@@ -35,7 +35,7 @@ struct LeftBehind {
     Device terminal;
     SyncRegister missing;
     Why why = Why::ValidatorSilent;
-    int status = 0;
+    ValidatorAnswer answer = {}; // when refused, or when the validator did not answer
 };
 
 // What a run came to.

@@ -10,6 +10,7 @@
 #include "core/customers/user.h"
 #include "core/devices/device.h"
 #include "core/journal/sync_register.h"
+#include "core/validator/validator_answer.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -94,16 +95,14 @@ QCoro::Task<SignedRemoval> deleteSyncRegistersSignedByAll(qsizetype count,
 
 struct ApplyResult {
     bool applied = false;
-    int status = 0;        // the validator's HTTP status; 0 when no answer came
-    bool timedOut = false; // no answer came within the time limit (the validator may be
-                           // waiting on a terminal that is switched off)
     // False when the change can't be put in a request (a customer id that can't stand as a
     // path segment): nothing was sent, and no later attempt will do better.
     bool deliverable = true;
-    QString message = {}; // the answer's "message", when it held one
+    // What the validator answered; a time-out may mean it waits on a switched-off terminal.
+    ValidatorAnswer answer = {};
 
     // The validator itself answered, whether or not the terminal took the change.
-    bool answered() const { return status > 0; }
+    bool answered() const { return answer.answered(); }
 };
 
 // Asks the validator to add the register's customer to the terminal ("Add") or to remove

@@ -127,7 +127,7 @@ QCoro::Task<> TerminalRefill::run(Device asked) {
         reportFailure(QStringLiteral("Error refilling device %1").arg(asked.id),
                       {currentExceptionText()});
         report.outcome = RefillReport::Outcome::Failed;
-        report.message = currentExceptionText();
+        report.brokeOff = true;
     }
     _running = false;
     _progress = {};
@@ -187,9 +187,7 @@ QCoro::Task<RefillReport> TerminalRefill::refill(Device asked) {
                 if (!result.applied) {
                     report.outcome = Outcome::Failed;
                     report.stoppedAt = customer;
-                    report.status = result.status;
-                    report.timedOut = result.timedOut;
-                    report.message = result.message;
+                    report.answer = result.answer;
                     stopped = true;
                     break;
                 }

@@ -16,6 +16,7 @@
 
 #include "core/customers/user.h"
 #include "core/devices/device.h"
+#include "core/validator/validator_answer.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -57,7 +58,7 @@ struct RefillReport {
     enum class Outcome {
         Completed,
         Cancelled,
-        Failed,       // the terminal did not take `stoppedAt`: see status, message, timedOut
+        Failed,       // the terminal did not take `stoppedAt`: see `answer`, `brokeOff`
         NotStarted,   // `problem` says why; nothing was sent
         PositionLost, // where it stands could not be stored: it stopped there
     };
@@ -68,9 +69,8 @@ struct RefillReport {
     int total = 0;
     int leftToJournal = 0; // customers changed meanwhile, left to the journal
     std::optional<User> stoppedAt = {};
-    int status = 0;        // the validator's answer; 0 when none came
-    bool timedOut = false; // none came within the time limit
-    QString message = {};  // the answer's "message", when it held one
+    ValidatorAnswer answer = {}; // what the validator answered for `stoppedAt`
+    bool brokeOff = false;       // an unexpected error cut it short (the console has it)
 };
 
 class TerminalRefill : public QObject {

@@ -7,12 +7,6 @@
 
 namespace zemtal {
 
-QString describeChange(SyncAction action, const QString &userName, const QString &userId) {
-    const QString change =
-        action == SyncAction::Add ? QStringLiteral("el alta") : QStringLiteral("la baja");
-    return QStringLiteral("%1 de %2 (%3)").arg(change, userName, userId);
-}
-
 QString describeWriteFailure(const WriteFailure &failure) {
     const QString folder = QDir::toNativeSeparators(failure.folder);
     switch (failure.kind) {

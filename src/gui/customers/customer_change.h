@@ -7,14 +7,12 @@
 #include "core/customers/user.h"
 #include "core/journal/sync_register.h"
 #include "core/support/write_failure.h"
+#include "gui/common/change_wording.h"
 
 #include <QString>
 #include <QWidget>
 
 namespace zemtal {
-
-// "el alta de Ana (7)" or "la baja de Ana (7)".
-QString describeChange(SyncAction action, const QString &userName, const QString &userId);
 
 // Why a file could not be written, for the staff: "el disco de la carpeta … está lleno", ...
 QString describeWriteFailure(const WriteFailure &failure);

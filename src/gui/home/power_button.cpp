@@ -1,7 +1,7 @@
 #include "gui/home/power_button.h"
 
 #include "core/validator/validator_life.h"
-#include "gui/home/server_utils.h"
+#include "gui/common/server_utils.h"
 #include "gui/kit/fade.h"
 #include "gui/kit/keyboard_focus.h"
 #include "gui/theme/icons.h"

@@ -1,6 +1,6 @@
 #include "gui/sync/drop_refusal_dialog.h"
 
-#include "gui/sync/sync_wording.h"
+#include "gui/common/change_wording.h"
 
 namespace zemtal {
 

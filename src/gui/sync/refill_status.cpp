@@ -2,8 +2,8 @@
 
 #include "core/journal/refill_position.h"
 #include "core/journal/terminal_refill.h"
+#include "gui/common/change_wording.h"
 #include "gui/sync/refill_wording.h"
-#include "gui/sync/sync_wording.h"
 #include "gui/theme/style_sheets.h"
 #include "gui/theme/theme.h"
 

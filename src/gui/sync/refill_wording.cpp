@@ -1,6 +1,7 @@
 #include "gui/sync/refill_wording.h"
 
-#include "gui/sync/sync_wording.h"
+#include "gui/common/answer_wording.h"
+#include "gui/common/change_wording.h"
 
 namespace zemtal {
 
@@ -19,17 +20,10 @@ QString timeLeftText(std::chrono::seconds left) {
     return QStringLiteral("quedan unas %1 h %2 min").arg(minutes / 60).arg(minutes % 60);
 }
 
-// "el validador respondió con el estado 500 (Terminal did not answer)".
 QString failureReason(const RefillReport &report) {
-    if (report.status == 0 && !report.message.isEmpty())
-        return report.message;
-    if (report.status == 0)
-        return report.timedOut ? QStringLiteral("el validador no respondió a tiempo")
-                               : QStringLiteral("el validador no respondió");
-    QString reason = QStringLiteral("el validador respondió con el estado %1").arg(report.status);
-    if (!report.message.isEmpty())
-        reason += QStringLiteral(" (%1)").arg(report.message);
-    return reason;
+    if (report.brokeOff)
+        return QStringLiteral("se interrumpió por un error inesperado");
+    return describeValidatorAnswer(report.answer, Asked::Terminal);
 }
 
 } // namespace
@@ -101,8 +95,11 @@ QString refillReportLine(const RefillReport &report) {
         QString where = QStringLiteral("%1 de %2").arg(report.sent + 1).arg(report.total);
         if (report.stoppedAt)
             where += QStringLiteral(", %1 (%2)").arg(report.stoppedAt->name, report.stoppedAt->id);
-        return QStringLiteral("La recarga del dispositivo %1 se detuvo en el cliente %2: %3. ")
-                   .arg(terminal, where, failureReason(report)) +
+        return QStringLiteral(
+                   "La recarga del dispositivo %1 se detuvo en el cliente %2: %3. Los "
+                   "%4 clientes restantes todavía no pueden entrar por ese dispositivo. ")
+                   .arg(terminal, where, failureReason(report))
+                   .arg(report.total - report.sent) +
                howToContinue;
     }
     case Outcome::PositionLost:

@@ -40,16 +40,6 @@ QLabel *textLabel(const QString &objectName, const QFont &font, const QColor &co
     return label;
 }
 
-// "El dispositivo Entrada (127.0.0.11) rechazó el alta de Ana (7): Customer not found (estado
-// 404)."
-QString refusalLine(const SyncRefusal &refusal) {
-    const QString reason =
-        refusal.reason.isEmpty() ? QString() : QStringLiteral(": ") + refusal.reason;
-    return QStringLiteral("El dispositivo %1 rechazó %2%3 (estado %4).")
-        .arg(describeTerminal(refusal.terminal), describeSyncChange(refusal.change), reason,
-             QString::number(refusal.status));
-}
-
 } // namespace
 
 SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
@@ -210,7 +200,7 @@ void SyncDevicesScreen::showRefusals() {
         layout->setSpacing(10);
         auto *text = textLabel(QStringLiteral("refusalText"), theme::font(theme::TextSize::Large),
                                theme::danger, row);
-        text->setText(refusalLine(refusal));
+        text->setText(describeRefusal(refusal));
         layout->addWidget(text);
         auto *drop = new QPushButton(QStringLiteral("Descartar para este dispositivo"), row);
         drop->setObjectName(QStringLiteral("dropRefusalButton"));

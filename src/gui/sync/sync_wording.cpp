@@ -1,25 +1,17 @@
 #include "gui/sync/sync_wording.h"
 
-#include "gui/customers/customer_change.h"
+#include "gui/common/answer_wording.h"
 
 #include <QStringList>
 
 namespace zemtal {
-
-QString describeTerminal(const Device &terminal) {
-    return QStringLiteral("%1 (%2)").arg(terminal.name, terminal.ip);
-}
-
-QString describeSyncChange(const SyncRegister &change) {
-    return describeChange(change.action, change.userName, change.userId);
-}
 
 namespace {
 
 QString leftBehindReason(const LeftBehind &left) {
     switch (left.why) {
     case LeftBehind::Why::Refused:
-        return QStringLiteral("el validador respondió con el estado %1").arg(left.status);
+        return describeValidatorAnswer(left.answer, Asked::Terminal);
     case LeftBehind::Why::TerminalSilent:
         return QStringLiteral("el dispositivo no respondió a tiempo");
     case LeftBehind::Why::IdNotSendable:
@@ -28,7 +20,7 @@ QString leftBehindReason(const LeftBehind &left) {
     case LeftBehind::Why::ReceiptsNotKept:
         break;
     }
-    return QStringLiteral("el validador no respondió");
+    return describeValidatorAnswer(left.answer, Asked::Validator);
 }
 
 QString leftBehindLine(const LeftBehind &left) {
@@ -36,12 +28,18 @@ QString leftBehindLine(const LeftBehind &left) {
         return QStringLiteral("El dispositivo %1 recibió %2, pero no se pudo anotar en los "
                               "pendientes.")
             .arg(describeTerminal(left.terminal), describeSyncChange(left.missing));
-    return QStringLiteral("No se pudo enviar %1 al dispositivo %2: %3.")
+    return QStringLiteral("No se pudo enviar %1 al dispositivo %2: %3. %4.")
         .arg(describeSyncChange(left.missing), describeTerminal(left.terminal),
-             leftBehindReason(left));
+             leftBehindReason(left), doorMeaning(left.missing));
 }
 
 } // namespace
+
+QString describeRefusal(const SyncRefusal &refusal) {
+    return QStringLiteral("El dispositivo %1 no aceptó %2: %3. %4.")
+        .arg(describeTerminal(refusal.terminal), describeSyncChange(refusal.change),
+             describeValidatorAnswer(refusal.answer, Asked::Terminal), doorMeaning(refusal.change));
+}
 
 QString describeSyncRunUndone(const SyncRunReport &report) {
     if (report.unexpectedError)

@@ -1,21 +1,18 @@
 #pragma once
 
-// How the synchronisation's texts name a terminal and a journal's change, and what a run
-// left undone.
+// What a synchronisation run left undone, as the synchronisation page says it.
 
-#include "core/devices/device.h"
-#include "core/journal/sync_register.h"
 #include "core/journal/sync_run.h"
+#include "gui/common/change_wording.h"
 
 #include <QString>
 
 namespace zemtal {
 
-// "Entrada (127.0.0.11)".
-QString describeTerminal(const Device &terminal);
-
-// "el alta de Ana (7)" or "la baja de Ana (7)".
-QString describeSyncChange(const SyncRegister &change);
+// A change a terminal refused: "El dispositivo Entrada (127.0.0.11) no aceptó el alta de Ana
+// (7): el validador no conoce ese dispositivo (estado 404); … Ana todavía no puede entrar por
+// ese dispositivo."
+QString describeRefusal(const SyncRefusal &refusal);
 
 // What a run left undone, for the staff, a line each: every terminal left behind other than by
 // a refusal, then the journal or terminal list that let it down; empty when nothing was.

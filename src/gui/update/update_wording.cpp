@@ -2,7 +2,7 @@
 
 #include "core/platform/platform.h"
 #include "core/update/validator_update.h"
-#include "gui/home/server_utils.h"
+#include "gui/common/server_utils.h"
 #include "gui/shell/toast.h"
 
 namespace zemtal {

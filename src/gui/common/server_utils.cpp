@@ -1,4 +1,4 @@
-#include "gui/home/server_utils.h"
+#include "gui/common/server_utils.h"
 
 #include "gui/shell/toast.h"
 
