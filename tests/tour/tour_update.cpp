@@ -1,7 +1,8 @@
-// The update page at rest, and while a download is on its way.
+// The update page at rest, while a download is on its way, and after a failure.
 #include "tour.h"
 
 #include "core/update/update_progress.h"
+#include "core/validator/validator_life.h"
 #include "gui/shell/main_screen.h"
 #include "gui/shell/my_app.h"
 
@@ -21,6 +22,14 @@ QCoro::Task<> update(Camera &camera, const test::TestHome &) {
     co_await camera.snap(&window, QStringLiteral("61-update-downloading"));
     progress.running.set(false);
     progress.setShare(0.0);
+
+    // The update server could not be reached; the validator it would have replaced runs on.
+    ValidatorLife::instance().enter(ValidatorState::Running);
+    progress.setLastFailure(UpdateReport{UpdateOutcome::Failed, UpdateStep::FetchSignature,
+                                         DownloadFailure{DownloadFailure::Kind::Unreachable}});
+    co_await camera.snap(&window, QStringLiteral("62-update-failed"));
+    progress.setLastFailure(std::nullopt);
+    ValidatorLife::instance().enter(ValidatorState::Stopped);
 }
 
 const Registration registration{"60-update", &update};

@@ -12,7 +12,11 @@
 using namespace zemtal;
 using namespace zemtal::test;
 
+Q_DECLARE_METATYPE(zemtal::DownloadFailure::Kind)
+
 namespace {
+
+using Kind = DownloadFailure::Kind;
 
 struct Progress {
     QList<qint64> received;
@@ -52,14 +56,14 @@ private slots:
         stale.close();
 
         Progress progress;
-        const bool ok = QCoro::waitFor(downloadToFile(server.url(buildPath), target(),
-                                                      UpdateServer::trustingConfiguration(),
-                                                      [&](qint64 received, qint64 total) {
-                                                          progress.received.append(received);
-                                                          progress.totals.append(total);
-                                                      }));
+        const DownloadResult failure = QCoro::waitFor(
+            downloadToFile(server.url(buildPath), target(), UpdateServer::trustingConfiguration(),
+                           [&](qint64 received, qint64 total) {
+                               progress.received.append(received);
+                               progress.totals.append(total);
+                           }));
 
-        QVERIFY(ok);
+        QVERIFY(!failure);
         QFile file(target());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == build);
@@ -73,15 +77,19 @@ private slots:
 
     void failsAndLeavesNoFile_data() {
         QTest::addColumn<QString>("situation");
-        QTest::newRow("not found") << QStringLiteral("404");
-        QTest::newRow("connection refused") << QStringLiteral("refused");
-        QTest::newRow("transfer cut midway") << QStringLiteral("cut");
-        QTest::newRow("redirect to plain HTTP") << QStringLiteral("insecure redirect");
-        QTest::newRow("certificate not trusted") << QStringLiteral("untrusted");
-        QTest::newRow("plain HTTP address") << QStringLiteral("plain");
+        QTest::addColumn<Kind>("why");
+        QTest::newRow("not found") << QStringLiteral("404") << Kind::Status;
+        QTest::newRow("connection refused") << QStringLiteral("refused") << Kind::Unreachable;
+        QTest::newRow("transfer cut midway") << QStringLiteral("cut") << Kind::Cut;
+        QTest::newRow("redirect to plain HTTP")
+            << QStringLiteral("insecure redirect") << Kind::Insecure;
+        QTest::newRow("certificate not trusted")
+            << QStringLiteral("untrusted") << Kind::Unreachable;
+        QTest::newRow("plain HTTP address") << QStringLiteral("plain") << Kind::Insecure;
     }
     void failsAndLeavesNoFile() {
         QFETCH(QString, situation);
+        QFETCH(Kind, why);
         UpdateServer server;
         UpdateServer plainServer(UpdateServer::Transport::PlainHttp);
         const QByteArray build = randomBytes(512 * 1024);
@@ -102,10 +110,13 @@ private slots:
             url = plainServer.url(buildPath);
 
         qint64 lastReceived = 0;
-        const bool ok = QCoro::waitFor(downloadToFile(
+        const DownloadResult failure = QCoro::waitFor(downloadToFile(
             url, target(), ssl, [&](qint64 received, qint64) { lastReceived = received; }));
 
-        QVERIFY(!ok);
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, why);
+        if (why == Kind::Status)
+            QCOMPARE(failure->status, 404);
         QVERIFY(!QFile::exists(target()));
         QVERIFY(plainServer.requests().isEmpty());
         if (situation == "404")
@@ -119,9 +130,9 @@ private slots:
         const QByteArray build = randomBytes(1000);
         server.answer(QStringLiteral("/old"), Answer::redirect(server.url(buildPath)));
         server.answer(buildPath, Answer::ok(build));
-        QVERIFY(QCoro::waitFor(downloadToFile(server.url(QStringLiteral("/old")), target(),
-                                              UpdateServer::trustingConfiguration(),
-                                              [](qint64, qint64) {})));
+        QVERIFY(!QCoro::waitFor(downloadToFile(server.url(QStringLiteral("/old")), target(),
+                                               UpdateServer::trustingConfiguration(),
+                                               [](qint64, qint64) {})));
         QFile file(target());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == build);
@@ -142,9 +153,11 @@ private slots:
         server.answer(buildPath, Answer::ok(body));
         const auto result = QCoro::waitFor(
             downloadSmall(server.url(buildPath), UpdateServer::trustingConfiguration(), 1024));
-        QCOMPARE(result.has_value(), accepted);
+        QCOMPARE(result.body.has_value(), accepted);
         if (accepted)
-            QVERIFY(*result == body);
+            QVERIFY(*result.body == body);
+        else
+            QCOMPARE(result.failure->kind, Kind::TooLarge);
     }
 };
 

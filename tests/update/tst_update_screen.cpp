@@ -89,6 +89,12 @@ class TestUpdateScreen : public QObject {
         QVERIFY(!updateProgress().running.value());
     }
 
+    // The failure the page keeps; empty when it shows none.
+    static QString failureShown(const UpdateScreen &screen) {
+        const auto *failure = screen.findChild<QLabel *>(QStringLiteral("updateFailure"));
+        return failure->isVisible() ? failure->text() : QString();
+    }
+
     void runUpdate(UpdateScreen &screen) {
         QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("updateButton")),
                           Qt::LeftButton);
@@ -166,6 +172,7 @@ private slots:
         // The overlay covered the installation and is gone again.
         QVERIFY(loading.contains({true}));
         verifyIdle(screen);
+        QCOMPARE(failureShown(screen), QString());
         QCOMPARE(screen.progress(), 1.0);
         QCOMPARE(screen.findChild<ProgressRing *>()->percentText(), QStringLiteral("100%"));
     }
@@ -195,29 +202,50 @@ private slots:
     void failedUpdateLeavesTheRunningValidatorUntouched_data() {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("reason"); // a console line that explains it; empty: not checked
-        QTest::newRow("build not found") << QStringLiteral("404") << QString();
-        QTest::newRow("connection refused") << QStringLiteral("refused") << QString();
-        QTest::newRow("transfer cut midway") << QStringLiteral("cut") << QString();
-        QTest::newRow("redirect to plain HTTP") << QStringLiteral("insecure redirect") << QString();
+        QTest::addColumn<QString>("shown");  // why, on the page
+        const QString badSignature = QStringLiteral("La firma no es válida: no se instaló nada");
+        const QString refusedRelease =
+            QStringLiteral("La versión ofrecida es anterior a la instalada, o no se pudo leer "
+                           "cuál está instalada (validatorRelease): no se instaló nada");
+        QTest::newRow("build not found")
+            << QStringLiteral("404") << QString()
+            << QStringLiteral("El servidor de actualizaciones no entregó la actualización "
+                              "(estado 404)");
+        QTest::newRow("connection refused")
+            << QStringLiteral("refused") << QString()
+            << QStringLiteral("No se pudo conectar con el servidor de actualizaciones");
+        QTest::newRow("transfer cut midway")
+            << QStringLiteral("cut") << QString()
+            << QStringLiteral("La descarga de la actualización se interrumpió antes de terminar");
+        QTest::newRow("redirect to plain HTTP")
+            << QStringLiteral("insecure redirect") << QString()
+            << QStringLiteral("El servidor de actualizaciones no ofreció una conexión segura "
+                              "(HTTPS): no se descargó nada");
         QTest::newRow("signature of another build")
-            << QStringLiteral("wrong signature") << QStringLiteral("does not match");
+            << QStringLiteral("wrong signature") << QStringLiteral("does not match")
+            << badSignature;
         QTest::newRow("signed with another key")
-            << QStringLiteral("other key") << QStringLiteral("does not match");
-        QTest::newRow("signature missing") << QStringLiteral("no signature") << QString();
-        QTest::newRow("signature malformed")
-            << QStringLiteral("malformed signature") << QStringLiteral("does not start");
+            << QStringLiteral("other key") << QStringLiteral("does not match") << badSignature;
+        QTest::newRow("signature missing")
+            << QStringLiteral("no signature") << QString()
+            << QStringLiteral("El servidor de actualizaciones no entregó la firma (estado 404)");
+        QTest::newRow("signature malformed") << QStringLiteral("malformed signature")
+                                             << QStringLiteral("does not start") << badSignature;
         QTest::newRow("signature in the format without a release")
-            << QStringLiteral("old format") << QStringLiteral("no release number");
+            << QStringLiteral("old format") << QStringLiteral("no release number") << badSignature;
         QTest::newRow("signed for the other platform")
-            << QStringLiteral("other platform") << QStringLiteral("does not match");
+            << QStringLiteral("other platform") << QStringLiteral("does not match") << badSignature;
         QTest::newRow("older release than the installed one")
-            << QStringLiteral("older") << QStringLiteral("release 4 has been installed");
+            << QStringLiteral("older") << QStringLiteral("release 4 has been installed")
+            << refusedRelease;
         QTest::newRow("record of the installed release damaged")
-            << QStringLiteral("damaged record") << QStringLiteral("does not hold a release");
+            << QStringLiteral("damaged record") << QStringLiteral("does not hold a release")
+            << refusedRelease;
     }
     void failedUpdateLeavesTheRunningValidatorUntouched() {
         QFETCH(QString, failure);
         QFETCH(QString, reason);
+        QFETCH(QString, shown);
         installAndStartValidator();
         ValidatorLife::instance().enter(ValidatorState::Running);
         QByteArray recordedRelease = "2\n";
@@ -280,6 +308,8 @@ private slots:
         QVERIFY(loading.isEmpty()); // nothing was stopped, so no overlay
         QVERIFY(plainServer.requests().isEmpty());
         verifyIdle(screen);
+        QCOMPARE(failureShown(screen),
+                 shown + QStringLiteral(".\nEl validador anterior sigue en marcha."));
     }
 
     // A validator the termination may not end (started by an administrator) keeps its
@@ -306,6 +336,9 @@ private slots:
         QVERIFY(!QFile::exists(workFile(QStringLiteral("serverBackup"))));
         QVERIFY(!QFile::exists(workFile(QStringLiteral("tmp"))));
         verifyIdle(screen);
+        QCOMPARE(failureShown(screen),
+                 QStringLiteral("No se pudo detener el validador: no se instaló nada.\nEl "
+                                "validador anterior sigue en marcha."));
     }
 
     void aBuildThatWontStartGivesWayToThePreviousOne_data() {
@@ -349,6 +382,9 @@ private slots:
         QVERIFY(validatorAnswers());
         QVERIFY(appState().isActive.value());
         verifyIdle(screen);
+        QCOMPARE(failureShown(screen),
+                 QStringLiteral("La versión nueva del validador no se inició: se restauró la "
+                                "anterior.\nEl validador anterior sigue en marcha."));
     }
 
     void pageShownAnewFollowsTheUpdateStillRunning() {
@@ -381,6 +417,39 @@ private slots:
         QCOMPARE(toasts->entries(), successfulUpdate);
         QTRY_VERIFY(!page->isDownloading());
         verifyIdle(*page);
+        QCOMPARE(failureShown(*page), QString());
+    }
+
+    // The reason stays for a page shown anew, follows the validator's state, and goes when the
+    // next try begins.
+    void failureStaysOnThePageUntilTheNextTry() {
+        publishStandIn();
+        server->answer(platform::updateDownloadPath(), Answer::error(404));
+        const QString why = QStringLiteral("El servidor de actualizaciones no entregó la "
+                                           "actualización (estado 404).\n");
+        auto screen = std::make_unique<UpdateScreen>(server->source(maker->publicKeyHex()));
+        screen->show();
+        runUpdate(*screen);
+        QCOMPARE(failureShown(*screen), why + QStringLiteral("El validador no está en marcha."));
+
+        screen = std::make_unique<UpdateScreen>(server->source(maker->publicKeyHex()));
+        screen->show();
+        QCOMPARE(failureShown(*screen), why + QStringLiteral("El validador no está en marcha."));
+        ValidatorLife::instance().enter(ValidatorState::Running);
+        QCOMPARE(failureShown(*screen),
+                 why + QStringLiteral("El validador anterior sigue en marcha."));
+        ValidatorLife::instance().enter(ValidatorState::Stopped);
+
+        QStringList shownWhileTrying;
+        connect(&updateProgress().running, &ObservableFlag::changed, screen.get(),
+                [&](bool running) {
+                    if (running)
+                        shownWhileTrying.append(failureShown(*screen));
+                });
+        toasts->clear();
+        runUpdate(*screen);
+        QCOMPARE(shownWhileTrying, QStringList{QString()});
+        QCOMPARE(failureShown(*screen), why + QStringLiteral("El validador no está en marcha."));
     }
 
     void secondUpdateWaitsForTheFirst() {

@@ -9,6 +9,13 @@ void UpdateProgress::setShare(double share) {
     emit shareChanged(share);
 }
 
+void UpdateProgress::setLastFailure(std::optional<UpdateReport> failure) {
+    if (!failure && !_lastFailure)
+        return;
+    _lastFailure = std::move(failure);
+    emit lastFailureChanged();
+}
+
 UpdateProgress &updateProgress() {
     static UpdateProgress progress;
     return progress;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/support/observable_flag.h"
+#include "core/update/update_report.h"
 
 #include <QObject>
+
+#include <optional>
 
 namespace zemtal {
 
@@ -18,11 +21,17 @@ public:
     double share() const { return _share; }
     void setShare(double share);
 
+    // What the last update came to when it did not install, kept until the next one begins.
+    const std::optional<UpdateReport> &lastFailure() const { return _lastFailure; }
+    void setLastFailure(std::optional<UpdateReport> failure);
+
 signals:
     void shareChanged(double share);
+    void lastFailureChanged();
 
 private:
     double _share = 0.0;
+    std::optional<UpdateReport> _lastFailure;
 };
 
 // The one instance, created on first use. Use only on the UI thread.

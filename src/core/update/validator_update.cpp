@@ -46,6 +46,8 @@ public:
 
     // The first step that failed.
     std::optional<UpdateStep> failedAt() const { return _failedAt; }
+    // Why the last download failed, if it did.
+    DownloadResult download() const { return _download; }
 
     QCoro::Task<UpdateOutcome> downloadAndInstall(UpdateSource source);
 
@@ -86,6 +88,7 @@ private:
     UpdateStep _step = UpdateStep::FetchSignature;
     bool _underWay = false;
     std::optional<UpdateStep> _failedAt;
+    DownloadResult _download;
 };
 
 // The build fetched into `downloaded`, checked and its release recorded; false, with the
@@ -96,19 +99,21 @@ QCoro::Task<bool> UpdateRun::download(UpdateSource source, QString downloaded,
     // fetching the build.
     begin(UpdateStep::FetchSignature);
     const QUrl signatureUrl = source.signatureUrl();
-    const auto signatureText = co_await downloadSmall(signatureUrl, source.ssl, maxSignatureBytes);
+    const SmallDownload signatureText =
+        co_await downloadSmall(signatureUrl, source.ssl, maxSignatureBytes);
+    _download = signatureText.failure;
     std::optional<ReleaseSignature> signature;
-    if (signatureText)
-        signature = decodeSignatureFile(*signatureText, signatureUrl.toString());
+    if (signatureText.body)
+        signature = decodeSignatureFile(*signatureText.body, signatureUrl.toString());
     if (!end(signature.has_value()))
         co_return false;
     begin(UpdateStep::CheckRelease);
     if (!end(mayInstallRelease(releaseRecord, signature->release)))
         co_return false;
     begin(UpdateStep::Download);
-    const bool fetched =
+    _download =
         co_await downloadToFile(source.buildUrl, downloaded, source.ssl, showDownloadProgress);
-    if (!end(fetched))
+    if (!end(!_download))
         co_return false;
     begin(UpdateStep::VerifySignature);
     const bool verified =
@@ -213,6 +218,7 @@ QCoro::Task<UpdateReport> updateValidator(UpdateSource source, UpdateObserver ob
     const auto pass = co_await updateGate().enter();
     UpdateProgress &progress = updateProgress();
     progress.setShare(0.0);
+    progress.setLastFailure(std::nullopt);
     progress.running.set(true);
     UpdateRun run(std::move(observer));
     UpdateOutcome outcome = UpdateOutcome::Failed;
@@ -222,8 +228,11 @@ QCoro::Task<UpdateReport> updateValidator(UpdateSource source, UpdateObserver ob
         reportFailure(QStringLiteral("Error updating the validator"), {currentExceptionText()});
         run.failStepUnderWay();
     }
+    const UpdateReport report{outcome, run.failedAt(), run.download()};
+    if (outcome != UpdateOutcome::Installed)
+        progress.setLastFailure(report);
     progress.running.set(false);
-    co_return UpdateReport{outcome, run.failedAt()};
+    co_return report;
 }
 
 } // namespace zemtal

@@ -3,29 +3,15 @@
 // The whole validator update: download, signature check, backup, install and restart. It
 // tells each step as it begins and ends, and gives its outcome; the page words them.
 
+#include "core/update/update_report.h"
 #include "core/update/update_source.h"
 #include "core/validator/validator_control.h"
 
 #include <QCoroTask>
 
 #include <functional>
-#include <optional>
 
 namespace zemtal {
-
-// The steps of an update, in the order they run.
-enum class UpdateStep {
-    FetchSignature,  // the .sig beside the build, fetched and read
-    CheckRelease,    // its release is not lower than the one recorded in "validatorRelease"
-    Download,        // the build, into "tmp"
-    VerifySignature, // the download is what the .sig signed
-    RecordRelease,   // its release, recorded in "validatorRelease"
-    Stop,            // no validator process remains (fails when one outlives its termination)
-    Replace,         // the previous build kept as "serverBackup", the download in its place
-    Start,           // the new build answers
-    PutBackPrevious, // after the new build failed to start: "serverBackup" in its place again
-    StartPrevious,   // the previous build answers again
-};
 
 enum class UpdateStepStage { Begun, Passed, Failed };
 
@@ -39,19 +25,6 @@ struct UpdateStepEvent {
 
 // Told every step's beginning and end, as they happen.
 using UpdateObserver = std::function<void(const UpdateStepEvent &event)>;
-
-enum class UpdateOutcome {
-    Installed,
-    Failed,             // nothing changed, or nothing to go back to
-    PreviousRestored,   // the new build did not start; the previous one runs again
-    PreviousNotRestored // neither did the previous one
-};
-
-struct UpdateReport {
-    UpdateOutcome outcome = UpdateOutcome::Failed;
-    // The first step that failed; nothing when installed.
-    std::optional<UpdateStep> failedAt;
-};
 
 // Downloads the build from `source` into "tmp", checks that its signature holds for this
 // platform and for the release its .sig names, refuses a release lower than the highest one

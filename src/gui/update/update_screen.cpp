@@ -1,6 +1,7 @@
 #include "gui/update/update_screen.h"
 
 #include "core/update/update_progress.h"
+#include "core/validator/validator_life.h"
 #include "gui/kit/progress_ring.h"
 #include "gui/theme/style_sheets.h"
 #include "gui/theme/theme.h"
@@ -20,7 +21,8 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
     , _source(std::move(source))
     , _ring(new ProgressRing(150, 10, this))
     , _label(new QLabel(QStringLiteral("Descargando actualización"), this))
-    , _button(new QPushButton(QStringLiteral("Actualizar validador"), this)) {
+    , _button(new QPushButton(QStringLiteral("Actualizar validador"), this))
+    , _failure(theme::label(QString(), theme::font(theme::TextSize::Large), theme::danger, this)) {
     setObjectName(QStringLiteral("updateScreen"));
     theme::fillBackground(this, theme::page);
 
@@ -36,6 +38,10 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
                                                  .verticalPadding = 20,
                                                  .sidePadding = 20,
                                                  .disabledFill = theme::dim}));
+    _failure->setObjectName(QStringLiteral("updateFailure"));
+    _failure->setAlignment(Qt::AlignCenter);
+    _failure->setWordWrap(true);
+    _failure->setMaximumWidth(600);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -46,6 +52,8 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
     column->addWidget(_label, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(_button, 0, Qt::AlignHCenter);
+    column->addSpacing(20);
+    column->addWidget(_failure, 0, Qt::AlignHCenter);
     column->addStretch();
 
     connect(_button, &QPushButton::clicked, this, [this] { downloadFile(); });
@@ -53,9 +61,13 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
     UpdateProgress &update = updateProgress();
     connect(&update, &UpdateProgress::shareChanged, _ring, &ProgressRing::setValue);
     connect(&update.running, &ObservableFlag::changed, this, &UpdateScreen::showDownloading);
+    connect(&update, &UpdateProgress::lastFailureChanged, this, &UpdateScreen::showLastFailure);
+    connect(&ValidatorLife::instance(), &ValidatorLife::stateChanged, this,
+            &UpdateScreen::showLastFailure);
     if (update.running.value())
         _ring->setValue(update.share());
     showDownloading(update.running.value());
+    showLastFailure();
 }
 
 QCoro::Task<> UpdateScreen::downloadFile() {
@@ -75,6 +87,15 @@ void UpdateScreen::showDownloading(bool downloading) {
     // Hidden in the page's colour, not by visibility, so that the layout keeps its place.
     theme::setTextColour(_label, downloading ? theme::text : theme::page);
     _button->setEnabled(!downloading);
+}
+
+void UpdateScreen::showLastFailure() {
+    const std::optional<UpdateReport> &failure = updateProgress().lastFailure();
+    _failure->setVisible(failure.has_value());
+    if (!failure)
+        return;
+    _failure->setText(updateFailureLine(*failure) + QStringLiteral(".\n") +
+                      validatorAfterFailureLine(*failure, ValidatorLife::instance().state()));
 }
 
 } // namespace zemtal

@@ -30,11 +30,14 @@ public:
 
 private:
     void showDownloading(bool downloading);
+    // The last update's failure, and whether a validator runs now, until the next try.
+    void showLastFailure();
 
     UpdateSource _source;
     ProgressRing *_ring;
     QLabel *_label;
     QPushButton *_button;
+    QLabel *_failure;
 };
 
 } // namespace zemtal
