@@ -38,10 +38,10 @@ private slots:
             << ValidatorAnswer{Kind::TimedOut} << Asked::Terminal
             << QStringLiteral("el validador no respondió a tiempo; el dispositivo puede estar "
                               "apagado o sin red");
-        QTest::newRow("connection cut") << ValidatorAnswer{Kind::ConnectionFailed}
-                                        << Asked::Validator
-                                        << QStringLiteral("el validador no respondió: se cortó "
-                                                          "la conexión");
+        QTest::newRow("connection cut")
+            << ValidatorAnswer{Kind::ConnectionFailed} << Asked::Validator
+            << QStringLiteral("el validador no respondió: se cortó "
+                              "la conexión");
         QTest::newRow("customer not found on a terminal")
             << answered(404, Message::CustomerNotFound, "Customer not found") << Asked::Terminal
             << QStringLiteral("el dispositivo no tiene a ese cliente (estado 404)");

@@ -3,6 +3,7 @@
 // input leaves untouched, customers deleted during a refill, and the page's button, confirmation,
 // progress and cancel.
 #include "core/customers/customer_changes.h"
+#include "core/customers/unsettled_changes.h"
 #include "core/journal/refill_position.h"
 #include "core/journal/sync_run.h"
 #include "core/journal/sync_service.h"
@@ -144,6 +145,8 @@ private slots:
     void aCustomerDeletedDuringTheRefillDoesNotStayOnTheTerminal();
     void aSynchronisationRunNeverSendsAmidTheRefillsRequests();
     void thePageConfirmsShowsProgressAndCancels();
+    void aRefillsResultGoesOnceTheListOrTheTerminalHasChanged_data();
+    void aRefillsResultGoesOnceTheListOrTheTerminalHasChanged();
 };
 
 void TestTerminalRefill::fillsTheTerminalWithEveryCustomerInIdOrder() {
@@ -461,6 +464,53 @@ void TestTerminalRefill::thePageConfirmsShowsProgressAndCancels() {
     later.show();
     auto *laterLine = later.findChild<QLabel *>(QStringLiteral("refillLine"));
     QVERIFY(laterLine->text().startsWith(QStringLiteral("Recarga del dispositivo Salida")));
+}
+
+void TestTerminalRefill::aRefillsResultGoesOnceTheListOrTheTerminalHasChanged_data() {
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("nothing") << QStringLiteral("nothing") << true;
+    QTest::newRow("a run with nothing to deliver") << QStringLiteral("empty run") << true;
+    QTest::newRow("a customer change made") << QStringLiteral("change") << false;
+    QTest::newRow("a run that delivered changes") << QStringLiteral("run") << false;
+}
+
+void TestTerminalRefill::aRefillsResultGoesOnceTheListOrTheTerminalHasChanged() {
+    QFETCH(QString, since);
+    QFETCH(bool, stays);
+    test::TestHome home;
+    configureTwoTerminals(home);
+    giveTheStandIn(home, customers(3));
+    SimulatedValidator validator;
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    QCOMPARE(refill(entrada).outcome, RefillReport::Outcome::Completed);
+    SyncDevicesScreen page;
+    page.show();
+    auto *line = page.findChild<QLabel *>(QStringLiteral("refillLine"));
+    const QString completed = QStringLiteral("Recarga completada: el dispositivo Entrada "
+                                             "(127.0.0.11) tiene los 3 clientes del validador.");
+    QCOMPARE(line->text(), completed);
+
+    if (since == QLatin1String("change"))
+        emit UnsettledChanges::instance().changeMade(QStringLiteral("4"));
+    if (since == QLatin1String("run"))
+        home.writeWorkFile(
+            QStringLiteral("hikvision/sync.json"),
+            R"([{"action":"Add","syncedDevices":[],"userId":"4","userName":"Eva"}])");
+    if (since.endsWith(QLatin1String("run"))) {
+        auto &run = SyncRun::instance();
+        run.setPauseBeforeFirstRequest(std::chrono::milliseconds(0));
+        QVERIFY(run.start());
+        QTRY_VERIFY_WITH_TIMEOUT(!run.running(), refillTimeoutMs);
+        run.setPauseBeforeFirstRequest(std::chrono::seconds(2));
+    }
+
+    QCOMPARE(line->text(), stays ? completed : QString());
+    QCOMPARE(line->isVisible(), stays);
+    // A page opened afresh knows it too.
+    SyncDevicesScreen later;
+    QCOMPARE(later.findChild<QLabel *>(QStringLiteral("refillLine"))->text(),
+             stays ? completed : QString());
 }
 
 ZEMTAL_TEST_MAIN(TestTerminalRefill)

@@ -4,6 +4,7 @@
 #include "core/customers/unsettled_changes.h"
 #include "core/devices/devices_service.h"
 #include "core/journal/refill_position.h"
+#include "core/journal/sync_run.h"
 #include "core/journal/sync_service.h"
 #include "core/journal/terminal_requests_gate.h"
 #include "core/support/console_report.h"
@@ -54,7 +55,21 @@ TerminalRefill::TerminalRefill() {
             [this](const QString &userId) {
                 if (_running)
                     _changedMeanwhile.insert(userId);
+                else
+                    forgetLastReport(); // the list it sent is no longer the validator's
             });
+    // A run with changes to deliver has changed the terminal since, or failed for it anew.
+    connect(&SyncRun::instance(), &SyncRun::finished, this, [this](const SyncRunReport &report) {
+        if (!report.registers.isEmpty())
+            forgetLastReport();
+    });
+}
+
+void TerminalRefill::forgetLastReport() {
+    if (_running || !_lastReport)
+        return;
+    _lastReport.reset();
+    emit lastReportForgotten();
 }
 
 QCoro::Task<TerminalRefill::Prepared> TerminalRefill::prepare(Device asked) {

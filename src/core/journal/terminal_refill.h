@@ -80,7 +80,8 @@ public:
 
     bool running() const { return _running; }
     const RefillProgress &progress() const { return _progress; }
-    // What the last refill came to; none before the first ends.
+    // What the last refill came to; none before the first ends, and none once the customer list
+    // or the terminal has changed since (a change made, a run with changes to deliver).
     const std::optional<RefillReport> &lastReport() const { return _lastReport; }
 
     // Reads the configuration, the customer list and the stored position: what refilling the
@@ -102,6 +103,8 @@ signals:
     void runningChanged(bool running);
     void progressChanged();
     void finished(const zemtal::RefillReport &report);
+    // The last report no longer holds, and is gone.
+    void lastReportForgotten();
 
 private:
     struct Prepared;
@@ -111,6 +114,7 @@ private:
     QCoro::Task<> run(Device asked);
     QCoro::Task<RefillReport> refill(Device asked);
     void setProgress(RefillProgress progress, bool now);
+    void forgetLastReport();
 
     bool _running = false;
     bool _cancelled = false;

@@ -41,9 +41,8 @@ RefillStatus::RefillStatus(QWidget *parent)
     connect(_cancel, &QPushButton::clicked, &refill, &TerminalRefill::cancel);
     connect(&refill, &TerminalRefill::progressChanged, this, &RefillStatus::showCurrent);
     connect(&refill, &TerminalRefill::runningChanged, this, &RefillStatus::showCurrent);
+    connect(&refill, &TerminalRefill::lastReportForgotten, this, &RefillStatus::showCurrent);
     showCurrent();
-    if (!refill.running() && !refill.lastReport())
-        showStored();
 }
 
 void RefillStatus::showPreparing(const Device &terminal) {
@@ -74,6 +73,8 @@ void RefillStatus::showCurrent() {
     const auto &report = refill.lastReport();
     if (!report) {
         showLine(QString(), false);
+        // What a refill cut short left stored still holds.
+        showStored();
         return;
     }
     const bool failed = report->outcome != RefillReport::Outcome::Completed &&
@@ -84,7 +85,8 @@ void RefillStatus::showCurrent() {
 QCoro::Task<> RefillStatus::showStored() {
     QPointer guard(this);
     const std::optional<RefillPosition> stored = co_await readRefillPosition();
-    if (!guard || !stored || TerminalRefill::instance().running())
+    // A line shown meanwhile is newer.
+    if (!guard || !stored || TerminalRefill::instance().running() || !_line->text().isEmpty())
         co_return;
     showLine(unfinishedRefillLine(*stored), false);
 }

@@ -11,8 +11,8 @@ class QPushButton;
 namespace zemtal {
 
 // The synchronisation page's lines about refilling a terminal: the refill going on, with its
-// progress and "Cancelar recarga"; else what the last one came to; else an unfinished refill
-// found stored. The page asks it to word a refill that could not start.
+// progress and "Cancelar recarga"; else what the last one came to, while it holds; else an
+// unfinished refill found stored. The page asks it to word a refill that could not start.
 class RefillStatus : public QWidget {
     Q_OBJECT
 public:
