@@ -42,12 +42,13 @@ private slots:
             << ValidatorAnswer{Kind::ConnectionFailed} << Asked::Validator
             << QStringLiteral("el validador no respondió: se cortó "
                               "la conexión");
-        QTest::newRow("customer not found on a terminal")
+        QTest::newRow("customer not found")
             << answered(404, Message::CustomerNotFound, "Customer not found") << Asked::Terminal
-            << QStringLiteral("el dispositivo no tiene a ese cliente (estado 404)");
-        QTest::newRow("customer not found by the validator")
-            << answered(404, Message::CustomerNotFound, "Customer not found") << Asked::Validator
-            << QStringLiteral("el validador no tiene a ese cliente (estado 404)");
+            << QStringLiteral("el validador no encuentra a ese cliente (estado 404)");
+        QTest::newRow("customer already exists on a terminal")
+            << answered(400, Message::CustomerAlreadyExists, "Customer already exists")
+            << Asked::Terminal
+            << QStringLiteral("el dispositivo ya tiene un cliente con ese ID (estado 400)");
         QTest::newRow("customer already exists")
             << answered(400, Message::CustomerAlreadyExists, "Customer already exists")
             << Asked::Validator

@@ -803,7 +803,7 @@ void TestSyncRun::aRefusedChangeIsDroppedForItsTerminalAlone() {
     runFromPage(page);
 
     const QString refused = QStringLiteral("El dispositivo %1 no aceptó el alta de Ana (7): el "
-                                           "dispositivo no tiene a ese cliente (estado 404). Ana "
+                                           "validador no encuentra a ese cliente (estado 404). Ana "
                                            "todavía no puede entrar por ese dispositivo.");
     const QString salida = refused.arg(QStringLiteral("Salida (127.0.0.12)"));
     const QString piscina = refused.arg(QStringLiteral("Piscina (127.0.0.13)"));

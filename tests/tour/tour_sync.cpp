@@ -1,7 +1,8 @@
 // The synchronisation page: loading, nothing pending, pending, a run going on with its
 // progress, the line left by a run that stopped on an error, changes refused by the
 // terminals with the confirmation that drops one, changes awaiting confirmation, and a
-// terminal's refill: its confirmation, its progress and what a cancel leaves.
+// terminal's refill: its confirmation, its progress, what a cancel leaves and what a terminal
+// that fails leaves.
 #include "tour.h"
 
 #include "core/journal/sync_run.h"
@@ -130,7 +131,33 @@ QCoro::Task<> refill(Camera &camera, const test::TestHome &home) {
     co_await camera.snap(&window, QStringLiteral("58-sync-refill-cancelled"));
 }
 
+// A refill of a terminal whose additions the validator answers with 500.
+QCoro::Task<> failedRefill(Camera &camera, const test::TestHome &home) {
+    home.writeWorkFile(QStringLiteral("config.json"),
+                       R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.11","name":"Entrada"},)"
+                       R"({"id":2,"ip":"127.0.0.12","name":"Salida"}],"doors":[]})");
+    home.writeWorkFile(QStringLiteral("validator-sim/customers.json"),
+                       R"([{"id":"1","name":"Ana Pérez"},{"id":"2","name":"Luis Gómez"}])");
+    test::SimulatedValidator validator({QStringLiteral("--failing-terminal"), QStringLiteral("2")});
+    MyApp window;
+    co_await open(window);
+    window.mainScreen()->onItemSelected(Page::Sync);
+    const auto refillButton = [&window] {
+        return window.findChild<QPushButton *>(QStringLiteral("refillButton:127.0.0.12"));
+    };
+    co_await until([&refillButton] { return refillButton() != nullptr; }, "the terminals' buttons");
+    refillButton()->click();
+    co_await until([] { return QApplication::activeModalWidget() != nullptr; }, "the confirmation");
+    QApplication::activeModalWidget()
+        ->findChild<QPushButton *>(QStringLiteral("confirmRefillButton"))
+        ->click();
+    auto &refill = TerminalRefill::instance();
+    co_await until([&refill] { return !refill.running() && refill.lastReport(); }, "the failure");
+    co_await camera.snap(&window, QStringLiteral("59-sync-refill-failed"));
+}
+
 const Registration registration{"50-sync", &sync};
+const Registration failedRefillRegistration{"59-sync-refill-failed", &failedRefill};
 const Registration refillRegistration{"58-sync-refill", &refill};
 const Registration refusalsRegistration{"56-sync-refusals", &refusals};
 

@@ -36,7 +36,8 @@ QString answeredClause(const ValidatorAnswer &answer, Asked asked) {
     const QString status = QStringLiteral(" (estado %1)").arg(answer.status);
     switch (answer.message) {
     case ValidatorAnswer::Message::CustomerNotFound:
-        return holder(asked) + QStringLiteral(" no tiene a ese cliente") + status;
+        // For a terminal the validator may mean its own list or the terminal's: it answered.
+        return QStringLiteral("el validador no encuentra a ese cliente") + status;
     case ValidatorAnswer::Message::CustomerAlreadyExists:
         return holder(asked) + QStringLiteral(" ya tiene un cliente con ese ID") + status;
     case ValidatorAnswer::Message::TerminalNotFound:

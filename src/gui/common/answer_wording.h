@@ -15,7 +15,7 @@ namespace zemtal {
 enum class Asked { Validator, Terminal };
 
 // Why a request did not do what it asked, as a clause: "el validador no está en marcha (no
-// acepta conexiones)", "el dispositivo no tiene a ese cliente (estado 404)", "el validador tuvo
+// acepta conexiones)", "el validador no encuentra a ese cliente (estado 404)", "el validador tuvo
 // un error (estado 500) y dijo: «Terminal did not answer»".
 QString describeValidatorAnswer(const ValidatorAnswer &answer, Asked asked);
 

@@ -41,7 +41,6 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
     _failure->setObjectName(QStringLiteral("updateFailure"));
     _failure->setAlignment(Qt::AlignCenter);
     _failure->setWordWrap(true);
-    _failure->setMaximumWidth(600);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -53,7 +52,8 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
     column->addSpacing(12);
     column->addWidget(_button, 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    column->addWidget(_failure, 0, Qt::AlignHCenter);
+    // The page's whole width, so that a wrapped reason gets the height it needs.
+    column->addWidget(_failure);
     column->addStretch();
 
     connect(_button, &QPushButton::clicked, this, [this] { downloadFile(); });
