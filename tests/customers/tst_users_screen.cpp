@@ -242,8 +242,15 @@ void TestUsersScreen::deletion() {
     QTRY_VERIFY(!QApplication::activeModalWidget());
 
     if (sent) {
-        const auto toast = deleted ? test::ordinary(QStringLiteral("Cliente eliminado"))
-                                   : test::error(QStringLiteral("No se pudo eliminar el cliente"));
+        // The validator's refusal, in the staff's words.
+        const QString refusal = status >= 500 ? QStringLiteral("tuvo un error")
+                                              : QStringLiteral("rechazó la solicitud");
+        const auto toast =
+            deleted ? test::ordinary(QStringLiteral("Cliente eliminado"))
+                    : test::error(QStringLiteral("No se pudo eliminar el cliente: el validador "
+                                                 "%1 (estado %2) y dijo: «done»")
+                                      .arg(refusal)
+                                      .arg(status));
         QTRY_COMPARE(_toasts->entries(), QList<test::ToastRecorder::Entry>{toast});
     }
     QTRY_COMPARE(shownIds(*page), shownAfter);

@@ -73,7 +73,7 @@ QCoro::Task<CustomerChange> conclude(UnsettledChange change, CustomerOutcome out
     // The id was free just before it was sent: someone else took it meanwhile.
     if (outcome.result == CustomerOutcome::Result::AlreadyExists)
         co_return CustomerChange{Result::AlreadyExists, {}, {}};
-    co_return CustomerChange{Result::Failed, outcome.reason, {}};
+    co_return CustomerChange{Result::Failed, outcome.reason, {}, outcome.answer};
 }
 
 UnsettledChange writtenNow(SyncAction action, const User &user) {

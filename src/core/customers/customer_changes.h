@@ -8,6 +8,7 @@
 
 #include "core/customers/user.h"
 #include "core/support/write_failure.h"
+#include "core/validator/validator_answer.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -32,8 +33,9 @@ struct CustomerChange {
         NotJournalled,
     };
     Result result = Result::Failed;
-    QString reason;                      // when it failed: why, for the console
-    std::optional<WriteFailure> failure; // what could not be written, and where
+    QString reason;                             // when it failed: why, for the console
+    std::optional<WriteFailure> failure;        // what could not be written, and where
+    std::optional<ValidatorAnswer> answer = {}; // a refused deletion: what the validator said
 };
 
 // Creates the customer with the picture at `picturePath` and journals an "Add".

@@ -59,7 +59,8 @@ QCoro::Task<CustomerOutcome> requestCustomerDeletion(QString id) {
     if (!response.answered())
         co_return unanswered(response);
     if (response.status >= 400)
-        co_return CustomerOutcome{CustomerOutcome::Result::Failed, describeFailure(response)};
+        co_return CustomerOutcome{CustomerOutcome::Result::Failed, describeFailure(response), true,
+                                  ValidatorAnswer::of(response)};
     co_return CustomerOutcome{CustomerOutcome::Result::Done, {}};
 }
 

@@ -31,6 +31,8 @@ struct CustomerOutcome {
     // False when the request can't have reached the validator (never sent: an id that can't
     // be sent, a picture that can't be read): then nothing changed there.
     bool mayHaveReached = true;
+    // When the validator answered a deletion with a refusal: what it said.
+    std::optional<ValidatorAnswer> answer = {};
 };
 
 // Creates the customer with the picture read from `picturePath` (a regular file of at most

@@ -1,6 +1,7 @@
 #include "gui/customers/customer_change.h"
 
 #include "core/support/console_report.h"
+#include "gui/common/answer_wording.h"
 #include "gui/shell/toast.h"
 
 #include <QDir>
@@ -59,8 +60,13 @@ bool showChangeOutcome(QWidget *context, SyncAction action, const User &user,
             reportFailure(change.reason, {}); // the validator's message says it all
         else
             reportFailure(QStringLiteral("Error deleting customer: "), {change.reason});
-        showErrorToast(context, adding ? QStringLiteral("Ocurrió un error al agregar el cliente")
-                                       : QStringLiteral("No se pudo eliminar el cliente"));
+        if (adding)
+            showErrorToast(context, QStringLiteral("Ocurrió un error al agregar el cliente"));
+        else if (change.answer)
+            showErrorToast(context, QStringLiteral("No se pudo eliminar el cliente: ") +
+                                        describeValidatorAnswer(*change.answer, Asked::Validator));
+        else
+            showErrorToast(context, QStringLiteral("No se pudo eliminar el cliente"));
         return false;
     case CustomerChange::Result::ListUnreadable:
         reportFailure(QStringLiteral("Error reading the customer list before adding a customer"),
