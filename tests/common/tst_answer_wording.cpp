@@ -75,10 +75,18 @@ private slots:
             << Asked::Validator
             << QStringLiteral("el validador rechazó la solicitud (estado 400) y dijo: «bad "
                               "request  now»");
+        QTest::newRow("unknown message with a bidirectional override and a non-BMP character")
+            << answered(500, Message::Other, QStringLiteral("abc\u202Edef 😀")) << Asked::Validator
+            << QStringLiteral("el validador tuvo un error (estado 500) y dijo: «abc def 😀»");
         QTest::newRow("a long unknown message, cut short")
             << answered(500, Message::Other, QString(500, QLatin1Char('x'))) << Asked::Validator
             << QStringLiteral("el validador tuvo un error (estado 500) y dijo: «") +
                    QString(119, QLatin1Char('x')) + QStringLiteral("…»");
+        QTest::newRow("a long unknown message cut short between the halves of a character")
+            << answered(500, Message::Other, QString(118, QLatin1Char('x')) + QStringLiteral("😀x"))
+            << Asked::Validator
+            << QStringLiteral("el validador tuvo un error (estado 500) y dijo: «") +
+                   QString(118, QLatin1Char('x')) + QStringLiteral("…»");
     }
     void answersAreWordedInSpanish() {
         QFETCH(ValidatorAnswer, answer);

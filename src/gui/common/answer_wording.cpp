@@ -9,12 +9,19 @@ constexpr qsizetype quotedLength = 120;
 
 QString quoted(const QString &text) {
     QString line = text.simplified();
+    // Control and format characters (a bidirectional override among them) could hide or reorder
+    // what the staff read.
     for (QChar &character : line) {
-        if (!character.isPrint())
+        const QChar::Category category = character.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
             character = QLatin1Char(' ');
     }
-    if (line.size() > quotedLength)
-        line = line.first(quotedLength - 1) + QStringLiteral("…");
+    if (line.size() > quotedLength) {
+        line.truncate(quotedLength - 1);
+        if (line.back().isHighSurrogate()) // half a character is none
+            line.chop(1);
+        line += QStringLiteral("…");
+    }
     return QStringLiteral("«%1»").arg(line);
 }
 
