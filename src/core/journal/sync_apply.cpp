@@ -8,8 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <optional>
-
 namespace zemtal {
 
 namespace {
@@ -25,11 +23,11 @@ ReportLine describeRegister(const Device &device, const SyncRegister &syncRegist
 // Only the answer's "message" tells them apart: it must name the customer and neither a
 // terminal nor a device (case aside). A 404 without a message (another program at the address,
 // a path it doesn't serve) proves nothing, and is a refusal too.
-bool customerNotOnTerminal(const HttpResponse &response, const std::optional<QString> &message) {
-    if (response.status != 404 || !message)
+bool customerNotOnTerminal(const ValidatorAnswer &answer) {
+    if (answer.status != 404 || answer.message == ValidatorAnswer::Message::None)
         return false;
-    const auto names = [&message](QLatin1String word) {
-        return message->contains(word, Qt::CaseInsensitive);
+    const auto names = [&answer](QLatin1String word) {
+        return answer.messageText.contains(word, Qt::CaseInsensitive);
     };
     return names(QLatin1String("customer")) && !names(QLatin1String("terminal")) &&
            !names(QLatin1String("device"));
@@ -39,13 +37,13 @@ enum class Request { Addition, Deletion };
 
 ApplyResult outcome(const HttpResponse &response, Request request, const QString &failureMessage,
                     const Device &device, const SyncRegister &syncRegister) {
-    const std::optional<QString> message = answerMessage(response);
-    const bool applied = response.isSuccess() ||
-                         (request == Request::Deletion && customerNotOnTerminal(response, message));
+    ValidatorAnswer answer = ValidatorAnswer::of(response);
+    const bool applied =
+        response.isSuccess() || (request == Request::Deletion && customerNotOnTerminal(answer));
     if (!applied)
         reportFailure(failureMessage,
                       {describeRegister(device, syncRegister), response.describe()});
-    return {.applied = applied, .answer = ValidatorAnswer::of(response)};
+    return {.applied = applied, .answer = std::move(answer)};
 }
 
 QCoro::Task<ApplyResult> _applyAddSyncRegisterToDevice(Device device, SyncRegister syncRegister) {
