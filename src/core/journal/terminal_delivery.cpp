@@ -38,9 +38,10 @@ TerminalDelivery TerminalDeliveries::of(std::int64_t terminalId) const {
     TerminalDelivery delivery;
     delivery.pending = countPendingSyncRegisters(_registers, terminalId);
     const QList<SyncRefusal> &refusals = SyncRun::instance().refusals();
-    delivery.refused = int(std::count_if(
-        refusals.begin(), refusals.end(),
-        [terminalId](const SyncRefusal &refusal) { return refusal.terminal.id == terminalId; }));
+    delivery.refused = int(
+        std::count_if(refusals.begin(), refusals.end(), [terminalId](const SyncRefusal &refusal) {
+            return refusal.terminal.id == terminalId;
+        }));
     const auto left = std::find_if(
         _leftBehind.cbegin(), _leftBehind.cend(),
         [terminalId](const LeftBehind &entry) { return entry.terminal.id == terminalId; });
@@ -55,7 +56,8 @@ TerminalDelivery TerminalDeliveries::of(std::int64_t terminalId) const {
         if (progress.terminal.id == terminalId && progress.total > 0)
             delivery.refill = TerminalDelivery::Refill{progress.sent, progress.total, true};
     } else if (_storedRefill && _storedRefill->terminal.id == terminalId) {
-        delivery.refill = TerminalDelivery::Refill{_storedRefill->sent, _storedRefill->total, false};
+        delivery.refill =
+            TerminalDelivery::Refill{_storedRefill->sent, _storedRefill->total, false};
     }
     return delivery;
 }

@@ -6,8 +6,8 @@
 // lives.
 
 #include "core/journal/refill_position.h"
-#include "core/journal/sync_run.h"
 #include "core/journal/sync_register.h"
+#include "core/journal/sync_run.h"
 
 #include <QCoroTask>
 #include <QList>
