@@ -3,11 +3,30 @@
 #include "core/devices/reachability_watch.h"
 #include "gui/theme/theme.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
 
 namespace zemtal {
 
 namespace {
+
+// A dot in the state's colour, which still tells when a long name cuts the mark.
+QIcon stateDot(const QColor &colour) {
+    QPixmap dot(12, 12);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(1, 1, 10, 10));
+    return QIcon(dot);
+}
+
+QColor stateColour(const ReachabilityWatch &watch) {
+    const auto known = watch.lastKnown();
+    return !known ? theme::muted : known->reachable ? theme::success : theme::danger;
+}
 
 QString markedName(const Device &terminal, const ReachabilityWatch &watch) {
     const auto known = watch.lastKnown();
@@ -88,8 +107,11 @@ void TerminalChoice::showEvent(QShowEvent *event) {
 }
 
 void TerminalChoice::markEntries() {
-    for (qsizetype index = 0; index < _terminals.size() && index < count(); ++index)
-        setItemText(int(index), markedName(_terminals.at(index), *_watches.at(index)));
+    for (qsizetype index = 0; index < _terminals.size() && index < count(); ++index) {
+        const ReachabilityWatch &watch = *_watches.at(index);
+        setItemText(int(index), markedName(_terminals.at(index), watch));
+        setItemIcon(int(index), stateDot(stateColour(watch)));
+    }
     setToolTip(currentIndex() >= 0 ? itemData(currentIndex(), Qt::ToolTipRole).toString()
                                    : QString());
 }
