@@ -140,11 +140,15 @@ void DeviceTile::paintEvent(QPaintEvent *) {
         painter.setPen(line.colour);
         const int height = lineHeight(line);
         const QRect area(padding, top, columnWidth, height);
-        if (line.maxLines == 1)
+        if (line.maxLines == 1) {
             painter.drawText(area, Qt::AlignCenter,
                              metrics.elidedText(line.text, Qt::ElideRight, columnWidth));
-        else
+        } else {
+            // Beyond its lines the text is cut; the tooltip has it whole.
+            painter.setClipRect(area);
             painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, line.text);
+            painter.setClipping(false);
+        }
         top += height;
     }
 }
