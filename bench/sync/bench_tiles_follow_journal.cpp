@@ -79,7 +79,6 @@ int main(int argc, char *argv[]) {
                 followed.cpuMs);
     std::printf("%-36s %12.2f %12.2f\n", "ratio", followed.wallMs / alone.wallMs,
                 followed.cpuMs / alone.cpuMs);
-    std::printf("%-36s %12.2f\n", "per store, ms more",
-                (followed.wallMs - alone.wallMs) / changes);
+    std::printf("%-36s %12.2f\n", "per store, ms more", (followed.wallMs - alone.wallMs) / changes);
     return 0;
 }
