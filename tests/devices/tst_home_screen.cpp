@@ -73,7 +73,8 @@ void TestHomeScreen::firstRowOfTerminalsShowsWithoutScrolling_data() {
     QTest::newRow("the window's designed size") << QSize(1000, 760) << false;
     // 1366 x 768 at 150 %: 910 x 512, less the window's header.
     QTest::newRow("1366 x 768 at 150 %") << QSize(909, 455) << true;
-    QTest::newRow("1366 x 768 at 150 %, taskbar below") << QSize(909, 420) << true;
+    // On Windows, less a 40-pixel taskbar and the window's own title bar.
+    QTest::newRow("1366 x 768 at 150 %, taskbar and title bar") << QSize(909, 386) << true;
 }
 
 void TestHomeScreen::firstRowOfTerminalsShowsWithoutScrolling() {

@@ -34,11 +34,11 @@ DevicePanel::DevicePanel(const QString &title, DeviceReader readDevices, QWidget
     _column->setContentsMargins(sideMargin, endMargin, sideMargin, endMargin);
     _column->setSpacing(0);
     if (!title.isEmpty()) {
-        auto *titleLabel = theme::label(title, theme::font(theme::TextSize::Heading, QFont::Thin),
-                                        theme::text, this);
-        titleLabel->setObjectName(QStringLiteral("panelTitle"));
-        titleLabel->setWordWrap(true);
-        _column->addWidget(titleLabel);
+        _title = theme::label(title, theme::font(theme::TextSize::Heading, QFont::Thin),
+                              theme::text, this);
+        _title->setObjectName(QStringLiteral("panelTitle"));
+        _title->setWordWrap(true);
+        _column->addWidget(_title);
         addGap();
     }
 }
@@ -65,6 +65,9 @@ void DevicePanel::applyCompact() {
     const int side = _compact ? compactSideMargin : sideMargin;
     const int end = _compact ? compactEndMargin : endMargin;
     _column->setContentsMargins(side, end, side, end);
+    if (_title)
+        _title->setFont(
+            theme::font(_compact ? theme::TextSize::Large : theme::TextSize::Heading, QFont::Thin));
     for (QSpacerItem *gap : std::as_const(_gaps))
         gap->changeSize(0, _compact ? compactGapBelowTitle : gapBelowTitle, QSizePolicy::Minimum,
                         QSizePolicy::Fixed);

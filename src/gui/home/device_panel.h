@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QList>
 
+class QLabel;
 class QSpacerItem;
 class QVBoxLayout;
 
@@ -37,7 +38,7 @@ public:
     enum class Content { Reading, Tiles, ReadFailed };
     Content content() const { return _content; }
 
-    // For a page short of height: its tiles now and to come.
+    // For a page short of height: a smaller title, and its tiles now and to come.
     void setCompact(bool compact);
 
 protected:
@@ -62,6 +63,7 @@ private:
     QWidget *_shown = nullptr;
     CentredFlowLayout *_flow = nullptr; // of the tiles shown, if any
     QList<QSpacerItem *> _gaps;
+    QLabel *_title = nullptr; // none on a panel without title
     bool _compact = false;
     Content _content = Content::Reading;
     quint64 _readCount = 0;

@@ -22,8 +22,8 @@ namespace {
 constexpr int pageMargin = 32;
 constexpr int sectionGap = 20;
 constexpr int buttonGap = 20;
-constexpr int compactPageMargin = 12;
-constexpr int compactSectionGap = 8;
+constexpr int compactPageMargin = 8;
+constexpr int compactSectionGap = 6;
 constexpr int compactButtonGap = 10;
 
 } // namespace
