@@ -1,7 +1,9 @@
 // The add-customer form: the ID field, the terminal choice, the face capture and the addition
 // with its checks, its multipart request and what follows each answer.
+#include "modal_dialog.h"
 #include "record_lists.h"
 #include "scripted_validator.h"
+#include "stand_in_ping.h"
 #include "test_files.h"
 #include "test_home.h"
 #include "test_main.h"
@@ -11,6 +13,7 @@
 #include "core/validator/http.h"
 #include "gui/customers/add_user_form.h"
 #include "gui/customers/face_preview.h"
+#include "gui/customers/offline_capture_dialog.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -101,6 +105,7 @@ private slots:
     void idFieldKeepsUpToSixDigits_data();
     void idFieldKeepsUpToSixDigits();
     void terminalChoice();
+    void captureOnAnOfflineTerminalAsksFirst();
     void withoutTerminalsNothingToChoose_data();
     void withoutTerminalsNothingToChoose();
     void captureShowsTheFace();
@@ -128,6 +133,7 @@ private:
     void fill(const QString &id, const QString &name);
 
     std::unique_ptr<test::TestHome> _home;
+    std::unique_ptr<test::StandInPing> _ping;
     std::unique_ptr<test::ToastRecorder> _toasts;
     std::unique_ptr<ScriptedValidator> _validator;
     std::unique_ptr<QWidget> _page;
@@ -137,6 +143,8 @@ private:
 
 void TestAddUserForm::init() {
     _home = std::make_unique<test::TestHome>();
+    _ping = std::make_unique<test::StandInPing>();
+    _ping->setOutput(test::linuxReplies());
     _toasts = std::make_unique<test::ToastRecorder>();
     _validator = std::make_unique<ScriptedValidator>();
     // No customer yet: an addition reads the list before it sends anything.
@@ -152,6 +160,7 @@ void TestAddUserForm::cleanup() {
     _page.reset();
     _validator.reset();
     _toasts.reset();
+    _ping.reset();
     _home.reset();
 }
 
@@ -223,7 +232,10 @@ void TestAddUserForm::terminalChoice() {
     QTRY_COMPARE(_form->devices().size(), 3);
     QCOMPARE(_form->selectedDevice()->id, 11);
     QVERIFY(choice->isEnabled());
-    QCOMPARE(choice->currentText(), QStringLiteral("Entrada"));
+    // Each entry tells what is known of its terminal: here, that it answers.
+    QTRY_COMPARE(choice->currentText(), QStringLiteral("Entrada — en línea"));
+    QCOMPARE(choice->itemText(1), QStringLiteral("Salida — en línea"));
+    QCOMPARE(choice->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("Salida\n127.0.0.1"));
 
     emit choice->activated(1);
     QCOMPARE(_form->selectedDevice()->id, 12);
@@ -236,6 +248,39 @@ void TestAddUserForm::terminalChoice() {
     QVERIFY(!_form->selectedDevice());
     QCOMPARE(choice->currentIndex(), -1);
     QCOMPARE(choice->placeholderText(), QStringLiteral("Seleccionar dispositivo"));
+}
+
+void TestAddUserForm::captureOnAnOfflineTerminalAsksFirst() {
+    _home->writeWorkFile(QStringLiteral("config.json"),
+                         R"({"hikvisionDevices":[{"id":11,"ip":"127.0.4.1","name":"Entrada"}]})");
+    _ping->setOutputFor(QStringLiteral("127.0.4.1"), "Request timed out.\r\n");
+    openForm();
+    auto *choice = _form->findChild<QComboBox *>(QStringLiteral("deviceChoice"));
+    QTRY_COMPARE(choice->currentText(), QStringLiteral("Entrada — sin conexión"));
+    const QString path = writeFace(QStringLiteral("face.jpg"), jpegBytes(1));
+    _validator->answer(captureOnEntrada,
+                       ScriptedValidator::json(R"({"imagePath":")" + path.toUtf8() + "\"}"));
+
+    // Cancelled: nothing is sent.
+    _form->takeRemoteFaceCapture();
+    auto *question = test::openedDialog<OfflineCaptureDialog>();
+    QVERIFY(question);
+    QVERIFY(question->findChild<QLabel *>(QStringLiteral("offlineCaptureQuestion"))
+                ->text()
+                .contains(QStringLiteral("Entrada (127.0.4.1)")));
+    QPointer<OfflineCaptureDialog> asked(question);
+    question->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+    QTRY_VERIFY(!asked);
+    QVERIFY(!_form->capturing());
+    QVERIFY(_validator->requests("POST").isEmpty());
+
+    // Confirmed: the capture goes ahead.
+    _form->takeRemoteFaceCapture();
+    question = test::openedDialog<OfflineCaptureDialog>();
+    QVERIFY(question);
+    question->findChild<QPushButton *>(QStringLiteral("confirmOfflineCaptureButton"))->click();
+    QTRY_COMPARE(_form->imageBytes(), std::optional(jpegBytes(1)));
+    QCOMPARE(_validator->requests("POST").size(), 1);
 }
 
 void TestAddUserForm::withoutTerminalsNothingToChoose_data() {

@@ -2,6 +2,7 @@
 // request as it receives it, and deletion.
 #include "modal_dialog.h"
 #include "record_lists.h"
+#include "stand_in_ping.h"
 #include "test_home.h"
 #include "test_main.h"
 #include "toast_recorder.h"
@@ -56,17 +57,22 @@ private slots:
 
 private:
     std::unique_ptr<test::TestHome> _home;
+    // The add form checks its terminals by ping.
+    std::unique_ptr<test::StandInPing> _ping;
     std::unique_ptr<test::ToastRecorder> _toasts;
 };
 
 void TestCustomerRoad::init() {
     _home = std::make_unique<test::TestHome>();
+    _ping = std::make_unique<test::StandInPing>();
+    _ping->setOutput(test::linuxReplies());
     _toasts = std::make_unique<test::ToastRecorder>();
     _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
 }
 
 void TestCustomerRoad::cleanup() {
     _toasts.reset();
+    _ping.reset();
     _home.reset();
 }
 

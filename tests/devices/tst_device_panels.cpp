@@ -1,17 +1,25 @@
 // The panels of door controllers and terminals: what they show for a configuration, how
-// their tiles are laid out, and the pending counts of the synchronisation page's panel.
+// their tiles are laid out, and where each terminal's changes stand, on the home page and the
+// synchronisation page, as the journal, the runs and the refills change.
+#include "core/journal/sync_run.h"
+#include "core/journal/sync_service.h"
 #include "gui/home/esp_widget.h"
 #include "gui/home/hikvision_widget.h"
 #include "gui/home/hikvisions_status.h"
 #include "gui/home/home_screen.h"
+#include "scripted_validator.h"
 #include "stand_in_ping.h"
 #include "test_home.h"
 #include "test_main.h"
 
+#include <QCoroTask>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 using namespace zemtal;
+
+Q_DECLARE_METATYPE(zemtal::HikvisionsStatus::Place)
 
 namespace {
 
@@ -39,6 +47,20 @@ QString titleOf(DevicePanel *panel) {
 const QByteArray twoTerminals = R"({"hikvisionDevices": [
     {"id": 7, "ip": "127.0.0.7", "name": "Siete"}, {"id": 4, "ip": "127.0.0.4", "name": "Cuatro"}]})";
 
+const QString journalFile = QStringLiteral("hikvision/sync.json");
+
+// The lines each terminal tile shows under its name, address and reachability, "|" between
+// them, in the order of the tiles.
+QStringList deliveryLines(DevicePanel *panel) {
+    QStringList lines;
+    for (const auto *tile : panel->findChildren<HikvisionWidget *>()) {
+        QStringList tileLines = tile->lineTexts().mid(2);
+        tileLines.removeAll(QStringLiteral("Comprobando…"));
+        lines.append(tileLines.join(QLatin1Char('|')));
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestDevicePanels : public QObject {
@@ -58,9 +80,11 @@ private slots:
     void homePanelsShowTheConfiguration_data();
     void homePanelsShowTheConfiguration();
     void tilesWrapInCentredRows();
-    void syncPanelCountsWhatEachTerminalLacks_data();
-    void syncPanelCountsWhatEachTerminalLacks();
-    void syncPanelRecountsWithNewEntries();
+    void panelsCountWhatEachTerminalLacks_data();
+    void panelsCountWhatEachTerminalLacks();
+    void countsFollowEveryStoreOfTheJournal();
+    // Last: the runs' refusals stay for the program's life.
+    void tilesTellFailedDeliveriesAndUnfinishedRefills();
 
 private:
     std::optional<test::TestHome> _home;
@@ -106,8 +130,6 @@ void TestDevicePanels::homePanelsShowTheConfiguration() {
     // The configuration is read off the interface thread.
     QTRY_COMPARE(shown<EspWidget>(&doorPanel), doors);
     QTRY_COMPARE(shown<HikvisionWidget>(&terminalPanel), terminals);
-    for (const auto *tile : terminalPanel.findChildren<HikvisionWidget *>())
-        QVERIFY(!tile->pendingCount());
 }
 
 void TestDevicePanels::tilesWrapInCentredRows() {
@@ -140,43 +162,91 @@ void TestDevicePanels::tilesWrapInCentredRows() {
     QVERIFY(qAbs(leftRoom(3) - rightRoom(4)) <= 1);
 }
 
-void TestDevicePanels::syncPanelCountsWhatEachTerminalLacks_data() {
-    QTest::addColumn<QList<QList<std::int64_t>>>("signedBy");
+void TestDevicePanels::panelsCountWhatEachTerminalLacks_data() {
+    using Place = HikvisionsStatus::Place;
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<QByteArray>("journal");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("no entries") << QList<QList<std::int64_t>>{}
-                                << QStringList{"Sincronizado", "Sincronizado"};
-    QTest::newRow("three entries, one lists terminal 7")
-        << QList<QList<std::int64_t>>{{1}, {1, 7}, {}}
-        << QStringList{"2 pendiente(s)", "3 pendiente(s)"};
+    const QByteArray threeEntries =
+        R"([{"action":"Add","syncedDevices":[1],"userId":"1","userName":"A"},)"
+        R"({"action":"Add","syncedDevices":[1,7],"userId":"2","userName":"B"},)"
+        R"({"action":"Delete","syncedDevices":[],"userId":"1","userName":"A"}])";
+    for (const Place place : {Place::Home, Place::SyncPage}) {
+        const char *where = place == Place::Home ? "home page, " : "synchronisation page, ";
+        QTest::addRow("%sno journal", where)
+            << place << QByteArray() << QStringList{"Sincronizado", "Sincronizado"};
+        QTest::addRow("%sthree entries, one lists terminal 7", where)
+            << place << threeEntries << QStringList{"2 pendiente(s)", "3 pendiente(s)"};
+    }
 }
 
-void TestDevicePanels::syncPanelCountsWhatEachTerminalLacks() {
-    QFETCH(QList<QList<std::int64_t>>, signedBy);
+void TestDevicePanels::panelsCountWhatEachTerminalLacks() {
+    QFETCH(HikvisionsStatus::Place, place);
+    QFETCH(QByteArray, journal);
     QFETCH(QStringList, lines);
     _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
-    QList<SyncRegister> registers;
-    for (const auto &devices : signedBy)
-        registers.append({SyncAction::Add, devices, QStringLiteral("1"), QStringLiteral("A")});
+    if (!journal.isEmpty())
+        _home->writeWorkFile(journalFile, journal);
 
-    HikvisionsStatus panel(registers);
+    HikvisionsStatus panel(place);
 
-    QCOMPARE(titleOf(&panel), QString());
-    QTRY_COMPARE(panel.findChildren<HikvisionWidget *>().size(), lines.size());
-    QStringList shownLines;
-    for (const auto *tile : panel.findChildren<HikvisionWidget *>())
-        shownLines.append(tile->pendingCount() ? pendingText(*tile->pendingCount()) : QString());
-    QCOMPARE(shownLines, lines);
+    QCOMPARE(titleOf(&panel).isEmpty(), place == HikvisionsStatus::Place::SyncPage);
+    QTRY_COMPARE(deliveryLines(&panel), lines);
 }
 
-void TestDevicePanels::syncPanelRecountsWithNewEntries() {
+void TestDevicePanels::countsFollowEveryStoreOfTheJournal() {
     _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
-    HikvisionsStatus panel(QList<SyncRegister>{});
-    panel.setRegisters({{SyncAction::Delete, {4}, QStringLiteral("1"), QStringLiteral("A")}});
+    HikvisionsStatus home;
+    HikvisionsStatus syncPage(HikvisionsStatus::Place::SyncPage);
+    QTRY_COMPARE(deliveryLines(&home), (QStringList{"Sincronizado", "Sincronizado"}));
+    QTRY_COMPARE(deliveryLines(&syncPage), (QStringList{"Sincronizado", "Sincronizado"}));
+    const QList<QPointer<HikvisionWidget>> tiles{
+        home.findChildren<HikvisionWidget *>().value(0),
+        syncPage.findChildren<HikvisionWidget *>().value(0)};
 
-    QTRY_COMPARE(panel.findChildren<HikvisionWidget *>().size(), 2);
-    const auto tiles = panel.findChildren<HikvisionWidget *>();
-    QCOMPARE(tiles[0]->pendingCount(), std::optional<qsizetype>(1));
-    QCOMPARE(tiles[1]->pendingCount(), std::optional<qsizetype>(0));
+    QVERIFY(QCoro::waitFor(addSyncRegister(SyncAction::Delete, User{"5", "Eva"})));
+    QTRY_COMPARE(deliveryLines(&home), (QStringList{"1 pendiente(s)", "1 pendiente(s)"}));
+    QTRY_COMPARE(deliveryLines(&syncPage), (QStringList{"1 pendiente(s)", "1 pendiente(s)"}));
+
+    // Many stores in a row: the tiles end with the last, and were never made anew.
+    for (int id = 6; id < 16; ++id)
+        addSyncRegister(SyncAction::Add, User{QString::number(id), "X"});
+    QTRY_COMPARE(deliveryLines(&home), (QStringList{"11 pendiente(s)", "11 pendiente(s)"}));
+    QTRY_COMPARE(deliveryLines(&syncPage), (QStringList{"11 pendiente(s)", "11 pendiente(s)"}));
+    for (const auto &tile : tiles)
+        QVERIFY(tile);
+}
+
+void TestDevicePanels::tilesTellFailedDeliveriesAndUnfinishedRefills() {
+    _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
+    _home->writeWorkFile(journalFile,
+                         R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"A"}])");
+    test::ScriptedValidator validator;
+    validator.answerOthers(test::ScriptedValidator::json("{}"));
+    validator.answer("POST /hikvision/devices/7/customer",
+                     test::ScriptedValidator::json(R"({"message":"Internal"})", 500));
+    validator.answer("POST /hikvision/devices/4/customer",
+                     test::ScriptedValidator::json(R"({"message":"Customer not found"})", 404));
+    HikvisionsStatus panel;
+    QTRY_COMPARE(deliveryLines(&panel), (QStringList{"1 pendiente(s)", "1 pendiente(s)"}));
+
+    SyncRun &run = SyncRun::instance();
+    run.setPauseBeforeFirstRequest(std::chrono::milliseconds(0));
+    QVERIFY(run.start());
+    QTRY_VERIFY_WITH_TIMEOUT(!run.running(), 30000);
+    // Both still answer their pings; what failed shows all the same.
+    QTRY_COMPARE(deliveryLines(&panel),
+                 (QStringList{"1 pendiente(s)|Con errores: falló con el estado 500",
+                              "1 pendiente(s)|Con errores: rechazó 1 cambio"}));
+
+    // A refill of terminal 7 cancelled at 28 of 300 while nothing is pending: never
+    // "Sincronizado".
+    _home->writeWorkFile(journalFile, "[]");
+    _home->writeWorkFile(QStringLiteral("hikvision/refill.json"),
+                         R"({"terminal":{"id":7,"ip":"127.0.0.7","name":"Siete"},)"
+                         R"("lastSentId":"28","sent":28,"total":300})");
+    HikvisionsStatus later;
+    QTRY_COMPARE(deliveryLines(&later).value(0), QStringLiteral("Recarga sin terminar: 28 de 300"));
 }
 
 ZEMTAL_TEST_MAIN(TestDevicePanels)

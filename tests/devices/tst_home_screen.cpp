@@ -1,6 +1,9 @@
-// The home page: its parts in order, and the web-view buttons refusing while the validator
-// is inactive and opening the stand-in's views once it is active.
+// The home page: its parts in order, the first row of terminals in sight on a short page, and
+// the web-view buttons refusing while the validator is inactive and opening the stand-in's
+// views once it is active.
 #include "core/validator/app_state.h"
+#include "gui/home/esp_widget.h"
+#include "gui/home/hikvision_widget.h"
 #include "gui/home/hikvisions_status.h"
 #include "gui/home/home_screen.h"
 #include "gui/home/power_button.h"
@@ -36,6 +39,8 @@ private slots:
     void init() { appState().isActive.set(false); }
     void cleanup() { appState().isActive.set(false); }
     void showsButtonsAboveDoorsAboveTerminals();
+    void firstRowOfTerminalsShowsWithoutScrolling_data();
+    void firstRowOfTerminalsShowsWithoutScrolling();
     void viewButtonsRefuseWhileValidatorInactive();
     void viewButtonsOpenTheValidatorsViews();
 };
@@ -60,6 +65,46 @@ void TestHomeScreen::showsButtonsAboveDoorsAboveTerminals() {
     QVERIFY(top(clients) + clients->height() < top(doors));
     QVERIFY(top(power) + power->height() < top(doors));
     QVERIFY(top(doors) + doors->height() < top(terminals));
+}
+
+void TestHomeScreen::firstRowOfTerminalsShowsWithoutScrolling_data() {
+    QTest::addColumn<QSize>("size"); // of the page, in logical pixels
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("the window's designed size") << QSize(1000, 760) << false;
+    // 1366 x 768 at 150 %: 910 x 512, less the window's header.
+    QTest::newRow("1366 x 768 at 150 %") << QSize(909, 455) << true;
+    // On Windows, less a 40-pixel taskbar and the window's own title bar.
+    QTest::newRow("1366 x 768 at 150 %, taskbar and title bar") << QSize(909, 386) << true;
+}
+
+void TestHomeScreen::firstRowOfTerminalsShowsWithoutScrolling() {
+    QFETCH(QSize, size);
+    QFETCH(bool, compact);
+    TestHome home;
+    // Long names, and a door that doesn't answer: its tile says since when, in two lines.
+    home.writeWorkFile(QStringLiteral("config.json"), R"({"doors": [
+        {"id": 1, "ip": "127.0.5.1", "name": "Torno principal"},
+        {"id": 2, "ip": "127.0.5.2", "name": "Puerta de emergencia del estacionamiento"}],
+      "hikvisionDevices": [
+        {"id": 3, "ip": "127.0.5.3", "name": "Entrada"}, {"id": 4, "ip": "127.0.5.4", "name": "Salida"},
+        {"id": 5, "ip": "127.0.5.5", "name": "Gimnasio planta alta"},
+        {"id": 6, "ip": "127.0.5.6", "name": "Piscina"}, {"id": 7, "ip": "127.0.5.7", "name": "Spa"}]})");
+    StandInPing ping;
+    ping.setOutput(linuxReplies());
+    ping.setOutputFor(QStringLiteral("127.0.5.2"), "Request timed out.\r\n");
+    HomeScreen page;
+    page.resize(size);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTRY_COMPARE(page.findChildren<HikvisionWidget *>().size(), 5);
+    auto *door = page.findChild<EspWidget *>(QStringLiteral("espWidget:127.0.5.2"));
+    QTRY_VERIFY(door && door->isConfirmed());
+    auto *first = page.findChild<HikvisionWidget *>(QStringLiteral("hikvisionWidget:127.0.5.3"));
+    QTRY_VERIFY(first->delivery());
+
+    QCOMPARE(page.isCompact(), compact);
+    QTRY_VERIFY(first->mapTo(page.viewport(), QPoint(0, first->height())).y() <=
+                page.viewport()->height());
 }
 
 void TestHomeScreen::viewButtonsRefuseWhileValidatorInactive() {

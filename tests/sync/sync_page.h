@@ -40,7 +40,9 @@ inline QList<QPushButton *> dropButtons(QWidget &page) {
 inline std::optional<qsizetype> pendingOn(QWidget &page, const char *address) {
     const auto *tile = page.findChild<HikvisionWidget *>(QStringLiteral("hikvisionWidget:") +
                                                          QLatin1String(address));
-    return tile ? tile->pendingCount() : std::nullopt;
+    if (!tile || !tile->delivery())
+        return std::nullopt;
+    return tile->delivery()->pending;
 }
 
 } // namespace zemtal::test

@@ -3,6 +3,7 @@
 // add-customer form (empty, capturing, with a captured face).
 #include "tour.h"
 
+#include "stand_in_ping.h"
 #include "test_files.h"
 #include "test_home.h"
 #include "validator_sim.h"
@@ -17,6 +18,7 @@
 #include "gui/shell/my_app.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoroTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -82,6 +84,8 @@ QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
 }
 
 QCoro::Task<> addForm(Camera &camera, const test::TestHome &home) {
+    test::StandInPing ping;
+    ping.setOutput(test::linuxReplies());
     // The window first: with no window open, waiting for the stand-in would end the tour.
     MyApp window;
     co_await open(window);
@@ -101,6 +105,9 @@ QCoro::Task<> addForm(Camera &camera, const test::TestHome &home) {
                    "the form");
     QPointer<AddUserForm> form = qobject_cast<AddUserForm *>(QApplication::activeModalWidget());
     co_await until([&] { return form->selectedDevice().has_value(); }, "the terminals");
+    auto *choice = form->findChild<QComboBox *>(QStringLiteral("deviceChoice"));
+    co_await until([choice] { return choice->currentText().endsWith(QStringLiteral("en línea")); },
+                   "the terminal's first answer");
     co_await camera.snapDialog(&window, form, QStringLiteral("36-add-form-empty"));
 
     QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("idField")),

@@ -1,8 +1,10 @@
 // The home page with a few devices (some answering, some not), its hover looks, the
 // validator marked active, a configuration that cannot be read, and the synchronisation
-// page's terminal panel with pending counts.
+// page's terminal panel with pending counts, failed deliveries, an unfinished refill, a
+// terminal unreachable since a given time and one still being checked.
 #include "tour.h"
 
+#include "core/journal/sync_run.h"
 #include "core/validator/validator_life.h"
 #include "gui/home/device_tile.h"
 #include "gui/home/hikvisions_status.h"
@@ -10,6 +12,7 @@
 #include "gui/home/view_button.h"
 #include "gui/shell/my_app.h"
 #include "gui/theme/theme.h"
+#include "scripted_validator.h"
 #include "stand_in_ping.h"
 #include "test_home.h"
 #include "validator_port.h"
@@ -43,13 +46,13 @@ const QByteArray configuration = R"({
 const QByteArray timeouts = "Pinging 127.0.0.12 with 32 bytes of data:\r\n"
                             "Request timed out.\r\nRequest timed out.\r\n";
 
-// Waits (10 s at most) until this many tiles show their device as reachable.
+// Waits (10 s at most) until this many tiles have had their own first answer.
 QCoro::Task<> waitForAnswers(QWidget *page, int expected) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int online = 0;
+        int answered = 0;
         for (const DeviceTile *tile : page->findChildren<DeviceTile *>())
-            online += tile->isOnline() ? 1 : 0;
-        if (online >= expected)
+            answered += tile->isConfirmed() ? 1 : 0;
+        if (answered >= expected)
             co_return;
         co_await QCoro::sleepFor(std::chrono::milliseconds(100));
     }
@@ -70,7 +73,7 @@ QCoro::Task<> homePage(Camera &camera, const test::TestHome &home) {
 
     MyApp window;
     co_await open(window);
-    co_await waitForAnswers(&window, 7);
+    co_await waitForAnswers(&window, 9);
     co_await camera.snap(&window, QStringLiteral("20-home-devices"));
 
     pointAt(window.findChildren<DeviceTile *>().value(0));
@@ -105,7 +108,35 @@ QCoro::Task<> failedConfiguration(Camera &camera, const test::TestHome &home) {
 QCoro::Task<> syncPanel(Camera &camera, const test::TestHome &home) {
     test::StandInPing ping;
     ping.setOutput("64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.04 ms\n");
+    ping.setOutputFor(QStringLiteral("127.0.0.22"), timeouts);
     home.writeWorkFile(QStringLiteral("config.json"), configuration);
+    // Three entries: one signed by Entrada (21) and Salida (22), one by Entrada, one by none.
+    home.writeWorkFile(
+        QStringLiteral("hikvision/sync.json"),
+        R"([{"action":"Add","syncedDevices":[21,22,23,24,25,26],"userId":"1","userName":"Ana"},)"
+        R"({"action":"Delete","syncedDevices":[21,23,24,25,26],"userId":"2","userName":"Luis"},)"
+        R"({"action":"Add","syncedDevices":[21,24,26],"userId":"3","userName":"Eva"}])");
+    // Recepción (23) answers 500 and Gimnasio planta alta (25) refuses: a run leaves them behind.
+    test::useOwnValidatorPort();
+    test::ScriptedValidator validator;
+    validator.answerOthers(test::ScriptedValidator::json("{}"));
+    validator.answer("POST /hikvision/devices/23/customer",
+                     test::ScriptedValidator::json(R"({"message":"Internal"})", 500));
+    validator.answer("POST /hikvision/devices/25/customer",
+                     test::ScriptedValidator::json(R"({"message":"Customer not found"})", 404));
+    validator.answer("DELETE /hikvision/devices/22/customer/2",
+                     test::ScriptedValidator::json(R"({"message":"Internal"})", 500));
+    SyncRun &run = SyncRun::instance();
+    run.setPauseBeforeFirstRequest(std::chrono::milliseconds(0));
+    run.start();
+    co_await until([&run] { return !run.running(); }, "the run");
+    // A refill of Piscina (24) cancelled at 28 of 300.
+    home.writeWorkFile(QStringLiteral("hikvision/refill.json"),
+                       R"({"terminal":{"id":24,"ip":"127.0.0.24","name":"Piscina"},)"
+                       R"("lastSentId":"28","sent":28,"total":300})");
+    // Vestuarios (26) has not answered its first ping yet.
+    ping.hold(QStringLiteral("127.0.0.26"));
+
     QWidget page;
     page.setAutoFillBackground(true);
     QPalette palette = page.palette();
@@ -113,16 +144,13 @@ QCoro::Task<> syncPanel(Camera &camera, const test::TestHome &home) {
     page.setPalette(palette);
     auto *column = new QVBoxLayout(&page);
     column->setContentsMargins(32, 32, 32, 32);
-    // Three entries: one signed by Entrada (21) and Salida (22), one by Entrada, one by none.
-    column->addWidget(new HikvisionsStatus(
-        QList<SyncRegister>{{SyncAction::Add, {21, 22}, QStringLiteral("1"), "Ana"},
-                            {SyncAction::Delete, {21}, QStringLiteral("2"), "Luis"},
-                            {SyncAction::Add, {}, QStringLiteral("3"), "Eva"}},
-        &page));
-    page.resize(864, 500);
+    column->addWidget(new HikvisionsStatus(HikvisionsStatus::Place::SyncPage, &page));
+    page.resize(864, 700);
     page.show();
-    co_await waitForAnswers(&page, 6);
+    co_await waitForAnswers(&page, 5);
+    page.resize(864, 620);
     co_await camera.snap(&page, QStringLiteral("24-sync-panel-counts"));
+    ping.release();
 }
 
 const Registration homeRegistration{"20-home", &homePage};

@@ -16,6 +16,8 @@ struct Device {
 
     // Throws on a missing, null or mistyped "id" (a whole number), "ip" or "name" (strings).
     static Device fromJson(const nlohmann::json &object);
+
+    bool operator==(const Device &other) const = default;
 };
 
 } // namespace zemtal

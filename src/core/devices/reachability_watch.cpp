@@ -47,7 +47,22 @@ QCoro::Task<> checkOnce(QPointer<ReachabilityWatch> watch, QString address,
 
 ReachabilityWatch::ReachabilityWatch(QString address, QObject *parent)
     : QObject(parent)
-    , _address(std::move(address)) {}
+    , _address(std::move(address)) {
+    connect(&ReachabilityRecord::instance(), &ReachabilityRecord::changed, this,
+            [this](const QString &address) {
+                if (address == _address)
+                    emit lastKnownChanged();
+            });
+}
+
+std::optional<KnownReachability> ReachabilityWatch::lastKnown() const {
+    return ReachabilityRecord::instance().lastKnown(_address);
+}
+
+bool ReachabilityWatch::isReachable() const {
+    const auto known = lastKnown();
+    return known && known->reachable;
+}
 
 void ReachabilityWatch::start() {
     if (_timer)
@@ -67,7 +82,7 @@ void ReachabilityWatch::setPeriod(std::chrono::milliseconds period) {
 
 void ReachabilityWatch::check() {
     checkOnce(this, _address, [this](bool reachable) {
-        _reachable = reachable;
+        _confirmed = true;
         ReachabilityRecord::instance().record(_address, reachable);
         emit checked(reachable);
     });

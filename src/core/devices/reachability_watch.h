@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/devices/known_reachability.h"
+
 #include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class QTimer;
 
@@ -24,18 +27,26 @@ public:
     // next one.
     void setPeriod(std::chrono::milliseconds period);
 
-    // False until the first check has answered.
-    bool isReachable() const { return _reachable; }
+    // What the program last learnt of the device, by this watch or another: nothing until a
+    // check of its address has answered.
+    std::optional<KnownReachability> lastKnown() const;
+    // The device answered the last check known of it.
+    bool isReachable() const;
+    // This watch's own first check has answered: until then, what is known may be old.
+    bool confirmed() const { return _confirmed; }
 
 signals:
-    // After every check that answered, changed or not.
+    // After every check of this watch that answered, changed or not.
     void checked(bool reachable);
+    // A check of the same address, by any watch, answered for the first time or otherwise
+    // than before.
+    void lastKnownChanged();
 
 private:
     void check();
 
     QString _address;
-    bool _reachable = false;
+    bool _confirmed = false;
     std::chrono::milliseconds _period = std::chrono::seconds(10);
     QTimer *_timer = nullptr; // absent until started
 };

@@ -6,6 +6,8 @@
 #include "core/support/console_report.h"
 #include "gui/customers/customer_change.h"
 #include "gui/customers/face_preview.h"
+#include "gui/customers/offline_capture_dialog.h"
+#include "gui/customers/terminal_choice.h"
 #include "gui/kit/busy_layer.h"
 #include "gui/kit/digits_field.h"
 #include "gui/shell/toast.h"
@@ -14,7 +16,6 @@
 #include "gui/theme/style_sheets.h"
 #include "gui/theme/theme.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,24 +155,9 @@ QWidget *AddUserForm::buildContent() {
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(8);
     right->addWidget(caption(QStringLiteral("Rostro"), content));
-    _deviceChoice = new QComboBox(content);
-    _deviceChoice->setObjectName(QStringLiteral("deviceChoice"));
-    _deviceChoice->setAccessibleName(QStringLiteral("Dispositivo"));
-    _deviceChoice->setPlaceholderText(QStringLiteral("Seleccionar dispositivo"));
-    _deviceChoice->setFont(theme::font(theme::TextSize::Small));
-    _deviceChoice->setStyleSheet(
-        QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid %3;"
-                       " border-radius: 8px; padding: 7px 8px; }"
-                       "QComboBox:disabled { color: %4; }"
-                       "QComboBox::drop-down { border: none; width: 26px; }"
-                       "QComboBox::down-arrow { image: url(:/images/expand_more.svg); width: 16px;"
-                       " height: 16px; }"
-                       "QComboBox QAbstractItemView { color: %1; background: %2;"
-                       " selection-background-color: %5; }")
-            .arg(theme::text.name(), theme::field.name(), theme::fieldBorder.name(),
-                 theme::muted.name(), theme::fieldSelection.name()));
+    _deviceChoice = new TerminalChoice(content);
     connect(_deviceChoice, &QComboBox::activated, this,
-            [this](int index) { selectDevice(_deviceChoice->itemText(index)); });
+            [this](int index) { selectDevice(_deviceChoice->nameAt(index)); });
     right->addWidget(_deviceChoice);
     _preview = new FacePreview(content);
     _preview->setFixedHeight(previewHeight);
@@ -248,16 +234,7 @@ void AddUserForm::selectDevice(const std::optional<QString> &name) {
 }
 
 void AddUserForm::showDevices() {
-    QStringList names;
-    for (const Device &device : _devices)
-        names.append(device.name);
-    const QSignalBlocker quiet(_deviceChoice);
-    _deviceChoice->clear();
-    _deviceChoice->addItems(names);
-    // The entry of the chosen terminal: the first of its name.
-    _deviceChoice->setCurrentIndex(_selectedDevice ? int(names.indexOf(_selectedDevice->name))
-                                                   : -1);
-    _deviceChoice->setEnabled(!_devices.isEmpty());
+    _deviceChoice->showTerminals(_devices, _selectedDevice);
 }
 
 QCoro::Task<> AddUserForm::takeRemoteFaceCapture() {
@@ -265,6 +242,19 @@ QCoro::Task<> AddUserForm::takeRemoteFaceCapture() {
         showErrorToast(this, QStringLiteral("Seleccione un dispositivo"));
         co_return;
     }
+    if (_deviceChoice->isOffline(*_selectedDevice)) {
+        // The member would wait in front of it for nothing: ask first.
+        auto *question = new OfflineCaptureDialog(*_selectedDevice, this);
+        connect(question, &QDialog::accepted, this, [this] { captureOnChosenTerminal(); });
+        question->open();
+        co_return;
+    }
+    co_await captureOnChosenTerminal();
+}
+
+QCoro::Task<> AddUserForm::captureOnChosenTerminal() {
+    if (!_selectedDevice)
+        co_return;
     const std::int64_t terminalId = _selectedDevice->id;
     const std::chrono::milliseconds timeLimit = _captureTimeLimit;
     QPointer guard(this);

@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +22,7 @@ namespace zemtal {
 class BusyLayer;
 class DigitsField;
 class FacePreview;
+class TerminalChoice;
 
 // Creates customers: id, name and a face captured on one of the gym's terminals go to the
 // validator, and each addition is journalled for the terminals. A modal dialog that stays open
@@ -61,6 +61,7 @@ protected:
 
 private:
     QWidget *buildContent();
+    QCoro::Task<> captureOnChosenTerminal();
     void setCapturing(bool capturing);
     void setImageBytes(std::optional<QByteArray> bytes);
     void showDevices();
@@ -80,7 +81,7 @@ private:
     DigitsField *_idField = nullptr;
     QLabel *_idCounter = nullptr;
     QLineEdit *_nameField = nullptr;
-    QComboBox *_deviceChoice = nullptr;
+    TerminalChoice *_deviceChoice = nullptr;
     FacePreview *_preview = nullptr;
     QWidget *_content = nullptr;
     QToolButton *_closeButton = nullptr;

@@ -1,6 +1,7 @@
 #include "gui/home/device_panel.h"
 
 #include "core/support/console_report.h"
+#include "gui/home/device_tile.h"
 #include "gui/kit/flow_layout.h"
 #include "gui/kit/spinner.h"
 #include "gui/theme/theme.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr int sideMargin = 40;
 constexpr int endMargin = 20;
 constexpr int gapBelowTitle = 20;
+constexpr int compactSideMargin = 20;
+constexpr int compactEndMargin = 8;
+constexpr int compactGapBelowTitle = 6;
 constexpr qreal cornerRadius = 12;
 constexpr int borderAlpha = 60;
 
@@ -30,18 +34,50 @@ DevicePanel::DevicePanel(const QString &title, DeviceReader readDevices, QWidget
     _column->setContentsMargins(sideMargin, endMargin, sideMargin, endMargin);
     _column->setSpacing(0);
     if (!title.isEmpty()) {
-        auto *titleLabel = theme::label(title, theme::font(theme::TextSize::Heading, QFont::Thin),
-                                        theme::text, this);
-        titleLabel->setObjectName(QStringLiteral("panelTitle"));
-        titleLabel->setWordWrap(true);
-        _column->addWidget(titleLabel);
-        _column->addSpacing(gapBelowTitle);
+        _title = theme::label(title, theme::font(theme::TextSize::Heading, QFont::Thin),
+                              theme::text, this);
+        _title->setObjectName(QStringLiteral("panelTitle"));
+        _title->setWordWrap(true);
+        _column->addWidget(_title);
+        addGap();
     }
+}
+
+void DevicePanel::addGap() {
+    auto *gap = new QSpacerItem(0, gapBelowTitle, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _gaps.append(gap);
+    _column->addItem(gap);
 }
 
 void DevicePanel::addAboveTiles(QWidget *line) {
     _column->addWidget(line);
-    _column->addSpacing(gapBelowTitle);
+    addGap();
+}
+
+void DevicePanel::setCompact(bool compact) {
+    if (_compact == compact)
+        return;
+    _compact = compact;
+    applyCompact();
+}
+
+void DevicePanel::applyCompact() {
+    const int side = _compact ? compactSideMargin : sideMargin;
+    const int end = _compact ? compactEndMargin : endMargin;
+    _column->setContentsMargins(side, end, side, end);
+    if (_title)
+        _title->setFont(
+            theme::font(_compact ? theme::TextSize::Large : theme::TextSize::Heading, QFont::Thin));
+    for (QSpacerItem *gap : std::as_const(_gaps))
+        gap->changeSize(0, _compact ? compactGapBelowTitle : gapBelowTitle, QSizePolicy::Minimum,
+                        QSizePolicy::Fixed);
+    if (_flow)
+        _flow->setSpacings(_compact ? compactTileSpacing : tileSpacing,
+                           _compact ? compactRowSpacing : rowSpacing);
+    if (_shown)
+        for (DeviceTile *tile : _shown->findChildren<DeviceTile *>())
+            tile->setCompact(_compact);
+    _column->invalidate();
 }
 
 void DevicePanel::reload() {
@@ -80,11 +116,14 @@ void DevicePanel::showTiles(const QList<Device> &devices) {
     for (const Device &device : devices)
         flow->addWidget(makeTile(device));
     replaceContent(tiles, Content::Tiles);
+    _flow = flow;
+    applyCompact();
 }
 
 void DevicePanel::replaceContent(QWidget *content, Content kind) {
     // The old tiles go now, and with them their timers; their running checks end unseen.
     delete _shown;
+    _flow = nullptr;
     _shown = content;
     _content = kind;
     _column->addWidget(content);

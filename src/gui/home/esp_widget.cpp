@@ -10,14 +10,15 @@ namespace zemtal {
 EspWidget::EspWidget(const QString &name, const QString &address, QWidget *parent)
     : DeviceTile(address, name, QStringLiteral("la vista de clientes"), parent) {
     setObjectName(QStringLiteral("espWidget:") + address);
+    showLines();
 }
 
 QSize EspWidget::pictureSize() const {
-    return {70, 70};
+    return isCompact() ? QSize(40, 40) : QSize(70, 70);
 }
 
 int EspWidget::gapBelowPicture() const {
-    return 8;
+    return isCompact() ? 4 : 8;
 }
 
 void EspWidget::paintPicture(QPainter &painter, const QRect &area) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/devices/device.h"
+#include "core/journal/terminal_delivery.h"
 #include "gui/home/device_tile.h"
 
 #include <optional>
@@ -7,15 +9,18 @@
 namespace zemtal {
 
 // The tile of one face-recognition terminal: its picture with the screen blacked out while it
-// does not answer and, when given, how many customer changes it still has to receive.
+// does not answer and, when given, where the customer changes owed to it stand: how many it
+// still has to receive, a delivery that failed, a refill going on or left unfinished.
 class HikvisionWidget : public DeviceTile {
     Q_OBJECT
 public:
-    HikvisionWidget(const QString &address, const QString &name,
-                    std::optional<qsizetype> pendingCount = std::nullopt,
-                    QWidget *parent = nullptr);
+    explicit HikvisionWidget(const Device &terminal,
+                             std::optional<TerminalDelivery> delivery = std::nullopt,
+                             QWidget *parent = nullptr);
 
-    std::optional<qsizetype> pendingCount() const { return _pendingCount; }
+    std::int64_t terminalId() const { return _terminalId; }
+    const std::optional<TerminalDelivery> &delivery() const { return _delivery; }
+    void setDelivery(std::optional<TerminalDelivery> delivery);
 
 protected:
     QSize pictureSize() const override;
@@ -24,10 +29,15 @@ protected:
     QList<Line> lines() const override;
 
 private:
-    std::optional<qsizetype> _pendingCount;
+    std::int64_t _terminalId;
+    std::optional<TerminalDelivery> _delivery;
 };
 
 // "Sincronizado", or the count followed by " pendiente(s)".
 QString pendingText(qsizetype pendingCount);
+
+// Why the terminal's changes don't all reach it, when something stands in their way: a refill
+// going on or left unfinished, or the last delivery failed. Empty otherwise.
+QString deliveryProblemText(const TerminalDelivery &delivery);
 
 } // namespace zemtal

@@ -1,7 +1,7 @@
 #include "gui/home/hikvisions_status.h"
 
 #include "core/devices/devices_service.h"
-#include "core/journal/pending_sync_count.h"
+#include "core/journal/terminal_delivery.h"
 #include "gui/home/hikvision_widget.h"
 #include "gui/home/unsettled_notice.h"
 
@@ -13,36 +13,41 @@
 
 namespace zemtal {
 
-HikvisionsStatus::HikvisionsStatus(QWidget *parent)
-    : DevicePanel(title, &getAllHikvisions, parent) {
+namespace {
+
+std::optional<TerminalDelivery> deliveryOf(const TerminalDeliveries &deliveries,
+                                           std::int64_t terminalId) {
+    if (!deliveries.known())
+        return std::nullopt; // no count before the journal has been read
+    return deliveries.of(terminalId);
+}
+
+} // namespace
+
+HikvisionsStatus::HikvisionsStatus(Place place, QWidget *parent)
+    : DevicePanel(place == Place::Home ? title : QString(), &getAllHikvisions, parent)
+    , _place(place)
+    , _deliveries(new TerminalDeliveries(this)) {
     setObjectName(QStringLiteral("hikvisionsStatus"));
     addAboveTiles(new UnsettledNotice(this));
+    connect(_deliveries, &TerminalDeliveries::changed, this, &HikvisionsStatus::showDeliveries);
     reload();
 }
 
-HikvisionsStatus::HikvisionsStatus(QList<SyncRegister> registers, QWidget *parent)
-    : DevicePanel(QString(), &getAllHikvisions, parent)
-    , _registers(std::move(registers)) {
-    setObjectName(QStringLiteral("hikvisionsStatus"));
-    addAboveTiles(new UnsettledNotice(this));
-    reload();
-}
-
-void HikvisionsStatus::setRegisters(QList<SyncRegister> registers) {
-    _registers = std::move(registers);
-    reload();
+void HikvisionsStatus::showDeliveries() {
+    for (HikvisionWidget *tile : findChildren<HikvisionWidget *>())
+        tile->setDelivery(deliveryOf(*_deliveries, tile->terminalId()));
 }
 
 QWidget *HikvisionsStatus::makeTile(const Device &device) {
-    if (!_registers)
-        return new HikvisionWidget(device.ip, device.name);
+    auto *tile = new HikvisionWidget(device, deliveryOf(*_deliveries, device.id));
+    if (_place == Place::Home)
+        return tile;
     auto *column = new QWidget;
     auto *rows = new QVBoxLayout(column);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(10);
-    rows->addWidget(new HikvisionWidget(device.ip, device.name,
-                                        countPendingSyncRegisters(*_registers, device.id)),
-                    0, Qt::AlignHCenter);
+    rows->addWidget(tile, 0, Qt::AlignHCenter);
     auto *refill = new QPushButton(QStringLiteral("Recargar clientes"), column);
     refill->setObjectName(QStringLiteral("refillButton:") + device.ip);
     refill->setAccessibleName(refill->text() + QStringLiteral(" ") + device.name);

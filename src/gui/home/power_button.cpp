@@ -21,6 +21,11 @@ constexpr int circleDiameter = 80;
 constexpr qreal circleBorder = 2;
 constexpr int symbolSize = 40;
 constexpr int gapBelowCircle = 16;
+constexpr QSize compactBoxSize{250, 48};
+constexpr qreal compactBoxRadius = 12;
+constexpr int compactCircleDiameter = 32;
+constexpr int compactSymbolSize = 18;
+constexpr int compactGapAfterCircle = 12;
 
 QString labelFor(bool active) {
     return active ? QStringLiteral("VALIDADOR ACTIVO") : QStringLiteral("VALIDADOR INACTIVO");
@@ -51,7 +56,15 @@ PowerButton::PowerButton(QWidget *parent)
 }
 
 QSize PowerButton::sizeHint() const {
-    return boxSize;
+    return _compact ? compactBoxSize : boxSize;
+}
+
+void PowerButton::setCompact(bool compact) {
+    if (_compact == compact)
+        return;
+    _compact = compact;
+    updateGeometry();
+    update();
 }
 
 void PowerButton::showActive(bool active) {
@@ -83,29 +96,42 @@ void PowerButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
+    const qreal radius = _compact ? compactBoxRadius : boxRadius;
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), boxRadius, boxRadius);
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.fillPath(box, mix(Qt::transparent, theme::pageHover, _hover->level()));
     painter.setPen(QPen(colour, 1));
     painter.drawPath(box);
 
     const QFont font = labelFont();
     const QFontMetrics metrics(font);
-    const int contentHeight = circleDiameter + gapBelowCircle + metrics.height();
-    const int top = (height() - contentHeight) / 2;
-    const QRectF circle((width() - circleDiameter) / 2.0, top, circleDiameter, circleDiameter);
+    const int diameter = _compact ? compactCircleDiameter : circleDiameter;
+    const int symbolSide = _compact ? compactSymbolSize : symbolSize;
+    // Full: the circle above the text; compact: the circle left of it, the pair centred.
+    QRectF circle;
+    QRect text;
+    if (_compact) {
+        const int textWidth = metrics.horizontalAdvance(labelFor(active));
+        const int left = (width() - diameter - compactGapAfterCircle - textWidth) / 2;
+        circle = QRectF(left, (height() - diameter) / 2.0, diameter, diameter);
+        text = QRect(left + diameter + compactGapAfterCircle, 0, textWidth, height());
+    } else {
+        const int top = (height() - diameter - gapBelowCircle - metrics.height()) / 2;
+        circle = QRectF((width() - diameter) / 2.0, top, diameter, diameter);
+        text = QRect(0, top + diameter + gapBelowCircle, width(), metrics.height());
+    }
     painter.setPen(QPen(colour, circleBorder));
     painter.drawEllipse(
         circle.adjusted(circleBorder / 2, circleBorder / 2, -circleBorder / 2, -circleBorder / 2));
-    const QRect symbol((width() - symbolSize) / 2, top + (circleDiameter - symbolSize) / 2,
-                       symbolSize, symbolSize);
+    const QRect symbol(QPoint(int(circle.center().x()) - symbolSide / 2,
+                              int(circle.center().y()) - symbolSide / 2),
+                       QSize(symbolSide, symbolSide));
     painter.drawPixmap(symbol,
                        icons::cached(icons::power, symbol.size(), colour, devicePixelRatioF()));
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(QRect(0, top + circleDiameter + gapBelowCircle, width(), metrics.height()),
-                     Qt::AlignCenter, labelFor(active));
-    _keyboard->paintRing(painter, QRectF(rect()).adjusted(4, 4, -4, -4), boxRadius - 4);
+    painter.drawText(text, Qt::AlignCenter, labelFor(active));
+    _keyboard->paintRing(painter, QRectF(rect()).adjusted(4, 4, -4, -4), radius - 4);
 }
 
 } // namespace zemtal

@@ -17,6 +17,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // A low box with the circle beside the text, for a page short of height.
+    void setCompact(bool compact);
+
     // Stops the validator while it runs, starts it when stopped or failed, and does nothing
     // while a start or a stop is under way; then redraws.
     QCoro::Task<> changeState();
@@ -29,6 +32,7 @@ private:
 
     Fade *_hover;
     KeyboardFocus *_keyboard;
+    bool _compact = false;
 };
 
 } // namespace zemtal

@@ -17,6 +17,10 @@ constexpr qreal boxRadius = 10;
 constexpr int iconSide = 40;
 constexpr int sidePadding = 20;
 constexpr int gapAfterIcon = 20;
+constexpr QSize compactBoxSize{300, 48};
+constexpr int compactIconSide = 26;
+constexpr int compactSidePadding = 14;
+constexpr int compactGapAfterIcon = 12;
 
 } // namespace
 
@@ -41,7 +45,15 @@ ViewButton::ViewButton(const QString &icon, const QString &label, Action action,
 }
 
 QSize ViewButton::sizeHint() const {
-    return boxSize;
+    return _compact ? compactBoxSize : boxSize;
+}
+
+void ViewButton::setCompact(bool compact) {
+    if (_compact == compact)
+        return;
+    _compact = compact;
+    updateGeometry();
+    update();
 }
 
 void ViewButton::paintEvent(QPaintEvent *) {
@@ -56,7 +68,9 @@ void ViewButton::paintEvent(QPaintEvent *) {
     painter.drawPath(box);
 
     const QColor foreground = mix(theme::text, theme::textOnAccent, _hover->level());
-    const QRect icon(sidePadding, (height() - iconSide) / 2, iconSide, iconSide);
+    const int side = _compact ? compactIconSide : iconSide;
+    const int padding = _compact ? compactSidePadding : sidePadding;
+    const QRect icon(padding, (height() - side) / 2, side, side);
     // Only the colour changes along the hover fade: tint the one rendering of the picture.
     painter.drawPixmap(
         icon, icons::tinted(icons::cached(_icon, icon.size(), QColor(), devicePixelRatioF()),
@@ -64,8 +78,8 @@ void ViewButton::paintEvent(QPaintEvent *) {
     painter.setFont(
         theme::font(theme::TextSize::Large, _hover->isOn() ? QFont::Normal : QFont::Light));
     painter.setPen(foreground);
-    const int textLeft = icon.right() + 1 + gapAfterIcon;
-    painter.drawText(QRect(textLeft, 0, width() - textLeft - sidePadding, height()),
+    const int textLeft = icon.right() + 1 + (_compact ? compactGapAfterIcon : gapAfterIcon);
+    painter.drawText(QRect(textLeft, 0, width() - textLeft - padding, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
     _keyboard->paintRing(painter, QRectF(rect()).adjusted(4, 4, -4, -4), boxRadius - 4);
 }

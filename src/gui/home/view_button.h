@@ -21,6 +21,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // A lower, narrower box with a smaller icon, for a page short of height.
+    void setCompact(bool compact);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -30,6 +33,7 @@ private:
     Fade *_hover;
     Fade *_pressed;
     KeyboardFocus *_keyboard;
+    bool _compact = false;
 };
 
 } // namespace zemtal

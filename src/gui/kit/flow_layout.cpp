@@ -15,6 +15,12 @@ CentredFlowLayout::~CentredFlowLayout() {
     qDeleteAll(_items);
 }
 
+void CentredFlowLayout::setSpacings(int horizontalSpacing, int verticalSpacing) {
+    _horizontalSpacing = horizontalSpacing;
+    _verticalSpacing = verticalSpacing;
+    invalidate();
+}
+
 void CentredFlowLayout::addItem(QLayoutItem *item) {
     _items.append(item);
 }

@@ -11,6 +11,8 @@ public:
     CentredFlowLayout(int horizontalSpacing, int verticalSpacing, QWidget *parent = nullptr);
     ~CentredFlowLayout() override;
 
+    void setSpacings(int horizontalSpacing, int verticalSpacing);
+
     void addItem(QLayoutItem *item) override;
     int count() const override;
     QLayoutItem *itemAt(int index) const override;

@@ -121,7 +121,7 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     _refillStatus = new RefillStatus(column);
     rows->addWidget(_refillStatus);
 
-    _panel = new HikvisionsStatus(_state.syncRegisters, column);
+    _panel = new HikvisionsStatus(HikvisionsStatus::Place::SyncPage, column);
     rows->addWidget(_panel);
     connect(_panel, &HikvisionsStatus::refillRequested, this,
             [this](const Device &terminal) { askRefill(terminal); });
@@ -153,8 +153,6 @@ QCoro::Task<> SyncDevicesScreen::loadSyncRegisters() {
         co_return;
     _state.syncRegisters = std::move(registers);
     _state.loading = _state.syncing;
-    // The counts follow the list the page holds: they change only when it is reloaded.
-    _panel->setRegisters(_state.syncRegisters);
     render();
 }
 
