@@ -14,12 +14,10 @@ QString describeSyncChange(const SyncRegister &change) {
     return describeChange(change.action, change.userName, change.userId);
 }
 
-namespace {
-
-QString leftBehindReason(const LeftBehind &left) {
-    switch (left.why) {
+QString describeLeftBehindWhy(LeftBehind::Why why, int status) {
+    switch (why) {
     case LeftBehind::Why::Refused:
-        return QStringLiteral("el validador respondió con el estado %1").arg(left.status);
+        return QStringLiteral("el validador respondió con el estado %1").arg(status);
     case LeftBehind::Why::TerminalSilent:
         return QStringLiteral("el dispositivo no respondió a tiempo");
     case LeftBehind::Why::IdNotSendable:
@@ -31,6 +29,8 @@ QString leftBehindReason(const LeftBehind &left) {
     return QStringLiteral("el validador no respondió");
 }
 
+namespace {
+
 QString leftBehindLine(const LeftBehind &left) {
     if (left.why == LeftBehind::Why::ReceiptsNotKept)
         return QStringLiteral("El dispositivo %1 recibió %2, pero no se pudo anotar en los "
@@ -38,7 +38,7 @@ QString leftBehindLine(const LeftBehind &left) {
             .arg(describeTerminal(left.terminal), describeSyncChange(left.missing));
     return QStringLiteral("No se pudo enviar %1 al dispositivo %2: %3.")
         .arg(describeSyncChange(left.missing), describeTerminal(left.terminal),
-             leftBehindReason(left));
+             describeLeftBehindWhy(left.why, left.status));
 }
 
 } // namespace

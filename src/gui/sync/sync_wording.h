@@ -17,6 +17,9 @@ QString describeTerminal(const Device &terminal);
 // "el alta de Ana (7)" or "la baja de Ana (7)".
 QString describeSyncChange(const SyncRegister &change);
 
+// Why a run left a terminal behind: "el dispositivo no respondió a tiempo".
+QString describeLeftBehindWhy(LeftBehind::Why why, int status);
+
 // What a run left undone, for the staff, a line each: every terminal left behind other than by
 // a refusal, then the journal or terminal list that let it down; empty when nothing was.
 QString describeSyncRunUndone(const SyncRunReport &report);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/devices/device.h"
+#include "core/journal/sync_run.h"
+
+#include <QDateTime>
+
+namespace zemtal {
+
+// Why a terminal still lacks a change, as the panel knows it now.
+struct TerminalWait {
+    enum class Why {
+        ValidatorStopped, // nothing is sent until the validator runs
+        Unreachable,      // the terminal does not answer its ping (`since`)
+        LeftBehind,       // the last run left it behind (`leftBehind`, `status`)
+        BehindRefusal,    // it waits on an earlier change it refused
+        Running,          // a run is taking it there
+        NextRun,          // the next run takes it there
+    };
+    Why why = Why::NextRun;
+    QDateTime since = {}; // wall time
+    LeftBehind::Why leftBehind = LeftBehind::Why::ValidatorSilent;
+    int status = 0;
+};
+
+// From the validator's life, the terminal's last known reachability and the runs. Use only on
+// the UI thread.
+TerminalWait terminalWait(const Device &terminal);
+
+} // namespace zemtal

@@ -1,0 +1,142 @@
+#include "gui/sync/change_wording.h"
+
+#include "gui/sync/sync_wording.h"
+
+#include <QStringList>
+
+namespace zemtal {
+
+namespace {
+
+QString clock(const QDateTime &at) {
+    return at.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+bool isToday(const QDateTime &at) {
+    return at.toLocalTime().date() == QDate::currentDate();
+}
+
+QString held(const HeldTerminal &terminal) {
+    if (terminal.refused)
+        return QStringLiteral("%1 lo rechazó (estado %2)").arg(terminal.terminal.name).arg(terminal.status);
+    return QStringLiteral("%1: %2").arg(terminal.terminal.name, describeWait(terminal.wait));
+}
+
+QString heldList(const QList<HeldTerminal> &terminals) {
+    QStringList parts;
+    for (const HeldTerminal &terminal : terminals)
+        parts.append(held(terminal));
+    return parts.join(QStringLiteral("; "));
+}
+
+QString refusalReason(int status, const QString &reason) {
+    const QString answer = reason.isEmpty() ? QString() : QStringLiteral(": «%1»").arg(reason);
+    return QStringLiteral("el validador respondió con el estado %1%2").arg(status).arg(answer);
+}
+
+} // namespace
+
+QString describeWhen(const QDateTime &at) {
+    if (isToday(at))
+        return clock(at);
+    return at.toLocalTime().toString(QStringLiteral("dd/MM HH:mm"));
+}
+
+QString describeAction(SyncAction action) {
+    return action == SyncAction::Add ? QStringLiteral("Alta") : QStringLiteral("Baja");
+}
+
+QString describeWait(const TerminalWait &wait) {
+    switch (wait.why) {
+    case TerminalWait::Why::ValidatorStopped:
+        return QStringLiteral("el validador está detenido");
+    case TerminalWait::Why::Unreachable:
+        if (isToday(wait.since))
+            return QStringLiteral("sin conexión desde las %1").arg(clock(wait.since));
+        return QStringLiteral("sin conexión desde el %1")
+            .arg(wait.since.toLocalTime().toString(QStringLiteral("dd/MM 'a las' HH:mm")));
+    case TerminalWait::Why::LeftBehind:
+        return describeLeftBehindWhy(wait.leftBehind, wait.status);
+    case TerminalWait::Why::BehindRefusal:
+        return QStringLiteral("espera un cambio anterior que rechazó");
+    case TerminalWait::Why::Running:
+        return QStringLiteral("se está enviando");
+    case TerminalWait::Why::NextRun:
+        break;
+    }
+    return QStringLiteral("se enviará en la próxima sincronización");
+}
+
+QString describeDelivery(const TerminalDelivery &delivery) {
+    QString state;
+    switch (delivery.state) {
+    case TerminalDelivery::State::Delivered:
+        state = QStringLiteral("entregado %1 %2")
+                    .arg(isToday(delivery.at) ? QStringLiteral("a las") : QStringLiteral("el"),
+                         describeWhen(delivery.at));
+        break;
+    case TerminalDelivery::State::Pending:
+        state = QStringLiteral("pendiente, ") + describeWait(delivery.wait);
+        break;
+    case TerminalDelivery::State::Refused:
+        state = QStringLiteral("rechazado: ") + refusalReason(delivery.status, delivery.reason);
+        break;
+    case TerminalDelivery::State::Dropped:
+        state = QStringLiteral("descartado tras un rechazo (") +
+                refusalReason(delivery.status, delivery.reason) + QLatin1Char(')');
+        break;
+    case TerminalDelivery::State::Superseded:
+        state = QStringLiteral("no hizo falta: recibió un cambio posterior del cliente");
+        break;
+    }
+    return QStringLiteral("%1: %2").arg(delivery.terminalName, state);
+}
+
+QString describeNotMade(const HistoryEntry &change) {
+    return change.action == SyncAction::Add
+               ? QStringLiteral("No se realizó: el validador no agregó al cliente. Vuelva a "
+                                "agregarlo si todavía corresponde.")
+               : QStringLiteral("No se realizó: el validador no eliminó al cliente, que sigue en "
+                                "los dispositivos. Vuelva a eliminarlo.");
+}
+
+QString describeEverywhere(const QList<ChangeNews> &news) {
+    QList<const ChangeNews *> everywhere;
+    for (const ChangeNews &item : news) {
+        if (item.kind == ChangeNews::Kind::Everywhere)
+            everywhere.append(&item);
+    }
+    if (everywhere.isEmpty())
+        return {};
+    if (everywhere.size() > 1)
+        return QStringLiteral("%1 cambios de clientes ya llegaron a todos los dispositivos")
+            .arg(everywhere.size());
+    const HistoryEntry &change = everywhere.first()->change;
+    return change.action == SyncAction::Add
+               ? QStringLiteral("El cliente #%1 ya está en todos los dispositivos").arg(change.userId)
+               : QStringLiteral("El cliente #%1 ya no está en ningún dispositivo").arg(change.userId);
+}
+
+QString describeNotYet(const QList<ChangeNews> &news) {
+    QList<const ChangeNews *> notYet;
+    for (const ChangeNews &item : news) {
+        if (item.kind == ChangeNews::Kind::NotYet)
+            notYet.append(&item);
+    }
+    if (notYet.isEmpty())
+        return {};
+    const ChangeNews &first = *notYet.first();
+    if (notYet.size() > 1)
+        return QStringLiteral("%1 cambios de clientes todavía no llegaron a todos los "
+                              "dispositivos (%2)")
+            .arg(notYet.size())
+            .arg(heldList(first.held));
+    const HistoryEntry &change = first.change;
+    return change.action == SyncAction::Add
+               ? QStringLiteral("El cliente #%1 todavía no está en todos los dispositivos (%2)")
+                     .arg(change.userId, heldList(first.held))
+               : QStringLiteral("El cliente #%1 sigue en algún dispositivo (%2)")
+                     .arg(change.userId, heldList(first.held));
+}
+
+} // namespace zemtal
