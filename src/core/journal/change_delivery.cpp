@@ -68,11 +68,16 @@ QList<QList<TerminalDelivery>> deliveriesOf(const std::deque<HistoryEntry> &entr
                     terminals.append({State::Refused, terminal.id, terminal.name, outcome->at,
                                       outcome->status, outcome->reason});
                 else
-                    terminals.append({State::Pending, terminal.id, terminal.name, {}, 0, {},
+                    terminals.append({State::Pending,
+                                      terminal.id,
+                                      terminal.name,
+                                      {},
+                                      0,
+                                      {},
                                       waits.value(terminal.id)});
             } else if (outcome) {
-                terminals.append({stateOf(outcome->kind), terminal.id, terminal.name,
-                                  outcome->at, outcome->status, outcome->reason});
+                terminals.append({stateOf(outcome->kind), terminal.id, terminal.name, outcome->at,
+                                  outcome->status, outcome->reason});
             }
         }
         for (const TerminalOutcome &outcome : entry.outcomes) {
@@ -80,9 +85,8 @@ QList<QList<TerminalDelivery>> deliveriesOf(const std::deque<HistoryEntry> &entr
                 owed.terminals.cbegin(), owed.terminals.cend(),
                 [&outcome](const Device &terminal) { return terminal.id == outcome.terminalId; });
             if (!listed)
-                terminals.append({stateOf(outcome.kind), outcome.terminalId,
-                                  outcome.terminalName, outcome.at, outcome.status,
-                                  outcome.reason});
+                terminals.append({stateOf(outcome.kind), outcome.terminalId, outcome.terminalName,
+                                  outcome.at, outcome.status, outcome.reason});
         }
     }
     return deliveries;

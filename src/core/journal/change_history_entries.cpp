@@ -9,9 +9,8 @@ using Kind = ChangeHistoryLine::Kind;
 
 const TerminalOutcome *HistoryEntry::outcomeFor(std::int64_t terminalId) const {
     const auto found =
-        std::find_if(outcomes.cbegin(), outcomes.cend(), [terminalId](const TerminalOutcome &o) {
-            return o.terminalId == terminalId;
-        });
+        std::find_if(outcomes.cbegin(), outcomes.cend(),
+                     [terminalId](const TerminalOutcome &o) { return o.terminalId == terminalId; });
     return found == outcomes.cend() ? nullptr : &*found;
 }
 
@@ -57,9 +56,9 @@ bool HistoryEntries::apply(const ChangeHistoryLine &line) {
     }
     const TerminalOutcome outcome{line.kind, line.terminalId, line.terminalName,
                                   line.at,   line.status,     line.reason};
-    const auto known = std::find_if(
-        entry->outcomes.begin(), entry->outcomes.end(),
-        [&line](const TerminalOutcome &o) { return o.terminalId == line.terminalId; });
+    const auto known =
+        std::find_if(entry->outcomes.begin(), entry->outcomes.end(),
+                     [&line](const TerminalOutcome &o) { return o.terminalId == line.terminalId; });
     if (known == entry->outcomes.end())
         entry->outcomes.append(outcome);
     else

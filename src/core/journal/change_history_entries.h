@@ -16,7 +16,7 @@ namespace zemtal {
 // The latest that a terminal's history line says of one change.
 struct TerminalOutcome {
     ChangeHistoryLine::Kind kind = ChangeHistoryLine::Kind::Delivered; // Delivered, Superseded
-                                                                      // or Refused
+                                                                       // or Refused
     std::int64_t terminalId = 0;
     QString terminalName;
     QDateTime at;
@@ -33,7 +33,7 @@ struct HistoryEntry {
     QString userName;
     QString account;
     bool notMade = false;
-    bool seen = false; // that it was not made
+    bool seen = false;                    // that it was not made
     QList<TerminalOutcome> outcomes = {}; // one per terminal, in the order first heard of
 
     const TerminalOutcome *outcomeFor(std::int64_t terminalId) const;
@@ -62,9 +62,9 @@ private:
 
     qsizetype _kept;
     std::deque<HistoryEntry> _entries;
-    QHash<QString, quint64> _numbers; // id to the change's number, counted from the first
+    QHash<QString, quint64> _numbers;           // id to the change's number, counted from the first
     QHash<QString, QList<quint64>> _byCustomer; // a customer's id to their changes' numbers
-    quint64 _first = 0;               // the number of _entries.front()
+    quint64 _first = 0;                         // the number of _entries.front()
 };
 
 } // namespace zemtal

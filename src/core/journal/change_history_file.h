@@ -23,7 +23,7 @@ struct HistoryFileBounds {
 struct HistoryRead {
     HistoryEntries entries;
     int damagedLines = 0;
-    QString keptAside = {}; // where a file that held no readable line went; empty when none did
+    QString keptAside = {};  // where a file that held no readable line went; empty when none did
     bool unreadable = false; // a file could not be read at all; it was left as it is
 };
 

@@ -15,9 +15,9 @@ namespace {
 using Kind = ChangeHistoryLine::Kind;
 
 constexpr std::array kindNames{
-    std::pair(Kind::Change, "change"),         std::pair(Kind::NotMade, "notMade"),
-    std::pair(Kind::Delivered, "delivered"),   std::pair(Kind::Superseded, "superseded"),
-    std::pair(Kind::Refused, "refused"),       std::pair(Kind::Seen, "seen"),
+    std::pair(Kind::Change, "change"),       std::pair(Kind::NotMade, "notMade"),
+    std::pair(Kind::Delivered, "delivered"), std::pair(Kind::Superseded, "superseded"),
+    std::pair(Kind::Refused, "refused"),     std::pair(Kind::Seen, "seen"),
 };
 
 [[noreturn]] void refuse(const char *what, const nlohmann::json &object) {

@@ -33,7 +33,7 @@ struct OwedChange {
 
 // What is owed, worked out from the journal, the terminals listed and the refusals.
 struct OwedView {
-    QHash<QString, CustomerOwed> byCustomer; // only customers owed something
+    QHash<QString, CustomerOwed> byCustomer;   // only customers owed something
     QHash<QString, QList<OwedChange>> changes; // every change of the journal, by customer
     QList<Device> terminals;
 };

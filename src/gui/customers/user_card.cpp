@@ -32,19 +32,23 @@ constexpr int placeholderIconSize = 100;
 constexpr int nameSidePadding = 10;
 const QColor badgeBackground = theme::withAlpha(theme::accent, 210);
 const QColor deleteBackground = theme::withAlpha(theme::danger, 190);
+const QColor pendingBackground = theme::withAlpha(theme::page, 200);
 const QColor refusedBackground = theme::withAlpha(theme::danger, 225);
 
 QRect bandRect(const QRect &card) {
     return {card.left(), card.bottom() + 1 - bandHeight, card.width(), bandHeight};
 }
 
-// A badge at the card's left, `top` down from its top edge; gives its height.
-int paintBadge(QPainter &painter, const QRect &card, int top, const QString &text,
-               const QColor &background, const QColor &colour) {
+// A badge at the card's left, `top` down from its top edge, beside the delete button or below
+// it.
+void paintBadge(QPainter &painter, const QRect &card, int top, const QString &text,
+                const QColor &background, const QColor &colour) {
     const QFont font = theme::font(theme::TextSize::Fine, QFont::Bold);
     const QFontMetrics metrics(font);
-    const QString shown = metrics.elidedText(
-        text, Qt::ElideRight, card.width() - 3 * edgeMargin - deleteButtonSize - 2 * badgePaddingX);
+    const bool besideButton = top < edgeMargin + deleteButtonSize;
+    const int room = card.width() - 2 * edgeMargin -
+                     (besideButton ? edgeMargin + deleteButtonSize : 0) - 2 * badgePaddingX;
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
     const QRect badge(card.left() + edgeMargin, card.top() + top,
                       metrics.horizontalAdvance(shown) + 2 * badgePaddingX,
                       metrics.height() + 2 * badgePaddingY);
@@ -54,7 +58,6 @@ int paintBadge(QPainter &painter, const QRect &card, int top, const QString &tex
     painter.setFont(font);
     painter.setPen(colour);
     painter.drawText(badge, Qt::AlignCenter, shown);
-    return badge.height();
 }
 
 void paintDeleteButton(QPainter &painter, const QRect &card) {
@@ -174,12 +177,13 @@ void paint(QPainter &painter, const QRect &cell, const CardText &text, PhotoStat
         break;
     }
     }
-    const int idHeight = paintBadge(painter, card, edgeMargin, QLatin1Char('#') + text.id,
-                                    badgeBackground, theme::textOnAccent);
+    paintBadge(painter, card, edgeMargin, QLatin1Char('#') + text.id, badgeBackground,
+               theme::textOnAccent);
+    // Below the delete button, with the card's width for itself.
     if (!text.delivery.isEmpty())
-        paintBadge(painter, card, 2 * edgeMargin + idHeight, text.delivery,
-                   text.refused ? refusedBackground : badgeBackground,
-                   text.refused ? theme::text : theme::textOnAccent);
+        paintBadge(painter, card, edgeMargin + deleteButtonSize + edgeMargin / 2, text.delivery,
+                   text.refused ? refusedBackground : pendingBackground,
+                   text.refused ? theme::text : theme::accent);
     paintDeleteButton(painter, card);
     paintNameBand(painter, card, text.name);
     painter.restore();

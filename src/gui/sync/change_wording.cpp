@@ -18,7 +18,9 @@ bool isToday(const QDateTime &at) {
 
 QString held(const HeldTerminal &terminal) {
     if (terminal.refused)
-        return QStringLiteral("%1 lo rechazó (estado %2)").arg(terminal.terminal.name).arg(terminal.status);
+        return QStringLiteral("%1 lo rechazó (estado %2)")
+            .arg(terminal.terminal.name)
+            .arg(terminal.status);
     return QStringLiteral("%1: %2").arg(terminal.terminal.name, describeWait(terminal.wait));
 }
 
@@ -113,8 +115,10 @@ QString describeEverywhere(const QList<ChangeNews> &news) {
             .arg(everywhere.size());
     const HistoryEntry &change = everywhere.first()->change;
     return change.action == SyncAction::Add
-               ? QStringLiteral("El cliente #%1 ya está en todos los dispositivos").arg(change.userId)
-               : QStringLiteral("El cliente #%1 ya no está en ningún dispositivo").arg(change.userId);
+               ? QStringLiteral("El cliente #%1 ya está en todos los dispositivos")
+                     .arg(change.userId)
+               : QStringLiteral("El cliente #%1 ya no está en ningún dispositivo")
+                     .arg(change.userId);
 }
 
 QString describeNotYet(const QList<ChangeNews> &news) {

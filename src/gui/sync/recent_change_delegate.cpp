@@ -60,8 +60,7 @@ void drawLine(QPainter &painter, const QRect &area, const QString &text, const Q
 
 QRect RecentChangeDelegate::seenButtonRect(const QRect &row) {
     const QRect card = row.adjusted(0, 0, 0, -rowGap);
-    return {card.right() - padding - seenWidth, card.top() + padding - 2, seenWidth,
-            lineHeight()};
+    return {card.right() - padding - seenWidth, card.top() + padding - 2, seenWidth, lineHeight()};
 }
 
 QSize RecentChangeDelegate::sizeHint(const QStyleOptionViewItem &option,
@@ -87,13 +86,12 @@ void RecentChangeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QString what =
         describeWhen(row.change.at) + QStringLiteral("   ") + describeAction(row.change.action);
     painter->setFont(bold);
-    drawLine(*painter, line, what, row.change.action == SyncAction::Add ? theme::accent
-                                                                         : theme::text);
+    drawLine(*painter, line, what,
+             row.change.action == SyncAction::Add ? theme::accent : theme::text);
     const int whatWidth = painter->fontMetrics().horizontalAdvance(what) + 14;
     painter->setFont(bodyFont());
-    const QString by = row.change.account.isEmpty()
-                           ? QString()
-                           : QStringLiteral("por ") + row.change.account;
+    const QString by =
+        row.change.account.isEmpty() ? QString() : QStringLiteral("por ") + row.change.account;
     const int byWidth =
         row.alarming() ? seenWidth + 8 : painter->fontMetrics().horizontalAdvance(by) + 8;
     drawLine(*painter, line.adjusted(whatWidth, 0, -byWidth, 0),

@@ -35,9 +35,9 @@ RecentChanges::RecentChanges(QWidget *parent)
 
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    auto *title = theme::label(QStringLiteral("Cambios recientes"),
-                               theme::font(theme::TextSize::Heading, QFont::Medium), theme::text,
-                               this);
+    auto *title =
+        theme::label(QStringLiteral("Cambios recientes"),
+                     theme::font(theme::TextSize::Heading, QFont::Medium), theme::text, this);
     title->setObjectName(QStringLiteral("recentChangesTitle"));
     top->addWidget(title);
     top->addStretch();
@@ -82,15 +82,13 @@ RecentChanges::RecentChanges(QWidget *parent)
     _list->setModel(_model);
     rows->addWidget(_list);
 
-    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        _model->setSearch(text);
-    });
+    connect(_search, &QLineEdit::textChanged, this,
+            [this](const QString &text) { _model->setSearch(text); });
     connect(delegate, &RecentChangeDelegate::seen, this, [this](const QModelIndex &index) {
         ChangeHistory::instance().markSeen(_model->row(index.row()).change.id);
     });
     connect(_model, &QAbstractItemModel::modelReset, this, &RecentChanges::showCounts);
-    connect(&ChangeHistory::instance(), &ChangeHistory::changed, this,
-            &RecentChanges::showDamage);
+    connect(&ChangeHistory::instance(), &ChangeHistory::changed, this, &RecentChanges::showDamage);
     showCounts();
     showDamage();
 }
