@@ -49,8 +49,7 @@ QByteArray outcome(const char *kind, const char *id, int hour, int minute, int t
                    const char *extra = "") {
     return QByteArray(R"({"kind":")") + kind + R"(","change":")" + id + R"(","at":")" +
            at(hour, minute) + R"(","terminalId":)" + QByteArray::number(terminal) +
-           R"(,"terminalName":")" + (terminal == 1 ? "Entrada" : "Salida") + '"' + extra +
-           "}\n";
+           R"(,"terminalName":")" + (terminal == 1 ? "Entrada" : "Salida") + '"' + extra + "}\n";
 }
 
 QByteArray history() {
@@ -60,8 +59,7 @@ QByteArray history() {
            outcome("delivered", "c2", 9, 41, 1) +
            change("change", "c3", 10, 5, "Add", "77", "Marta Ruiz") +
            outcome("delivered", "c3", 10, 5, 1) +
-           outcome("refused", "c3", 10, 6, 2,
-                   R"(,"status":404,"reason":"Customer not found")") +
+           outcome("refused", "c3", 10, 6, 2, R"(,"status":404,"reason":"Customer not found")") +
            change("notMade", "c4", 10, 20, "Delete", "0042", "Pedro Díaz") +
            change("change", "c5", 10, 30, "Add", "555", "Sofía Núñez") +
            outcome("delivered", "c5", 10, 31, 1) +
