@@ -47,7 +47,8 @@ QStringList statesOf(const ChangeHistory &history, const QList<SyncRegister> &jo
         if (entries.at(index).notMade)
             terminals.append(QStringLiteral("not made"));
         for (const TerminalDelivery &terminal : deliveries.at(index))
-            terminals.append(terminal.terminalName + QLatin1Char(' ') + names.value(terminal.state));
+            terminals.append(terminal.terminalName + QLatin1Char(' ') +
+                             names.value(terminal.state));
         states.append(terminals.join(QStringLiteral(", ")));
     }
     return states;
@@ -58,9 +59,10 @@ QStringList newsOf(const QSignalSpy &spy) {
     QStringList told;
     for (const QList<QVariant> &signal : spy) {
         for (const ChangeNews &news : signal.at(0).value<QList<ChangeNews>>()) {
-            QString line = (news.kind == ChangeNews::Kind::Everywhere ? QStringLiteral("everywhere ")
-                                                                       : QStringLiteral("not yet ")) +
-                           QString::fromLatin1(syncActionText(news.change.action));
+            QString line =
+                (news.kind == ChangeNews::Kind::Everywhere ? QStringLiteral("everywhere ")
+                                                           : QStringLiteral("not yet ")) +
+                QString::fromLatin1(syncActionText(news.change.action));
             QStringList held;
             for (const HeldTerminal &terminal : news.held)
                 held.append(terminal.terminal.name + (terminal.refused ? " refused" : ""));
@@ -181,7 +183,8 @@ void TestChangeHistory::runsReportWhereEachChangeReached() {
 void TestChangeHistory::aChangeNotMadeStaysAlarmingUntilSeen() {
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("history.jsonl"));
-    const UnsettledChange deletion{SyncAction::Delete, QStringLiteral("0042"), QStringLiteral("Ana"),
+    const UnsettledChange deletion{SyncAction::Delete, QStringLiteral("0042"),
+                                   QStringLiteral("Ana"),
                                    QDateTime::currentDateTimeUtc().addSecs(-60)};
     QString id;
     {

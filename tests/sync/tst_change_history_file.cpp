@@ -27,14 +27,14 @@ QByteArray deliveredText(const char *id, int terminal) {
 }
 
 ChangeHistoryLine changeLine(const QString &id) {
-    return {.kind = Kind::Change,
-            .change = id,
-            .at = QDateTime::fromString(QStringLiteral("2027-01-04T09:15:00.000Z"),
-                                        Qt::ISODateWithMs),
-            .action = SyncAction::Delete,
-            .userId = QStringLiteral("0042"),
-            .userName = QStringLiteral("José \"Pepe\" Núñez"),
-            .account = QStringLiteral("recepcion")};
+    return {
+        .kind = Kind::Change,
+        .change = id,
+        .at = QDateTime::fromString(QStringLiteral("2027-01-04T09:15:00.000Z"), Qt::ISODateWithMs),
+        .action = SyncAction::Delete,
+        .userId = QStringLiteral("0042"),
+        .userName = QStringLiteral("José \"Pepe\" Núñez"),
+        .account = QStringLiteral("recepcion")};
 }
 
 void write(const QString &path, const QByteArray &content) {
@@ -78,10 +78,9 @@ void TestChangeHistoryFile::readingSkipsAndCountsWhatIsDamaged_data() {
 
     const QByteArray two = changeText("c1") + changeText("c2");
     QTest::newRow("no file") << QByteArray() << QByteArray() << QStringList() << 0 << false;
-    QTest::newRow("whole lines") << QByteArray() << two << QStringList{"c1", "c2"} << 0
-                                 << false;
-    QTest::newRow("blank lines are no damage")
-        << QByteArray() << "\n" + changeText("c1") + "\r\n\n" << QStringList{"c1"} << 0 << false;
+    QTest::newRow("whole lines") << QByteArray() << two << QStringList{"c1", "c2"} << 0 << false;
+    QTest::newRow("blank lines are no damage") << QByteArray() << "\n" + changeText("c1") + "\r\n\n"
+                                               << QStringList{"c1"} << 0 << false;
     QTest::newRow("a line that is no JSON")
         << QByteArray() << changeText("c1") + "{\"kind\":\n" + changeText("c2")
         << QStringList{"c1", "c2"} << 1 << false;
@@ -92,23 +91,21 @@ void TestChangeHistoryFile::readingSkipsAndCountsWhatIsDamaged_data() {
     QTest::newRow("a kind of line unknown")
         << QByteArray()
         << changeText("c1") + R"({"kind":"erased","change":"c1","at":"2027-01-04T09:15:00.000Z"})"
-                                  "\n"
+                              "\n"
         << QStringList{"c1"} << 1 << false;
     QTest::newRow("a line cut short by a crash")
-        << QByteArray() << two + changeText("c3").left(40) << QStringList{"c1", "c2"} << 1
-        << false;
+        << QByteArray() << two + changeText("c3").left(40) << QStringList{"c1", "c2"} << 1 << false;
     QTest::newRow("a line far too long")
         << QByteArray() << changeText("c1") + QByteArray(200'000, 'x') + "\n" + changeText("c2")
         << QStringList{"c1", "c2"} << 1 << false;
-    QTest::newRow("nested deep")
-        << QByteArray() << QByteArray(5000, '[') + "\n" + changeText("c1") << QStringList{"c1"}
-        << 1 << false;
+    QTest::newRow("nested deep") << QByteArray() << QByteArray(5000, '[') + "\n" + changeText("c1")
+                                 << QStringList{"c1"} << 1 << false;
     QTest::newRow("no line readable: kept aside")
-        << QByteArray() << QByteArray("\x01\x02 garbage\nmore garbage\n")
-        << QStringList() << 2 << true;
+        << QByteArray() << QByteArray("\x01\x02 garbage\nmore garbage\n") << QStringList() << 2
+        << true;
     QTest::newRow("the older file first, the file's lines on its changes")
-        << changeText("c1") << changeText("c2") + deliveredText("c1", 2)
-        << QStringList{"c1", "c2"} << 0 << false;
+        << changeText("c1") << changeText("c2") + deliveredText("c1", 2) << QStringList{"c1", "c2"}
+        << 0 << false;
     QTest::newRow("a change's id repeated counts once")
         << QByteArray() << changeText("c1") + changeText("c1", "8") << QStringList{"c1"} << 0
         << false;
@@ -159,8 +156,8 @@ void TestChangeHistoryFile::appendedLinesReadBackAsWritten() {
                                     .terminalName = QStringLiteral("Salida"),
                                     .status = 404,
                                     .reason = QStringLiteral("Customer not found")};
-    const ChangeHistoryLine seen{.kind = Kind::Seen, .change = QStringLiteral("c2"),
-                                 .at = made.at.addSecs(90)};
+    const ChangeHistoryLine seen{
+        .kind = Kind::Seen, .change = QStringLiteral("c2"), .at = made.at.addSecs(90)};
     ChangeHistoryFile file(path);
     QVERIFY(file.append({made, notMade}));
     QVERIFY(file.append({refused, seen}));

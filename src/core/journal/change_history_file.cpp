@@ -17,15 +17,11 @@ namespace {
 // A line is a few hundred bytes; a longer one is no line of ours.
 constexpr qsizetype maxLineBytes = 64 * 1024;
 
-struct FileLines {
-    int read = 0;
-    int damaged = 0;
-};
+} // namespace
 
-// Applies the file's lines in order. Only its last `maxBytes` are read: more than that is left
-// by turnovers that failed, and holds nothing newer.
-FileLines applyLines(QFile &file, qint64 maxBytes, HistoryEntries &entries) {
-    FileLines counted;
+// More than `maxBytes` is left by turnovers that failed, and holds nothing newer.
+HistoryLineCount applyHistoryLines(QIODevice &file, qint64 maxBytes, HistoryEntries &entries) {
+    HistoryLineCount counted;
     const qint64 size = file.size();
     if (size > maxBytes) {
         file.seek(size - maxBytes);
@@ -53,8 +49,6 @@ FileLines applyLines(QFile &file, qint64 maxBytes, HistoryEntries &entries) {
     return counted;
 }
 
-} // namespace
-
 QString getHistoryFilePath() {
     return joinPath(QFileInfo(getSyncFilePath()).absolutePath(), QStringLiteral("history.jsonl"));
 }
@@ -77,7 +71,8 @@ HistoryRead ChangeHistoryFile::read() {
             result.unreadable = true;
             continue;
         }
-        const FileLines lines = applyLines(file, 2 * _bounds.rotateAt, result.entries);
+        const HistoryLineCount lines =
+            applyHistoryLines(file, 2 * _bounds.rotateAt, result.entries);
         result.damagedLines += lines.damaged;
         if (path == _path && file.size() > 0) {
             file.seek(file.size() - 1);

@@ -10,6 +10,7 @@
 #include "core/journal/change_history_line.h"
 #include "core/support/rotating_log_file.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -26,6 +27,14 @@ struct HistoryRead {
     QString keptAside = {};  // where a file that held no readable line went; empty when none did
     bool unreadable = false; // a file could not be read at all; it was left as it is
 };
+
+struct HistoryLineCount {
+    int read = 0;
+    int damaged = 0;
+};
+// Applies the history's lines in `text`, in order, each to `entries`; only its last `maxBytes`
+// are read. Blank lines are no damage.
+HistoryLineCount applyHistoryLines(QIODevice &text, qint64 maxBytes, HistoryEntries &entries);
 
 // hikvision/history.jsonl in the work directory.
 QString getHistoryFilePath();
