@@ -44,6 +44,16 @@ const SyncRefusal *refusalOf(const SyncRunReport &report, const Device &terminal
     return found == report.refusals.cend() ? nullptr : &*found;
 }
 
+// Why the terminal lacks the change just after the run: what the run met there, if anything.
+TerminalWait waitAfter(const SyncRunReport &report, const Device &terminal) {
+    const auto behind = std::find_if(
+        report.leftBehind.cbegin(), report.leftBehind.cend(),
+        [&terminal](const LeftBehind &left) { return left.terminal.id == terminal.id; });
+    if (behind == report.leftBehind.cend())
+        return terminalWait(terminal);
+    return {TerminalWait::Why::LeftBehind, {}, behind->why, behind->status};
+}
+
 } // namespace
 
 ChangeHistory &ChangeHistory::instance() {
@@ -184,7 +194,7 @@ QList<ChangeNews> ChangeHistory::newsOf(const SyncRunReport &report,
             if (const SyncRefusal *refusal = refusalOf(report, terminal, change))
                 held.append({terminal, true, refusal->status, refusal->reason});
             else
-                held.append({terminal, false, 0, {}, terminalWait(terminal)});
+                held.append({terminal, false, 0, {}, waitAfter(report, terminal)});
         }
         if (held.isEmpty()) {
             const HistoryEntry *entry = _entries.find(delivered.value(index));
