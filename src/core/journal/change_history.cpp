@@ -98,11 +98,12 @@ void ChangeHistory::open(QString path) {
         _entries = std::move(read.entries);
         _damagedLines = read.damagedLines;
         _keptAside = read.keptAside;
+        _unreadable = read.unreadable;
         _loaded = true;
         for (const auto &action : std::exchange(_beforeLoaded, {}))
             action();
         emit changed();
-        if (_damagedLines > 0 || !_keptAside.isEmpty())
+        if (_damagedLines > 0 || !_keptAside.isEmpty() || _unreadable)
             emit damageFound();
     });
 }
@@ -112,6 +113,8 @@ void ChangeHistory::waitForWritten() {
 }
 
 void ChangeHistory::whenLoaded(std::function<void()> action) {
+    if (_opened == 0) // no history to keep (its folder could not be made)
+        return;
     if (_loaded)
         action();
     else

@@ -61,9 +61,11 @@ public:
     bool loaded() const { return _loaded; }
     // The last changes, oldest first.
     const HistoryEntries &entries() const { return _entries; }
-    // What the reading met: lines skipped as damaged, and where a damaged file was kept.
+    // What the reading met: lines skipped as damaged, where a damaged file was kept, and a file
+    // that could not be read at all (left as it is; the history goes on after it).
     int damagedLines() const { return _damagedLines; }
     const QString &keptAside() const { return _keptAside; }
+    bool unreadable() const { return _unreadable; }
 
     // The staff have seen that the change was not made.
     void markSeen(const QString &changeId);
@@ -72,7 +74,8 @@ public:
 
 signals:
     void changed();
-    // The file has been read, and it held damage (see damagedLines() and keptAside()).
+    // The file has been read, and it held damage (see damagedLines(), keptAside() and
+    // unreadable()).
     void damageFound();
     void news(const QList<zemtal::ChangeNews> &news);
 
@@ -96,6 +99,7 @@ private:
     QList<std::function<void()>> _beforeLoaded;
     int _damagedLines = 0;
     QString _keptAside;
+    bool _unreadable = false;
     QSet<QString> _toldNotYet; // changes whose NotYet news was given
 };
 

@@ -84,9 +84,13 @@ RecentChanges::RecentChanges(QWidget *parent)
 
     connect(_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { _model->setSearch(text); });
-    connect(delegate, &RecentChangeDelegate::seen, this, [this](const QModelIndex &index) {
-        ChangeHistory::instance().markSeen(_model->row(index.row()).change.id);
-    });
+    const auto markSeen = [this](const QModelIndex &index) {
+        if (index.isValid() && _model->row(index.row()).alarming())
+            ChangeHistory::instance().markSeen(_model->row(index.row()).change.id);
+    };
+    connect(delegate, &RecentChangeDelegate::seen, this, markSeen);
+    // Enter on the row, for those who use the keyboard.
+    connect(_list, &QListView::activated, this, markSeen);
     connect(_model, &QAbstractItemModel::modelReset, this, &RecentChanges::showCounts);
     connect(&ChangeHistory::instance(), &ChangeHistory::changed, this, &RecentChanges::showDamage);
     showCounts();
@@ -110,6 +114,9 @@ void RecentChanges::showDamage() {
         lines.append(QStringLiteral("El historial de cambios estaba dañado: se guardó aparte como "
                                     "%1 y se empezó uno nuevo.")
                          .arg(QDir::toNativeSeparators(history.keptAside())));
+    if (history.unreadable())
+        lines.append(QStringLiteral("No se pudo leer el historial de cambios anterior; los "
+                                    "cambios nuevos se siguen anotando."));
     if (history.damagedLines() > 0)
         lines.append(history.damagedLines() == 1
                          ? QStringLiteral("Se omitió una línea dañada del historial de cambios.")
