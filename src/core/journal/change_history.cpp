@@ -44,16 +44,6 @@ const SyncRefusal *refusalOf(const SyncRunReport &report, const Device &terminal
     return found == report.refusals.cend() ? nullptr : &*found;
 }
 
-// Why the terminal lacks the change just after the run: what the run met there, if anything.
-TerminalWait waitAfter(const SyncRunReport &report, const Device &terminal) {
-    const auto behind = std::find_if(
-        report.leftBehind.cbegin(), report.leftBehind.cend(),
-        [&terminal](const LeftBehind &left) { return left.terminal.id == terminal.id; });
-    if (behind == report.leftBehind.cend())
-        return terminalWait(terminal);
-    return {TerminalWait::Why::LeftBehind, {}, behind->why, behind->status};
-}
-
 } // namespace
 
 ChangeHistory &ChangeHistory::instance() {
@@ -197,7 +187,12 @@ QList<ChangeNews> ChangeHistory::newsOf(const SyncRunReport &report,
             if (const SyncRefusal *refusal = refusalOf(report, terminal, change))
                 held.append({terminal, true, refusal->status, refusal->reason});
             else
-                held.append({terminal, false, 0, {}, waitAfter(report, terminal)});
+                // What the run met there tells more than what the panel knows now.
+                held.append({terminal,
+                             false,
+                             0,
+                             {},
+                             leftBehindWait(report, terminal).value_or(terminalWait(terminal))});
         }
         if (held.isEmpty()) {
             const HistoryEntry *entry = _entries.find(delivered.value(index));

@@ -16,17 +16,22 @@ TerminalWait terminalWait(const Device &terminal) {
     const SyncRun &run = SyncRun::instance();
     if (run.running())
         return {TerminalWait::Why::Running};
-    const QList<LeftBehind> &left = run.lastReport().leftBehind;
-    const auto behind = std::find_if(left.cbegin(), left.cend(), [&terminal](const LeftBehind &l) {
-        return l.terminal.id == terminal.id;
-    });
-    if (behind != left.cend())
-        return {TerminalWait::Why::LeftBehind, {}, behind->why, behind->status};
+    if (const std::optional<TerminalWait> behind = leftBehindWait(run.lastReport(), terminal))
+        return *behind;
     const QList<SyncRefusal> &refusals = run.refusals();
     if (std::any_of(refusals.cbegin(), refusals.cend(),
                     [&terminal](const SyncRefusal &r) { return r.terminal.id == terminal.id; }))
         return {TerminalWait::Why::BehindRefusal};
     return {TerminalWait::Why::NextRun};
+}
+
+std::optional<TerminalWait> leftBehindWait(const SyncRunReport &report, const Device &terminal) {
+    const auto behind = std::find_if(
+        report.leftBehind.cbegin(), report.leftBehind.cend(),
+        [&terminal](const LeftBehind &left) { return left.terminal.id == terminal.id; });
+    if (behind == report.leftBehind.cend())
+        return std::nullopt;
+    return TerminalWait{TerminalWait::Why::LeftBehind, {}, behind->why, behind->status};
 }
 
 } // namespace zemtal

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 namespace zemtal {
 
 // Why a terminal still lacks a change, as the panel knows it now.
@@ -26,5 +28,8 @@ struct TerminalWait {
 // From the validator's life, the terminal's last known reachability and the runs. Use only on
 // the UI thread.
 TerminalWait terminalWait(const Device &terminal);
+
+// What the run met at the terminal, when it left it behind.
+std::optional<TerminalWait> leftBehindWait(const SyncRunReport &report, const Device &terminal);
 
 } // namespace zemtal
