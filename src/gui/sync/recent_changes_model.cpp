@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace zemtal {
 
 namespace {
@@ -73,6 +75,18 @@ void RecentChangesModel::rebuild() {
         const HistoryEntry &entry = entries.at(index);
         rows.append({entry, deliveries.at(index),
                      entry.userId.toLower() + QLatin1Char('\n') + searchable(entry.userName)});
+    }
+    const bool sameChanges =
+        std::equal(rows.cbegin(), rows.cend(), _all.cbegin(), _all.cend(),
+                   [](const RecentChangeRow &now, const RecentChangeRow &before) {
+                       return now.change.id == before.change.id;
+                   });
+    if (sameChanges) {
+        // Only where they stand changed: the list keeps its place.
+        emit layoutAboutToBeChanged();
+        _all = std::move(rows);
+        emit layoutChanged();
+        return;
     }
     beginResetModel();
     _all = std::move(rows);
