@@ -56,12 +56,13 @@ void drawLine(QPainter &painter, const QRect &area, const QString &text, const Q
                      painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
 }
 
-} // namespace
-
-QRect RecentChangeDelegate::seenButtonRect(const QRect &row) {
+// Where "Entendido" stands in a row.
+QRect seenButtonRect(const QRect &row) {
     const QRect card = row.adjusted(0, 0, 0, -rowGap);
     return {card.right() - padding - seenWidth, card.top() + padding - 2, seenWidth, lineHeight()};
 }
+
+} // namespace
 
 QSize RecentChangeDelegate::sizeHint(const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const {
