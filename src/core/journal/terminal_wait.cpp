@@ -31,7 +31,7 @@ std::optional<TerminalWait> leftBehindWait(const SyncRunReport &report, const De
         [&terminal](const LeftBehind &left) { return left.terminal.id == terminal.id; });
     if (behind == report.leftBehind.cend())
         return std::nullopt;
-    return TerminalWait{TerminalWait::Why::LeftBehind, {}, behind->why, behind->status};
+    return TerminalWait{TerminalWait::Why::LeftBehind, {}, *behind};
 }
 
 } // namespace zemtal

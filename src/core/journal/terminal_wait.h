@@ -14,15 +14,14 @@ struct TerminalWait {
     enum class Why {
         ValidatorStopped, // nothing is sent until the validator runs
         Unreachable,      // the terminal does not answer its ping (`since`)
-        LeftBehind,       // the last run left it behind (`leftBehind`, `status`)
+        LeftBehind,       // the last run left it behind (`leftBehind`)
         BehindRefusal,    // it waits on an earlier change it refused
         Running,          // a run is taking it there
         NextRun,          // the next run takes it there
     };
     Why why = Why::NextRun;
     QDateTime since = {}; // wall time
-    LeftBehind::Why leftBehind = LeftBehind::Why::ValidatorSilent;
-    int status = 0;
+    LeftBehind leftBehind = {};
 };
 
 // From the validator's life, the terminal's last known reachability and the runs. Use only on

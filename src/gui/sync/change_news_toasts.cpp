@@ -2,7 +2,7 @@
 
 #include "core/journal/change_history.h"
 #include "gui/shell/toast.h"
-#include "gui/sync/change_wording.h"
+#include "gui/sync/reach_wording.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "gui/sync/recent_change_delegate.h"
 
-#include "gui/sync/change_wording.h"
+#include "gui/sync/reach_wording.h"
 #include "gui/sync/recent_changes_model.h"
 #include "gui/theme/theme.h"
 

@@ -6,7 +6,7 @@
 #include "core/journal/sync_run.h"
 #include "core/support/string_utils.h"
 #include "core/validator/validator_life.h"
-#include "gui/sync/change_wording.h"
+#include "gui/sync/reach_wording.h"
 
 #include <QStringList>
 

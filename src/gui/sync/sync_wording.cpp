@@ -14,10 +14,10 @@ QString describeSyncChange(const SyncRegister &change) {
     return describeChange(change.action, change.userName, change.userId);
 }
 
-QString describeLeftBehindWhy(LeftBehind::Why why, int status) {
-    switch (why) {
+QString leftBehindReason(const LeftBehind &left) {
+    switch (left.why) {
     case LeftBehind::Why::Refused:
-        return QStringLiteral("el validador respondió con el estado %1").arg(status);
+        return QStringLiteral("el validador respondió con el estado %1").arg(left.status);
     case LeftBehind::Why::TerminalSilent:
         return QStringLiteral("el dispositivo no respondió a tiempo");
     case LeftBehind::Why::IdNotSendable:
@@ -38,7 +38,7 @@ QString leftBehindLine(const LeftBehind &left) {
             .arg(describeTerminal(left.terminal), describeSyncChange(left.missing));
     return QStringLiteral("No se pudo enviar %1 al dispositivo %2: %3.")
         .arg(describeSyncChange(left.missing), describeTerminal(left.terminal),
-             describeLeftBehindWhy(left.why, left.status));
+             leftBehindReason(left));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ QString describeTerminal(const Device &terminal);
 QString describeSyncChange(const SyncRegister &change);
 
 // Why a run left a terminal behind: "el dispositivo no respondió a tiempo".
-QString describeLeftBehindWhy(LeftBehind::Why why, int status);
+QString leftBehindReason(const LeftBehind &left);
 
 // What a run left undone, for the staff, a line each: every terminal left behind other than by
 // a refusal, then the journal or terminal list that let it down; empty when nothing was.

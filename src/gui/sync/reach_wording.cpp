@@ -1,4 +1,4 @@
-#include "gui/sync/change_wording.h"
+#include "gui/sync/reach_wording.h"
 
 #include "gui/sync/sync_wording.h"
 
@@ -58,7 +58,7 @@ QString describeWait(const TerminalWait &wait) {
         return QStringLiteral("sin conexión desde el %1")
             .arg(wait.since.toLocalTime().toString(QStringLiteral("dd/MM 'a las' HH:mm")));
     case TerminalWait::Why::LeftBehind:
-        return describeLeftBehindWhy(wait.leftBehind, wait.status);
+        return leftBehindReason(wait.leftBehind);
     case TerminalWait::Why::BehindRefusal:
         return QStringLiteral("espera un cambio anterior que rechazó");
     case TerminalWait::Why::Running:
