@@ -271,9 +271,8 @@ void TestSyncDevicesScreen::recentChangesTellWhereAChangeReached() {
         QTest::mouseClick(syncButton(page), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!SyncRun::instance().running(), runTimeoutMs);
     }
-    const QString told = QStringLiteral("El cliente #0042 todavía no está en todos los "
-                                        "dispositivos (Salida: el validador respondió con el "
-                                        "estado 500)");
+    const QString told = QStringLiteral("El cliente #0042 todavía no está en Salida (el "
+                                        "validador respondió con el estado 500)");
     QTRY_COMPARE(toasts.messages().count(told), 1);
     const auto row = [list] { return list->model()->index(0, 0).data().toString(); };
     QTRY_VERIFY2(row().contains(QStringLiteral("Alta · #0042 · Ana Pérez · Entrada: entregado a "

@@ -1,13 +1,15 @@
 // Where changes have reached: "Cambios recientes" on the synchronisation page (delivered,
 // pending while the validator is stopped and while a terminal is unreachable, refused,
-// superseded, not made and not yet seen, a search), and the badges of customers whose change
-// some terminal still lacks.
+// superseded, not made before and after the staff saw it, a search), the notifications of a
+// change on every terminal and of one not yet, and the badges of customers whose change some
+// terminal still lacks.
 #include "tour.h"
 
 #include "test_home.h"
 #include "validator_sim.h"
 
 #include "core/devices/known_reachability.h"
+#include "core/journal/change_history.h"
 #include "core/validator/app_state.h"
 #include "core/validator/validator_life.h"
 #include "gui/customers/customers_grid.h"
@@ -15,6 +17,7 @@
 #include "gui/shell/main_screen.h"
 #include "gui/shell/my_app.h"
 
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QListView>
@@ -103,6 +106,27 @@ QCoro::Task<> recentChanges(Camera &camera, const test::TestHome &home) {
     window.findChild<QLineEdit *>(QStringLiteral("recentChangesSearch"))
         ->setText(QStringLiteral("SOFIA"));
     co_await camera.snap(section, QStringLiteral("59-sync-recent-changes-searched"));
+    window.findChild<QLineEdit *>(QStringLiteral("recentChangesSearch"))->clear();
+
+    // The staff have read that the deletion was not made.
+    ChangeHistory &history = ChangeHistory::instance();
+    history.markSeen(QStringLiteral("c4"));
+    co_await camera.snap(section, QStringLiteral("59-sync-recent-changes-seen"));
+
+    // What a run tells of the changes it carried: one now on every terminal, one not yet.
+    const HistoryEntries &entries = history.entries();
+    const HeldTerminal unreachable{
+        {2, QStringLiteral("127.0.0.12"), QStringLiteral("Salida")},
+        false,
+        0,
+        {},
+        {TerminalWait::Why::Unreachable, QDateTime::currentDateTime().addSecs(-600)}};
+    emit history.news({{ChangeNews::Kind::Everywhere, *entries.find(QStringLiteral("c6"))}});
+    co_await QCoro::sleepFor(std::chrono::milliseconds(700));
+    emit history.news(
+        {{ChangeNews::Kind::NotYet, *entries.find(QStringLiteral("c2")), {unreachable}}});
+    co_await QCoro::sleepFor(std::chrono::milliseconds(900));
+    co_await camera.snap(&window, QStringLiteral("59-sync-change-notifications"));
     ValidatorLife::instance().enter(ValidatorState::Stopped);
 }
 

@@ -16,18 +16,29 @@ bool isToday(const QDateTime &at) {
     return at.toLocalTime().date() == QDate::currentDate();
 }
 
-QString held(const HeldTerminal &terminal) {
+// Why the terminal still lacks the change.
+QString whyHeld(const HeldTerminal &terminal) {
     if (terminal.refused)
-        return QStringLiteral("%1 lo rechazó (estado %2)")
-            .arg(terminal.terminal.name)
-            .arg(terminal.status);
-    return QStringLiteral("%1: %2").arg(terminal.terminal.name, describeWait(terminal.wait));
+        return QStringLiteral("rechazó el cambio (estado %1)").arg(terminal.status);
+    return describeWait(terminal.wait);
 }
 
-QString heldList(const QList<HeldTerminal> &terminals) {
+// "Salida" or "Entrada y Salida".
+QString heldNames(const QList<HeldTerminal> &terminals) {
+    QStringList names;
+    for (const HeldTerminal &terminal : terminals)
+        names.append(terminal.terminal.name);
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last;
+}
+
+// "sin conexión desde las 10:42", or "Entrada: …; Salida: …".
+QString heldWhy(const QList<HeldTerminal> &terminals) {
+    if (terminals.size() == 1)
+        return whyHeld(terminals.first());
     QStringList parts;
     for (const HeldTerminal &terminal : terminals)
-        parts.append(held(terminal));
+        parts.append(terminal.terminal.name + QStringLiteral(": ") + whyHeld(terminal));
     return parts.join(QStringLiteral("; "));
 }
 
@@ -130,17 +141,16 @@ QString describeNotYet(const QList<ChangeNews> &news) {
     if (notYet.isEmpty())
         return {};
     const ChangeNews &first = *notYet.first();
+    const QString where = heldNames(first.held);
+    const QString why = heldWhy(first.held);
     if (notYet.size() > 1)
-        return QStringLiteral("%1 cambios de clientes todavía no llegaron a todos los "
-                              "dispositivos (%2)")
-            .arg(notYet.size())
-            .arg(heldList(first.held));
+        return QStringLiteral("%1 cambios de clientes todavía no llegaron a %2 (%3)")
+            .arg(QString::number(notYet.size()), where, why);
     const HistoryEntry &change = first.change;
     return change.action == SyncAction::Add
-               ? QStringLiteral("El cliente #%1 todavía no está en todos los dispositivos (%2)")
-                     .arg(change.userId, heldList(first.held))
-               : QStringLiteral("El cliente #%1 sigue en algún dispositivo (%2)")
-                     .arg(change.userId, heldList(first.held));
+               ? QStringLiteral("El cliente #%1 todavía no está en %2 (%3)")
+                     .arg(change.userId, where, why)
+               : QStringLiteral("El cliente #%1 sigue en %2 (%3)").arg(change.userId, where, why);
 }
 
 } // namespace zemtal
