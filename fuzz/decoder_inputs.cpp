@@ -3,11 +3,14 @@
 #include "core/customers/customer_requests.h"
 #include "core/customers/people_service.h"
 #include "core/devices/devices_service.h"
+#include "core/journal/change_history_file.h"
 #include "core/journal/refill_position.h"
 #include "core/journal/sync_journal_text.h"
 #include "core/support/json_reader.h"
 #include "core/validator/http.h"
 #include "core/validator/validator_config.h"
+
+#include <QBuffer>
 
 #include <algorithm>
 #include <array>
@@ -142,13 +145,37 @@ void feedRefillPosition(const QByteArray &input) {
             "the stored refill position reads back otherwise");
 }
 
-constexpr std::array<DecoderInput, 6> decoders{{
+// hikvision/history.jsonl: read line by line, whatever a line holds; a line read must store as
+// text that reads back the same.
+void feedChangeHistory(const QByteArray &input) {
+    QByteArray text = input;
+    QBuffer file(&text);
+    file.open(QIODevice::ReadOnly);
+    HistoryEntries entries(4);
+    const HistoryLineCount count = applyHistoryLines(file, 1 << 20, entries);
+    require(count.read + count.damaged <= input.count('\n') + 1,
+            "more history lines counted than the text holds");
+    for (const QByteArray &line : input.split('\n')) {
+        std::optional<ChangeHistoryLine> read;
+        try {
+            read = ChangeHistoryLine::fromJson(parseJson(line.trimmed()));
+        } catch (const std::exception &) {
+            continue;
+        }
+        require(ChangeHistoryLine::fromJson(
+                    parseJson(QByteArray::fromStdString(read->toJson().dump()))) == *read,
+                "a stored history line reads back otherwise");
+    }
+}
+
+constexpr std::array<DecoderInput, 7> decoders{{
     {"device_config", feedDeviceConfig},
     {"sync_journal", feedSyncJournal},
     {"customer_list", feedCustomerList},
     {"capture_answer", feedCaptureAnswer},
     {"validator_config", feedValidatorConfig},
     {"refill_position", feedRefillPosition},
+    {"change_history", feedChangeHistory},
 }};
 
 } // namespace

@@ -1,11 +1,13 @@
 // The grid of customer cards: photo files, their preparation, the photo cache, the layout
-// three per row, lazy decoding of visible photos only, and the delete button.
+// three per row, lazy decoding of visible photos only, the delete button, and the badge of a
+// change some terminal still lacks.
 #include "core/customers/customer_photo_path.h"
 #include "core/support/directory_utils.h"
 #include "gui/customers/customer_card_delegate.h"
 #include "gui/customers/customer_photo_cache.h"
 #include "gui/customers/customers_grid.h"
 #include "gui/customers/customers_list_model.h"
+#include "gui/customers/delivery_badge.h"
 #include "gui/customers/user_card.h"
 #include "test_files.h"
 #include "test_home.h"
@@ -100,6 +102,8 @@ private slots:
     void forgottenPhotosAreReadAgainFromTheirFiles();
     void aGoingCacheDoesNotWaitForAStuckDecoding();
 
+    void badgeSaysWhatTheTerminalsAreStillOwed_data();
+    void badgeSaysWhatTheTerminalsAreStillOwed();
     void gridHasThreeCellsPerRowTwentyApart_data();
     void gridHasThreeCellsPerRowTwentyApart();
     void gridDecodesOnlyVisiblePhotos();
@@ -424,6 +428,54 @@ void TestCustomerCards::searchNarrowsTheGrid() {
     model.setCustomers({{QStringLiteral("1"), QStringLiteral("Anabel")},
                         {QStringLiteral("2"), QStringLiteral("Luis")}});
     QCOMPARE(showing(), QStringList{"1"});
+}
+
+namespace {
+
+const Device entrada{1, QStringLiteral("127.0.0.11"), QStringLiteral("Entrada")};
+const Device salida{2, QStringLiteral("127.0.0.12"), QStringLiteral("Salida")};
+
+SyncRegister added(const char *id, QList<std::int64_t> signers) {
+    return {SyncAction::Add, std::move(signers), QString::fromLatin1(id), QStringLiteral("Ana")};
+}
+
+} // namespace
+
+void TestCustomerCards::badgeSaysWhatTheTerminalsAreStillOwed_data() {
+    QTest::addColumn<QList<SyncRegister>>("journal");
+    QTest::addColumn<QList<SyncRefusal>>("refusals");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<bool>("red");
+
+    const SyncRefusal refused{salida, added("7", {}),
+                              ValidatorAnswer::answered(404, QStringLiteral("Customer not found"))};
+    QTest::newRow("nothing owed") << QList<SyncRegister>{} << QList<SyncRefusal>{} << QString()
+                                  << false;
+    QTest::newRow("signed by every terminal")
+        << QList{added("7", {1, 2})} << QList<SyncRefusal>{} << QString() << false;
+    QTest::newRow("another customer's change")
+        << QList{added("8", {})} << QList<SyncRefusal>{} << QString() << false;
+    QTest::newRow("one terminal lacks it") << QList{added("7", {1})} << QList<SyncRefusal>{}
+                                           << QStringLiteral("Pendiente en Salida") << false;
+    QTest::newRow("two lack it, over two changes")
+        << QList{added("7", {1}), added("7", {2})} << QList<SyncRefusal>{}
+        << QStringLiteral("Pendiente en 2 dispositivos") << false;
+    QTest::newRow("refused outweighs pending")
+        << QList{added("7", {})} << QList{refused} << QStringLiteral("Rechazado en Salida") << true;
+    QTest::newRow("a refusal the terminal no longer lacks")
+        << QList{added("7", {2})} << QList{refused} << QStringLiteral("Pendiente en Entrada")
+        << false;
+}
+
+void TestCustomerCards::badgeSaysWhatTheTerminalsAreStillOwed() {
+    QFETCH(QList<SyncRegister>, journal);
+    QFETCH(QList<SyncRefusal>, refusals);
+    QFETCH(QString, badge);
+    QFETCH(bool, red);
+    const OwedView owed = owedBy(journal, {entrada, salida}, refusals);
+    const DeliveryBadge shown = deliveryBadge(owed.byCustomer.value(QStringLiteral("7")));
+    QCOMPARE(shown.text, badge);
+    QCOMPARE(shown.refused, red);
 }
 
 ZEMTAL_TEST_MAIN(TestCustomerCards)

@@ -1,5 +1,10 @@
 // The synchronisation page: its states, and runs that need no validator to answer.
+#include "core/journal/change_history.h"
+#include "core/journal/change_history_file.h"
+#include "core/journal/owed_changes.h"
 #include "core/journal/sync_run.h"
+#include "core/journal/sync_service.h"
+#include "gui/sync/change_news_toasts.h"
 #include "gui/sync/sync_devices_screen.h"
 #include "gui/sync/sync_run_toasts.h"
 #include "sync_page.h"
@@ -7,8 +12,11 @@
 #include "test_main.h"
 #include "toast_recorder.h"
 #include "validator_port.h"
+#include "validator_sim.h"
 
+#include <QCoroTask>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -55,11 +63,13 @@ private slots:
     void pageShownAnewShowsTheRunGoingOn();
     void failedApplyLeavesTheChangePendingAndSaysWhy_data();
     void failedApplyLeavesTheChangePendingAndSaysWhy();
+    void recentChangesTellWhereAChangeReached();
 };
 
 void TestSyncDevicesScreen::initTestCase() {
     test::useOwnValidatorPort(); // where no validator of this program listens
     announceSyncRunEnds();
+    announceChangeNews();
 }
 
 void TestSyncDevicesScreen::init() {
@@ -232,6 +242,50 @@ void TestSyncDevicesScreen::failedApplyLeavesTheChangePendingAndSaysWhy() {
     // The line holds a customer's name: never read as markup.
     QCOMPARE(label(page, "syncFailure")->textFormat(), Qt::PlainText);
     QCOMPARE(home.readWorkFile(journalFile), journal);
+}
+
+// A change the journal took reaches one terminal of two: "Cambios recientes" says where it is
+// and why it is not on the other, and so does a notification, once.
+void TestSyncDevicesScreen::recentChangesTellWhereAChangeReached() {
+    test::TestHome home;
+    home.writeWorkFile(QStringLiteral("config.json"),
+                       R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.11","name":"Entrada"},)"
+                       R"({"id":2,"ip":"127.0.0.12","name":"Salida"}],"doors":[]})");
+    test::SimulatedValidator validator({QStringLiteral("--failing-terminal"), QStringLiteral("2")});
+    QVERIFY(validator.isReady());
+    ChangeHistory &history = ChangeHistory::instance();
+    history.open(getHistoryFilePath());
+    OwedChanges::instance().follow();
+    QTRY_VERIFY(history.loaded());
+    QVERIFY(QCoro::waitFor(
+        addSyncRegister(SyncAction::Add, {QStringLiteral("0042"), QStringLiteral("Ana Pérez")})));
+
+    ToastRecorder toasts;
+    SyncDevicesScreen page;
+    page.show();
+    auto *list = page.findChild<QListView *>(QStringLiteral("recentChangesList"));
+    QTRY_COMPARE(list->model()->rowCount(), 1);
+    QTRY_VERIFY(list->model()->index(0, 0).data().toString().contains(
+        QStringLiteral("Entrada: pendiente")));
+    ignoreAnyWarnings();
+    for (int run = 0; run < 2; ++run) {
+        QTRY_VERIFY(syncButton(page)->isVisible());
+        QTest::mouseClick(syncButton(page), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!SyncRun::instance().running(), runTimeoutMs);
+    }
+    const QString told = QStringLiteral("El cliente #0042 todavía no está en Salida: el validador "
+                                        "tuvo un error (estado 500) y dijo: «Terminal did not "
+                                        "answer»");
+    QTRY_COMPARE(toasts.messages().count(told), 1);
+    const auto row = [list] { return list->model()->index(0, 0).data().toString(); };
+    QTRY_VERIFY2(row().contains(QStringLiteral("Alta · #0042 · Ana Pérez · Entrada: entregado a "
+                                               "las")),
+                 qPrintable(row()));
+    // The page tells what it knows now: this panel did not start the validator.
+    QVERIFY2(row().contains(QStringLiteral("Salida: pendiente, el validador está detenido")),
+             qPrintable(row()));
+    history.waitForWritten();
+    QCOMPARE(home.readWorkFile(QStringLiteral("hikvision/history.jsonl")).count('\n'), 2);
 }
 
 ZEMTAL_TEST_MAIN(TestSyncDevicesScreen)

@@ -161,6 +161,7 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
     const auto anyGoesOn = [&stops] {
         return std::any_of(stops.cbegin(), stops.cend(), [](const auto &stop) { return !stop; });
     };
+    QList<SyncHandOver> handOvers;
     // A terminal whose receipts could not be signed gets no further change; the run's copy
     // of the registers loses those signatures, so the report names the first change it lacks.
     const auto stopUnrecorded = [&](const QList<SyncReceipt> &leftUnsigned) {
@@ -173,6 +174,10 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
                 if (terminals.at(place).id == receipt.terminal.id)
                     stops[place] = TerminalStop{TerminalStop::Reason::Unrecorded};
             }
+            handOvers.removeIf([&receipt](const SyncHandOver &handOver) {
+                return handOver.index == receipt.index &&
+                       handOver.terminalId == receipt.terminal.id;
+            });
         }
     };
     const QList<qsizetype> nextOfSameCustomer = nextChangesOfSameCustomer(registers);
@@ -185,7 +190,8 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
             const SyncRegister change = registers.at(index);
             if (stops[place] || isSyncRegisterSignedByDevice(terminal, change))
                 continue;
-            if (isSupersededFor(terminal, registers, nextOfSameCustomer, index)) {
+            const bool superseded = isSupersededFor(terminal, registers, nextOfSameCustomer, index);
+            if (superseded) {
                 reportFailure(QStringLiteral("Not sent: the %1 of customer %2 for device %3 (%4), "
                                              "superseded by a later change")
                                   .arg(QString::fromLatin1(syncActionText(change.action)),
@@ -228,6 +234,7 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
                 }
             }
             registers[index].syncedDevices.append(terminal.id);
+            handOvers.append({index, terminal.id, superseded, QDateTime::currentDateTimeUtc()});
             SyncReceipt receipt{index, terminal, change};
             const QList<SyncReceipt> leftUnsigned = co_await receipts.take(std::move(receipt));
             stopUnrecorded(leftUnsigned);
@@ -259,6 +266,8 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
     else if (!removal)
         report.journalNotCleaned = true;
     report.registers = std::move(registers);
+    report.terminals = std::move(terminals);
+    report.handOvers = std::move(handOvers);
     co_return report;
 }
 

@@ -6,6 +6,7 @@
 #include "core/journal/sync_register.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 
@@ -38,6 +39,16 @@ struct LeftBehind {
     ValidatorAnswer answer = {}; // when refused, or when the validator did not answer
 };
 
+// A terminal's signature that the run kept: the register at `index` of the run's registers,
+// taken by the terminal, or signed for it unsent because a later change of the same customer
+// superseded it.
+struct SyncHandOver {
+    qsizetype index = 0;
+    std::int64_t terminalId = 0;
+    bool superseded = false;
+    QDateTime at; // UTC
+};
+
 // What a run came to.
 struct SyncRunReport {
     enum class TerminalList {
@@ -48,6 +59,8 @@ struct SyncRunReport {
     QList<SyncRegister> registers = {}; // the run's registers, with the receipts it signed
     QList<LeftBehind> leftBehind = {};  // in the order of the terminal list
     QList<SyncRefusal> refusals = {};   // the 4xx refusals that left a terminal behind
+    QList<Device> terminals = {};       // the terminals the run had
+    QList<SyncHandOver> handOvers = {}; // in the order they were signed
     TerminalList terminalList = TerminalList::Read;
     bool journalNotCleaned = false; // what every terminal signed could not be removed
     bool unexpectedError = false;   // the run broke off; nothing else in the report holds

@@ -1,8 +1,8 @@
 #pragma once
 
-// The log file as its writer keeps it: open from one write to the next, and rotated before a
-// write would take it past maxLogBytes (.2 to .3, .1 to .2, the log to .1; the oldest is
-// dropped). Used from one thread at a time.
+// A file written record after record, as its writer keeps it: open from one write to the next,
+// and rotated before a write would take it past its bound (for the log: .2 to .3, .1 to .2, the
+// log to .1; the oldest is dropped). Used from one thread at a time.
 
 #include "core/platform/append_only_file.h"
 
@@ -14,9 +14,14 @@ namespace zemtal {
 
 inline constexpr qint64 maxLogBytes = 1024 * 1024;
 
+struct RotationBounds {
+    qint64 maxBytes = maxLogBytes;
+    int olderFiles = 3; // kept as <path>.1 (the newest) to <path>.<olderFiles>
+};
+
 class RotatingLogFile {
 public:
-    explicit RotatingLogFile(QString path);
+    explicit RotatingLogFile(QString path, RotationBounds bounds = {});
 
     // Adds the records in order, each one whole in one file. False when some could not be
     // written (the rest are given up); the file is opened anew for the next call.
@@ -27,6 +32,7 @@ private:
     bool open();
 
     QString _path;
+    RotationBounds _bounds;
     platform::AppendOnlyFile _file;
     qint64 _size = 0; // as of this side's last write; others may have added to it since
 };

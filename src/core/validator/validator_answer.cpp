@@ -40,13 +40,16 @@ ValidatorAnswer::Kind kindOf(const HttpResponse &response) {
 } // namespace
 
 ValidatorAnswer ValidatorAnswer::of(const HttpResponse &response) {
-    ValidatorAnswer answer{.kind = kindOf(response), .status = response.status};
-    if (!answer.answered())
-        return answer;
-    if (const std::optional<QString> text = answerMessage(response);
-        text && !text->trimmed().isEmpty()) {
-        answer.message = knownMessage(*text);
-        answer.messageText = *text;
+    if (!response.answered())
+        return ValidatorAnswer{.kind = kindOf(response), .status = response.status};
+    return answered(response.status, answerMessage(response).value_or(QString()));
+}
+
+ValidatorAnswer ValidatorAnswer::answered(int status, const QString &messageText) {
+    ValidatorAnswer answer{.kind = Kind::Answered, .status = status};
+    if (!messageText.trimmed().isEmpty()) {
+        answer.message = knownMessage(messageText);
+        answer.messageText = messageText;
     }
     return answer;
 }

@@ -36,6 +36,8 @@ struct ValidatorAnswer {
     bool answered() const { return kind == Kind::Answered; }
 
     static ValidatorAnswer of(const HttpResponse &response);
+    // An answer kept as its status and "message" (which may be empty).
+    static ValidatorAnswer answered(int status, const QString &messageText);
 };
 
 // The answer's "message" when the body is a JSON object holding it as a string.

@@ -2,6 +2,7 @@
 
 #include "gui/customers/customer_photo_cache.h"
 #include "gui/customers/customers_list_model.h"
+#include "gui/customers/delivery_badge.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,9 +60,12 @@ void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                                  const QModelIndex &index) const {
     const QRect cell = cellRect(option.rect, index.row() % columns);
     const Photo photo = photoFor(option, index, cell.size());
-    user_card::paint(*painter, cell, index.data(CustomersListModel::IdRole).toString(),
-                     index.data(CustomersListModel::NameRole).toString(), photo.state,
-                     photo.image ? *photo.image : QImage());
+    const QString id = index.data(CustomersListModel::IdRole).toString();
+    const DeliveryBadge delivery = deliveryBadge(OwedChanges::instance().owedTo(id));
+    user_card::paint(
+        *painter, cell,
+        {id, index.data(CustomersListModel::NameRole).toString(), delivery.text, delivery.refused},
+        photo.state, photo.image ? *photo.image : QImage());
 }
 
 bool CustomerCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *,

@@ -1,5 +1,6 @@
 #include "gui/customers/customers_grid.h"
 
+#include "core/journal/owed_changes.h"
 #include "gui/customers/customer_card_delegate.h"
 #include "gui/customers/customers_list_model.h"
 #include "gui/theme/style_sheets.h"
@@ -51,6 +52,9 @@ CustomersGrid::CustomersGrid(CustomersListModel *model, QWidget *parent,
     setItemDelegate(_delegate);
     setModel(_model);
     connect(_photos, &CustomerPhotoCache::photoReady, this, &CustomersGrid::repaintCardsOf);
+    // A card's badge follows what the terminals are still owed.
+    connect(&OwedChanges::instance(), &OwedChanges::changed, viewport(),
+            qOverload<>(&QWidget::update));
     connect(_delegate, &CustomerCardDelegate::deleteRequested, this,
             [this](const QModelIndex &index) {
                 if (index.isValid() && index.row() < _model->filteredCount())

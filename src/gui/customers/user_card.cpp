@@ -32,26 +32,32 @@ constexpr int placeholderIconSize = 100;
 constexpr int nameSidePadding = 10;
 const QColor badgeBackground = theme::withAlpha(theme::accent, 210);
 const QColor deleteBackground = theme::withAlpha(theme::danger, 190);
+const QColor pendingBackground = theme::withAlpha(theme::page, 200);
+const QColor refusedBackground = theme::withAlpha(theme::danger, 225);
 
 QRect bandRect(const QRect &card) {
     return {card.left(), card.bottom() + 1 - bandHeight, card.width(), bandHeight};
 }
 
-void paintBadge(QPainter &painter, const QRect &card, const QString &id) {
+// A badge at the card's left, `top` down from its top edge, beside the delete button or below
+// it.
+void paintBadge(QPainter &painter, const QRect &card, int top, const QString &text,
+                const QColor &background, const QColor &colour) {
     const QFont font = theme::font(theme::TextSize::Fine, QFont::Bold);
     const QFontMetrics metrics(font);
-    const QString text =
-        metrics.elidedText(QLatin1Char('#') + id, Qt::ElideRight,
-                           card.width() - 3 * edgeMargin - deleteButtonSize - 2 * badgePaddingX);
-    const QRect badge(card.left() + edgeMargin, card.top() + edgeMargin,
-                      metrics.horizontalAdvance(text) + 2 * badgePaddingX,
+    const bool besideButton = top < edgeMargin + deleteButtonSize;
+    const int room = card.width() - 2 * edgeMargin -
+                     (besideButton ? edgeMargin + deleteButtonSize : 0) - 2 * badgePaddingX;
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    const QRect badge(card.left() + edgeMargin, card.top() + top,
+                      metrics.horizontalAdvance(shown) + 2 * badgePaddingX,
                       metrics.height() + 2 * badgePaddingY);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(badgeBackground);
+    painter.setBrush(background);
     painter.drawRoundedRect(badge, 6, 6);
     painter.setFont(font);
-    painter.setPen(theme::textOnAccent);
-    painter.drawText(badge, Qt::AlignCenter, text);
+    painter.setPen(colour);
+    painter.drawText(badge, Qt::AlignCenter, shown);
 }
 
 void paintDeleteButton(QPainter &painter, const QRect &card) {
@@ -147,8 +153,8 @@ QImage preparePhoto(const QString &path, QSize box, qreal devicePixelRatio) {
     return rounded;
 }
 
-void paint(QPainter &painter, const QRect &cell, const QString &id, const QString &name,
-           PhotoState state, const QImage &photo) {
+void paint(QPainter &painter, const QRect &cell, const CardText &text, PhotoState state,
+           const QImage &photo) {
     const QRect card = cardRect(cell, state);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -171,9 +177,15 @@ void paint(QPainter &painter, const QRect &cell, const QString &id, const QStrin
         break;
     }
     }
-    paintBadge(painter, card, id);
+    paintBadge(painter, card, edgeMargin, QLatin1Char('#') + text.id, badgeBackground,
+               theme::textOnAccent);
+    // Below the delete button, with the card's width for itself.
+    if (!text.delivery.isEmpty())
+        paintBadge(painter, card, edgeMargin + deleteButtonSize + edgeMargin / 2, text.delivery,
+                   text.refused ? refusedBackground : pendingBackground,
+                   text.refused ? theme::text : theme::accent);
     paintDeleteButton(painter, card);
-    paintNameBand(painter, card, name);
+    paintNameBand(painter, card, text.name);
     painter.restore();
 }
 

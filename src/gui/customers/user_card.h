@@ -1,8 +1,8 @@
 #pragma once
 
 // One customer in the grid of the customers page: the face photo (or a placeholder), the
-// "#id" badge, the delete button and the name band. Painted by the grid's delegate; there is
-// no widget per customer.
+// "#id" badge, beneath it where a change is still owed, the delete button and the name band.
+// Painted by the grid's delegate; there is no widget per customer.
 
 #include <QImage>
 #include <QRect>
@@ -32,8 +32,16 @@ QRect deleteButtonRect(const QRect &card);
 // holds no image. Runs off the UI thread.
 QImage preparePhoto(const QString &path, QSize box, qreal devicePixelRatio);
 
+// What the card shows of a customer.
+struct CardText {
+    QString id;
+    QString name;
+    QString delivery; // a change still owed to terminals; empty when none is
+    bool refused = false;
+};
+
 // Paints the card into `cell`. `photo` is used only when the state is Photo.
-void paint(QPainter &painter, const QRect &cell, const QString &id, const QString &name,
-           PhotoState state, const QImage &photo);
+void paint(QPainter &painter, const QRect &cell, const CardText &text, PhotoState state,
+           const QImage &photo);
 
 } // namespace zemtal::user_card

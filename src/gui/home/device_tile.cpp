@@ -1,7 +1,7 @@
 #include "gui/home/device_tile.h"
 
 #include "core/devices/reachability_watch.h"
-#include "gui/home/reachability_wording.h"
+#include "gui/common/reachability_wording.h"
 #include "gui/kit/fade.h"
 #include "gui/shell/url.h"
 #include "gui/theme/icons.h"

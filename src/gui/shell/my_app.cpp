@@ -1,6 +1,9 @@
 #include "gui/shell/my_app.h"
 
 #include "core/customers/unsettled_changes.h"
+#include "core/journal/change_history.h"
+#include "core/journal/owed_changes.h"
+#include "core/support/console_report.h"
 #include "core/support/directory_utils.h"
 #include "core/support/unfinished_work.h"
 #include "core/support/unwritable_log_folder.h"
@@ -8,6 +11,7 @@
 #include "gui/kit/busy_layer.h"
 #include "gui/shell/main_screen.h"
 #include "gui/shell/toast.h"
+#include "gui/sync/change_news_toasts.h"
 #include "gui/sync/sync_run_toasts.h"
 #include "gui/theme/icons.h"
 
@@ -20,6 +24,21 @@
 #include <QWindow>
 
 namespace zemtal {
+
+namespace {
+
+// The change history and what the terminals are owed follow the window's work directory.
+void followChanges() {
+    try {
+        ChangeHistory::instance().open(getHistoryFilePath());
+    } catch (const FileSystemError &error) { // the journal's failures tell the staff
+        reportFailure(QStringLiteral("The change history has no folder"),
+                      {QString::fromUtf8(error.what())});
+    }
+    OwedChanges::instance().follow();
+}
+
+} // namespace
 
 MyApp::MyApp(QWidget *parent)
     : QWidget(parent)
@@ -34,6 +53,8 @@ MyApp::MyApp(QWidget *parent)
     _saving->setObjectName(QStringLiteral("savingChangesLayer"));
     setToastHost(this);
     announceSyncRunEnds();
+    announceChangeNews();
+    followChanges();
     connect(&UnsettledChanges::instance(), &UnsettledChanges::damagedFileKept, this,
             [this](const QString &path) {
                 showErrorToast(this, QStringLiteral("El archivo de cambios por confirmar estaba "

@@ -7,6 +7,7 @@
 #include "gui/kit/spinner.h"
 #include "gui/shell/toast.h"
 #include "gui/sync/drop_refusal_dialog.h"
+#include "gui/sync/recent_changes.h"
 #include "gui/sync/refill_dialog.h"
 #include "gui/sync/refill_status.h"
 #include "gui/sync/refill_wording.h"
@@ -123,6 +124,7 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
 
     _panel = new HikvisionsStatus(HikvisionsStatus::Place::SyncPage, column);
     rows->addWidget(_panel);
+    rows->addWidget(new RecentChanges(column));
     connect(_panel, &HikvisionsStatus::refillRequested, this,
             [this](const Device &terminal) { askRefill(terminal); });
     // Changes left to the journal during a refill show in the counts.

@@ -20,6 +20,7 @@ struct Device;
 // lacks, and the button that replays them on every terminal; after a run, what it left
 // undone, and the changes terminals refused, each of which can be dropped for its terminal.
 // Each terminal's "Recargar clientes" sends it every customer of the validator, once confirmed.
+// Below, "Cambios recientes": the changes made in this panel and where each has reached.
 class SyncDevicesScreen : public QWidget {
     Q_OBJECT
 public:

@@ -6,8 +6,6 @@
 
 namespace zemtal {
 
-namespace {
-
 QString leftBehindReason(const LeftBehind &left) {
     switch (left.why) {
     case LeftBehind::Why::Refused:
@@ -22,6 +20,8 @@ QString leftBehindReason(const LeftBehind &left) {
     }
     return describeValidatorAnswer(left.answer, Asked::Validator);
 }
+
+namespace {
 
 QString leftBehindLine(const LeftBehind &left) {
     if (left.why == LeftBehind::Why::ReceiptsNotKept)

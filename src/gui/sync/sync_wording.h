@@ -14,6 +14,9 @@ namespace zemtal {
 // ese dispositivo."
 QString describeRefusal(const SyncRefusal &refusal);
 
+// Why a run left a terminal behind: "el dispositivo no respondió a tiempo".
+QString leftBehindReason(const LeftBehind &left);
+
 // What a run left undone, for the staff, a line each: every terminal left behind other than by
 // a refusal, then the journal or terminal list that let it down; empty when nothing was.
 QString describeSyncRunUndone(const SyncRunReport &report);
