@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -49,6 +50,7 @@ private slots:
 
     void listServedAsTextIsNoList();
     void theStandInReceivesTheFormAsSent();
+    void cancelledCaptureSendsNothingFurther();
     void deletionRemovesTheCustomerAndPhoto();
     void wholeRoadReachesEveryTerminal();
     void closingWaitsForADeletionInFlight();
@@ -144,6 +146,47 @@ void TestCustomerRoad::theStandInReceivesTheFormAsSent() {
         QCOMPARE(request.method, QStringLiteral("GET"));
     QCOMPARE(validator.customers().size(), 1);
     QCOMPARE(test::journal().size(), 1);
+    delete form;
+}
+
+// The member walked away: the form is given back at once, and the face the terminal captures
+// all the same never replaces the one shown.
+void TestCustomerRoad::cancelledCaptureSendsNothingFurther() {
+    test::SimulatedValidator validator(
+        {QStringLiteral("--capture-delay-ms"), QStringLiteral("700")});
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    QWidget page;
+    page.resize(1000, 760);
+    page.show();
+    QPointer form = new AddUserForm(&page, [] {});
+    form->open();
+    QTRY_VERIFY(form->selectedDevice());
+    QCoro::waitFor(form->takeRemoteFaceCapture());
+    const std::optional<QByteArray> first = form->imageBytes();
+    QVERIFY(first);
+    validator.clearRequests();
+
+    auto capture = form->takeRemoteFaceCapture();
+    auto *layer = form->findChild<QWidget *>(QStringLiteral("captureLayer"));
+    auto *detail = layer->findChild<QLabel *>(QStringLiteral("busyDetail"));
+    QTRY_COMPARE(detail->text(), QStringLiteral("Mire a la cámara del dispositivo Entrada"));
+    QVERIFY(layer->isVisible());
+    QTRY_COMPARE(validator.requests().size(), 1); // the capture has reached the stand-in
+    QTest::ignoreMessage(QtWarningMsg, "Face capture on terminal 1 cancelled");
+    QTest::mouseClick(layer->findChild<QPushButton *>(QStringLiteral("cancelCaptureButton")),
+                      Qt::LeftButton);
+    QVERIFY(!form->capturing());
+    QVERIFY(!layer->isVisible());
+    QCOMPARE(form->imageBytes(), first);
+
+    QCoro::waitFor(std::move(capture));
+    // The terminal's face comes later, and goes nowhere.
+    QTRY_COMPARE(validator.requests().first().status, 200);
+    QTest::qWait(100);
+    QCOMPARE(form->imageBytes(), first);
+    QVERIFY(!form->capturing());
+    QCOMPARE(validator.requests().size(), 1);
+    QVERIFY(_toasts->entries().isEmpty());
     delete form;
 }
 
