@@ -194,7 +194,7 @@ void TestCustomerRoad::deletionRemovesTheCustomerAndPhoto() {
     test::SimulatedValidator validator(
         {QStringLiteral("--generate-customers"), QStringLiteral("2")});
     QVERIFY2(validator.isReady(), qPrintable(validator.output()));
-    const QString photo = _home->workDirectory() + QStringLiteral("/hikvision/images/10000001.jpg");
+    const QString photo = _home->workDirectory() + QStringLiteral("/hikvision/images/100001.jpg");
     QVERIFY(QFileInfo::exists(photo));
     UsersScreen page;
     QTRY_VERIFY(!page.loadingUsers());
@@ -205,7 +205,7 @@ void TestCustomerRoad::deletionRemovesTheCustomerAndPhoto() {
     QCOMPARE(validator.customers().size(), 1);
     QVERIFY(!QFileInfo::exists(photo));
     QCOMPARE(test::journal().size(), 1);
-    QVERIFY(test::journal().first().startsWith(QStringLiteral("Delete:10000001:")));
+    QVERIFY(test::journal().first().startsWith(QStringLiteral("Delete:100001:")));
 }
 
 namespace {
@@ -312,7 +312,7 @@ void TestCustomerRoad::closingWaitsForADeletionInFlight() {
     QVERIFY(validator.customers().isEmpty());
     const QStringList journal = test::journal();
     QCOMPARE(journal.size(), 1);
-    QVERIFY(journal.first().startsWith(QStringLiteral("Delete:10000001:")));
+    QVERIFY(journal.first().startsWith(QStringLiteral("Delete:100001:")));
     appState().isActive.set(false);
 }
 
@@ -330,7 +330,7 @@ void TestCustomerRoad::changesAnsweredTooLateStillReachTheJournal() {
     const User generated = page.model()->filteredCustomer(0);
     // Its photo serves as the new customer's face.
     _home->writeWorkFile(QStringLiteral("captures/face.jpg"),
-                         _home->readWorkFile(QStringLiteral("hikvision/images/10000001.jpg")));
+                         _home->readWorkFile(QStringLiteral("hikvision/images/100001.jpg")));
 
     QCoro::waitFor(page.deleteUser(generated));
     const CustomerChange addition = QCoro::waitFor(
@@ -341,7 +341,7 @@ void TestCustomerRoad::changesAnsweredTooLateStillReachTheJournal() {
     QCOMPARE(addition.result, CustomerChange::Result::Done);
     QCOMPARE(_toasts->messages(), QStringList{"Cliente eliminado"});
     QCOMPARE(test::journal(),
-             (QStringList{QStringLiteral("Delete:10000001:") + generated.name, "Add:77:Ana"}));
+             (QStringList{QStringLiteral("Delete:100001:") + generated.name, "Add:77:Ana"}));
     QCOMPARE(test::idsOf(validator.customers()), QStringList{"77"});
 }
 

@@ -52,8 +52,8 @@ QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
     if (!validator.isReady())
         throw std::runtime_error("the stand-in validator did not start");
     const QString images = getUsersImagesPath();
-    QFile::remove(images + QStringLiteral("/10000002.jpg"));
-    test::writeFile(images + QStringLiteral("/10000003.jpg"), "no picture here");
+    QFile::remove(images + QStringLiteral("/100002.jpg"));
+    test::writeFile(images + QStringLiteral("/100003.jpg"), "no picture here");
     appState().isActive.set(true);
     window.mainScreen()->onItemSelected(Page::Home);
     page = customersPage(window);
