@@ -112,12 +112,11 @@ AddUserForm::AddUserForm(QWidget *over, OnAdded onAdded)
     _captureLayer->setObjectName(QStringLiteral("captureLayer"));
     QPushButton *cancel = _captureLayer->addButton(QStringLiteral("Cancelar"));
     cancel->setObjectName(QStringLiteral("cancelCaptureButton"));
-    cancel->setStyleSheet(sheets::filledButton({.fill = theme::field,
-                                                .text = theme::text,
-                                                .cornerRadius = 8,
-                                                .verticalPadding = 8,
-                                                .sidePadding = 20,
-                                                .pressedFill = theme::flatHover}));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent;"
+                                         " border: 1px solid %1; border-radius: 8px;"
+                                         " padding: 7px 22px; }"
+                                         "QPushButton:pressed { background: %2; }")
+                              .arg(theme::text.name(), theme::flatHover.name()));
     connect(cancel, &QPushButton::clicked, this, &AddUserForm::cancelCapture);
     _waitLayer = new BusyLayer(QStringLiteral("Esperando a que se confirme el cambio anterior de "
                                               "este cliente…"),

@@ -97,6 +97,7 @@ UsersScreen::UsersScreen(QWidget *parent)
     _noMatch->setObjectName(QStringLiteral("noMatchLine"));
     _noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _noMatch->setWordWrap(true);
+    _noMatch->setContentsMargins(0, 24, 0, 0);
 
     auto *title =
         theme::label(QStringLiteral("Clientes"),
