@@ -61,6 +61,10 @@ QPushButton *iconButton(const QString &text, const QString &objectName, const QS
     return button;
 }
 
+struct LaterDeletion {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
 // A line beside a field that tells what became of its text; hidden until there is something to
 // tell.
 QLabel *fieldNotice(const QString &text, const QColor &colour, QWidget *parent) {
@@ -352,8 +356,9 @@ QCoro::Task<> AddUserForm::takeRemoteFaceCapture() {
     const std::chrono::milliseconds timeLimit = _captureTimeLimit;
     const std::optional<QString> id = typedCustomerId(_idField->text());
     QPointer guard(this);
-    // The coroutine's own: it outlives the form when the form is closed meanwhile.
-    const auto cancel = std::make_unique<RequestCancel>();
+    // The coroutine's own: it outlives the form when the form is closed meanwhile. Deleted
+    // later, for the coroutine may end within the cancel's own signal.
+    const std::unique_ptr<RequestCancel, LaterDeletion> cancel(new RequestCancel);
     _captureCancel = cancel.get();
     setCapturing(true);
     const bool free = co_await idIsFree(id);
