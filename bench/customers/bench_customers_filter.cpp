@@ -1,6 +1,6 @@
 // One keystroke in the customer search at 50,000 customers (or as many as told): the search
 // keys folded once per load (what the page does) against folding every name again at every
-// keystroke.
+// keystroke. The query's words may come in any order.
 //
 //   bench_customers_filter [customers]
 
@@ -90,10 +90,11 @@ int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50'000;
     const QList<User> users = spanishCustomers(count);
-    // Typing a name, then an id, clearing in between.
-    const QStringList keystrokes{"m",       "ma", "mar",  "marí", "maría", "maría ",
-                                 "maría g", "",   "1",    "10",   "100",   "1000",
-                                 "10004",   "",   "JOSE", "",     " "};
+    // Typing a name, then an id, then a surname before the first name, clearing in between.
+    const QStringList keystrokes{"m",        "ma",        "mar",       "marí", "maría", "maría ",
+                                 "maría g",  "",          "1",         "10",   "100",   "1000",
+                                 "10004",    "",          "JOSE",      "",     " ",     "garcía",
+                                 "garcía l", "garcía lu", "garcía luc"};
 
     CustomersListModel model(QString{});
     QList<double> keysWall, keysCpu;

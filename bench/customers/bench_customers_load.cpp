@@ -83,10 +83,12 @@ private:
     double _longestCpu = 0;
 };
 
-// Typing a name, then an id, clearing in between: each step is one keystroke's text.
-const QStringList keystrokes{"m",    "ma", "mar",   "marí", "maría", "maría ", "maría g",
-                             "",     "1",  "10",    "100",  "1000",  "10004",  "",
-                             "jose", "",   "lucía", "",     " "};
+// Typing a name, then an id, then a surname before the first name, clearing in between: each
+// step is one keystroke's text.
+const QStringList keystrokes{"m",       "ma",     "mar",      "marí",      "maría",     "maría ",
+                             "maría g", "",       "1",        "10",        "100",       "1000",
+                             "10004",   "",       "jose",     "",          "lucía",     "",
+                             " ",       "garcía", "garcía l", "garcía lu", "garcía luc"};
 
 // One keystroke as the page takes it: the field's change filters the list and words the
 // counts; then the grid lays out the first slice of its new rows, the one its next frame

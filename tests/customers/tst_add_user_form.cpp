@@ -30,6 +30,8 @@
 #include <memory>
 
 using namespace zemtal;
+
+Q_DECLARE_METATYPE(zemtal::test::ScriptedValidator::Answer)
 using zemtal::test::ScriptedValidator;
 
 namespace {
@@ -104,6 +106,8 @@ private slots:
 
     void idFieldKeepsUpToSixDigits_data();
     void idFieldKeepsUpToSixDigits();
+    void takenIdIsToldBeforeAnyCapture_data();
+    void takenIdIsToldBeforeAnyCapture();
     void terminalChoice();
     void captureOnAnOfflineTerminalAsksFirst();
     void withoutTerminalsNothingToChoose_data();
@@ -194,28 +198,35 @@ void TestAddUserForm::fill(const QString &id, const QString &name) {
 void TestAddUserForm::idFieldKeepsUpToSixDigits_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("overTheWhole"); // the paste replaces all that was typed
     QTest::addColumn<QString>("expected");
-    QTest::newRow("letters typed") << "1a2-b3 " << QString() << "123";
-    QTest::newRow("letters pasted") << QString() << "ab12cd34"
-                                    << "1234";
-    QTest::newRow("seventh digit typed") << "1234567" << QString() << "123456";
-    QTest::newRow("long paste cut off") << QString() << "1x2345678"
-                                        << "123456";
+    QTest::addColumn<bool>("cutTold"); // "máximo 6 dígitos: se descartó el resto"
+    QTest::newRow("letters typed") << "1a2-b3 " << QString() << false << "123" << false;
+    QTest::newRow("letters pasted") << QString() << "ab12cd34" << false << "1234" << false;
+    QTest::newRow("six digits typed") << "123456" << QString() << false << "123456" << false;
+    QTest::newRow("seventh digit typed") << "1234567" << QString() << false << "123456" << true;
+    QTest::newRow("long paste cut off") << QString() << "1x2345678" << false << "123456" << true;
     QTest::newRow("paste into a full field") << "123456"
-                                             << "9"
-                                             << "123456";
+                                             << "9" << false << "123456" << true;
     QTest::newRow("paste after typing") << "12"
-                                        << "3456789"
-                                        << "123456";
+                                        << "3456789" << false << "123456" << true;
+    // Never the old six digits under a notice that speaks of the new ones.
+    QTest::newRow("8 digits pasted over a full field") << "123456"
+                                                       << "98765432" << true << "987654" << true;
 }
 
 void TestAddUserForm::idFieldKeepsUpToSixDigits() {
     QFETCH(QString, typed);
     QFETCH(QString, pasted);
+    QFETCH(bool, overTheWhole);
     QFETCH(QString, expected);
+    QFETCH(bool, cutTold);
     openForm();
     auto *field = _form->findChild<QLineEdit *>(QStringLiteral("idField"));
+    auto *notice = _form->findChild<QLabel *>(QStringLiteral("idSurplusNotice"));
     QTest::keyClicks(field, typed);
+    if (overTheWhole)
+        field->selectAll();
     if (!pasted.isEmpty()) {
         QApplication::clipboard()->setText(pasted);
         field->paste();
@@ -223,6 +234,68 @@ void TestAddUserForm::idFieldKeepsUpToSixDigits() {
     QCOMPARE(field->text(), expected);
     QCOMPARE(_form->findChild<QLabel *>(QStringLiteral("idCounter"))->text(),
              QStringLiteral("%1/6").arg(expected.size()));
+    QCOMPARE(notice->isVisible(), cutTold);
+    QCOMPARE(notice->text(), QStringLiteral("máximo 6 dígitos: se descartó el resto"));
+    // The next edit that loses nothing takes the notice away.
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QVERIFY(!notice->isVisible());
+}
+
+void TestAddUserForm::takenIdIsToldBeforeAnyCapture_data() {
+    QTest::addColumn<QList<ScriptedValidator::Answer>>("lists"); // the list's answers in turn
+    QTest::addColumn<bool>("toldWhileTyped");
+    QTest::addColumn<bool>("captureSent");
+    const auto sevenTaken = ScriptedValidator::json(R"([{"id":"8","name":"Luis"},)"
+                                                    R"({"id":"7","name":"Ana"}])");
+    const auto busy = ScriptedValidator::json(R"({"message":"busy"})", 500);
+    QTest::newRow("taken, told as it is typed") << QList{sevenTaken} << true << false;
+    QTest::newRow("free") << QList{ScriptedValidator::json(R"([{"id":"8","name":"Luis"}])")}
+                          << false << true;
+    // Unreadable when the form opened: read again when the capture is asked for.
+    QTest::newRow("taken, told at the latest on the capture")
+        << QList{busy, sevenTaken} << false << false;
+    // Still unreadable: the addition checks it again before it sends anything.
+    QTest::newRow("never readable") << QList{busy} << false << true;
+}
+
+// Nobody stands in front of the camera for an id that can't be had.
+void TestAddUserForm::takenIdIsToldBeforeAnyCapture() {
+    QFETCH(QList<ScriptedValidator::Answer>, lists);
+    QFETCH(bool, toldWhileTyped);
+    QFETCH(bool, captureSent);
+    _home->writeWorkFile(QStringLiteral("config.json"), twoTerminals);
+    _validator->answerInTurn("GET /hikvision/customer", lists);
+    _validator->answer(captureOnEntrada,
+                       ScriptedValidator::json(
+                           R"({"imagePath":")" +
+                           writeFace(QStringLiteral("face.jpg"), jpegBytes(1)).toUtf8() + "\"}"));
+    const bool unreadable = lists.first().status == 500;
+    if (unreadable)
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression("^Error reading the customer list to check an id$"));
+    openForm();
+    QTRY_VERIFY(_form->selectedDevice());
+    QTRY_COMPARE(_validator->requests("GET").size(), 1);
+    auto *taken = _form->findChild<QLabel *>(QStringLiteral("idTakenNotice"));
+    fill(QStringLiteral("007"), QStringLiteral("Ana"));
+    QTRY_COMPARE(taken->isVisible(), toldWhileTyped);
+
+    if (unreadable && lists.size() == 1)
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression("^Error reading the customer list to check an id$"));
+    QCoro::waitFor(_form->takeRemoteFaceCapture());
+    QVERIFY(!_form->capturing());
+    QCOMPARE(_validator->requests("POST").size(), captureSent ? 1 : 0);
+    QCOMPARE(_form->imageBytes().has_value(), captureSent);
+    QCOMPARE(taken->isVisible(), !captureSent);
+    if (!captureSent) {
+        QCOMPARE(taken->text(), QStringLiteral("Ya existe un cliente con el ID #7"));
+        QCOMPARE(_toasts->entries(),
+                 {test::error(QStringLiteral("Ya existe un cliente con el ID #7"))});
+    }
+    // Another id is free again.
+    fill(QStringLiteral("9"), QStringLiteral("Ana"));
+    QVERIFY(!taken->isVisible());
 }
 
 void TestAddUserForm::terminalChoice() {
@@ -304,7 +377,7 @@ void TestAddUserForm::withoutTerminalsNothingToChoose() {
 
     QCoro::waitFor(_form->takeRemoteFaceCapture());
     QCOMPARE(_toasts->entries(), {test::error(QStringLiteral("Seleccione un dispositivo"))});
-    QVERIFY(_validator->requests().isEmpty());
+    QVERIFY(_validator->requests("POST").isEmpty());
 }
 
 void TestAddUserForm::captureShowsTheFace() {

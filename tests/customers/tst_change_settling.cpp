@@ -58,7 +58,7 @@ QDateTime hoursAgo(int hours) {
 // The photo of a generated customer, as a captured face.
 QString facePicture(const test::TestHome &home) {
     home.writeWorkFile(QStringLiteral("captures/face.jpg"),
-                       home.readWorkFile(QStringLiteral("hikvision/images/10000001.jpg")));
+                       home.readWorkFile(QStringLiteral("hikvision/images/100001.jpg")));
     return home.workDirectory() + QStringLiteral("/captures/face.jpg");
 }
 
@@ -126,21 +126,21 @@ void TestChangeSettling::changesLeftByAKilledPanelAreSettledByTheList_data() {
     QTest::addColumn<QStringList>("unsettledAfter");
 
     const QStringList none;
-    // The stand-in holds 10000001, "Cliente Uno"; 555 is unknown to it.
+    // The stand-in holds 100001, "Cliente Uno"; 555 is unknown to it.
     QTest::newRow("addition made")
         << "Add"
-        << "10000001" << 0 << none << QStringList{"Add:10000001:Cliente Uno"} << none;
+        << "100001" << 0 << none << QStringList{"Add:100001:Cliente Uno"} << none;
     QTest::newRow("deletion made")
         << "Delete"
         << "555" << 0 << none << QStringList{"Delete:555:Cliente Uno"} << none;
     QTest::newRow("made and journalled just before the panel died")
         << "Add"
-        << "10000001" << 0 << QStringList{"Add:10000001:Cliente Uno"}
-        << QStringList{"Add:10000001:Cliente Uno"} << none;
+        << "100001" << 0 << QStringList{"Add:100001:Cliente Uno"}
+        << QStringList{"Add:100001:Cliente Uno"} << none;
     QTest::newRow("addition never made") << "Add"
                                          << "555" << 1 << none << none << none;
     QTest::newRow("deletion never made") << "Delete"
-                                         << "10000001" << 1 << none << none << none;
+                                         << "100001" << 1 << none << none << none;
     // Its request may still be carried out by a validator that was busy.
     QTest::newRow("not made yet, and still possible")
         << "Add"
@@ -157,11 +157,11 @@ void TestChangeSettling::changesLeftByAKilledPanelAreSettledByTheList() {
 
     test::ScriptedValidator validator;
     validator.answer("GET /hikvision/customer",
-                     test::ScriptedValidator::json(R"([{"id":"10000001","name":"Cliente Uno"}])"));
+                     test::ScriptedValidator::json(R"([{"id":"100001","name":"Cliente Uno"}])"));
     if (!journalBefore.isEmpty())
         _home->writeWorkFile(
             QStringLiteral("hikvision/sync.json"),
-            R"([{"action":"Add","syncedDevices":[],"userId":"10000001","userName":"Cliente Uno"}])");
+            R"([{"action":"Add","syncedDevices":[],"userId":"100001","userName":"Cliente Uno"}])");
     const UnsettledChange change{action == QLatin1String("Add") ? SyncAction::Add
                                                                 : SyncAction::Delete,
                                  id, QStringLiteral("Cliente Uno"), hoursAgo(hoursOld)};
@@ -242,7 +242,7 @@ void TestChangeSettling::aSecondChangeToOneCustomerWaitsForTheFirst() {
     QVERIFY(waiting.size() >= 2);
     QCOMPARE(test::journal().mid(deleteFirst ? 1 : 0), journal);
     QStringList held = test::idsOf(validator.customers());
-    held.removeAll(QStringLiteral("10000001"));
+    held.removeAll(QStringLiteral("100001"));
     QCOMPARE(held, heldAtTheEnd);
     QVERIFY(unsettled(*_home).isEmpty());
 }

@@ -412,12 +412,12 @@ void TestCustomerCards::searchNarrowsTheGrid() {
             ids.append(model.index(row).data(CustomersListModel::IdRole).toString());
         return ids;
     };
-    // Typed letter by letter, then a letter deleted, then cleared.
+    // Typed letter by letter, a second word begun, then letters deleted, then cleared.
     const QList<QPair<QString, QStringList>> steps{
         {QStringLiteral("J"), {"3124", "9"}},    {QStringLiteral("JO"), {"3124", "9"}},
-        {QStringLiteral("JOSÉ"), {"3124", "9"}}, {QStringLiteral("JOSÉ "), {"3124"}},
-        {QStringLiteral("JOSÉ"), {"3124", "9"}}, {QStringLiteral("1"), {"3124", "12"}},
-        {QString(), {"3124", "12", "9"}}};
+        {QStringLiteral("JOSÉ"), {"3124", "9"}}, {QStringLiteral("JOSÉ "), {"3124", "9"}},
+        {QStringLiteral("JOSÉ P"), {"3124"}},    {QStringLiteral("JOSÉ"), {"3124", "9"}},
+        {QStringLiteral("1"), {"3124", "12"}},   {QString(), {"3124", "12", "9"}}};
     for (const auto &[text, ids] : steps) {
         model.setSearchQuery(text);
         QCOMPARE(model.searchQuery(), text.toLower());

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -50,6 +51,7 @@ private slots:
 
     void listServedAsTextIsNoList();
     void theStandInReceivesTheFormAsSent();
+    void cancelledCaptureSendsNothingFurther();
     void deletionRemovesTheCustomerAndPhoto();
     void wholeRoadReachesEveryTerminal();
     void closingWaitsForADeletionInFlight();
@@ -153,11 +155,52 @@ void TestCustomerRoad::theStandInReceivesTheFormAsSent() {
     delete form;
 }
 
+// The member walked away: the form is given back at once, and the face the terminal captures
+// all the same never replaces the one shown.
+void TestCustomerRoad::cancelledCaptureSendsNothingFurther() {
+    test::SimulatedValidator validator(
+        {QStringLiteral("--capture-delay-ms"), QStringLiteral("700")});
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    QWidget page;
+    page.resize(1000, 760);
+    page.show();
+    QPointer form = new AddUserForm(&page, [] {});
+    form->open();
+    QTRY_VERIFY(form->selectedDevice());
+    QCoro::waitFor(form->takeRemoteFaceCapture());
+    const std::optional<QByteArray> first = form->imageBytes();
+    QVERIFY(first);
+    validator.clearRequests();
+
+    auto capture = form->takeRemoteFaceCapture();
+    auto *layer = form->findChild<QWidget *>(QStringLiteral("captureLayer"));
+    auto *detail = layer->findChild<QLabel *>(QStringLiteral("busyDetail"));
+    QTRY_COMPARE(detail->text(), QStringLiteral("Mire a la cámara del dispositivo Entrada"));
+    QVERIFY(layer->isVisible());
+    QTRY_COMPARE(validator.requests().size(), 1); // the capture has reached the stand-in
+    QTest::ignoreMessage(QtWarningMsg, "Face capture on terminal 1 cancelled");
+    QTest::mouseClick(layer->findChild<QPushButton *>(QStringLiteral("cancelCaptureButton")),
+                      Qt::LeftButton);
+    QVERIFY(!form->capturing());
+    QVERIFY(!layer->isVisible());
+    QCOMPARE(form->imageBytes(), first);
+
+    QCoro::waitFor(std::move(capture));
+    // The terminal's face comes later, and goes nowhere.
+    QTRY_COMPARE(validator.requests().first().status, 200);
+    QTest::qWait(100);
+    QCOMPARE(form->imageBytes(), first);
+    QVERIFY(!form->capturing());
+    QCOMPARE(validator.requests().size(), 1);
+    QVERIFY(_toasts->entries().isEmpty());
+    delete form;
+}
+
 void TestCustomerRoad::deletionRemovesTheCustomerAndPhoto() {
     test::SimulatedValidator validator(
         {QStringLiteral("--generate-customers"), QStringLiteral("2")});
     QVERIFY2(validator.isReady(), qPrintable(validator.output()));
-    const QString photo = _home->workDirectory() + QStringLiteral("/hikvision/images/10000001.jpg");
+    const QString photo = _home->workDirectory() + QStringLiteral("/hikvision/images/100001.jpg");
     QVERIFY(QFileInfo::exists(photo));
     UsersScreen page;
     QTRY_VERIFY(!page.loadingUsers());
@@ -168,7 +211,7 @@ void TestCustomerRoad::deletionRemovesTheCustomerAndPhoto() {
     QCOMPARE(validator.customers().size(), 1);
     QVERIFY(!QFileInfo::exists(photo));
     QCOMPARE(test::journal().size(), 1);
-    QVERIFY(test::journal().first().startsWith(QStringLiteral("Delete:10000001:")));
+    QVERIFY(test::journal().first().startsWith(QStringLiteral("Delete:100001:")));
 }
 
 namespace {
@@ -275,7 +318,7 @@ void TestCustomerRoad::closingWaitsForADeletionInFlight() {
     QVERIFY(validator.customers().isEmpty());
     const QStringList journal = test::journal();
     QCOMPARE(journal.size(), 1);
-    QVERIFY(journal.first().startsWith(QStringLiteral("Delete:10000001:")));
+    QVERIFY(journal.first().startsWith(QStringLiteral("Delete:100001:")));
     appState().isActive.set(false);
 }
 
@@ -293,7 +336,7 @@ void TestCustomerRoad::changesAnsweredTooLateStillReachTheJournal() {
     const User generated = page.model()->filteredCustomer(0);
     // Its photo serves as the new customer's face.
     _home->writeWorkFile(QStringLiteral("captures/face.jpg"),
-                         _home->readWorkFile(QStringLiteral("hikvision/images/10000001.jpg")));
+                         _home->readWorkFile(QStringLiteral("hikvision/images/100001.jpg")));
 
     QCoro::waitFor(page.deleteUser(generated));
     const CustomerChange addition = QCoro::waitFor(
@@ -304,7 +347,7 @@ void TestCustomerRoad::changesAnsweredTooLateStillReachTheJournal() {
     QCOMPARE(addition.result, CustomerChange::Result::Done);
     QCOMPARE(_toasts->messages(), QStringList{"Cliente eliminado"});
     QCOMPARE(test::journal(),
-             (QStringList{QStringLiteral("Delete:10000001:") + generated.name, "Add:77:Ana"}));
+             (QStringList{QStringLiteral("Delete:100001:") + generated.name, "Add:77:Ana"}));
     QCOMPARE(test::idsOf(validator.customers()), QStringList{"77"});
 }
 

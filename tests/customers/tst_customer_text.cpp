@@ -94,8 +94,17 @@ void TestCustomerText::filter_data() {
     QTest::newRow("letters in an id") << QStringLiteral("AB9") << QStringList{"ab9"};
     QTest::newRow("several matches keep list order")
         << QStringLiteral("ana") << QStringList{"12", "500"};
-    QTest::newRow("a lone space is not trimmed")
-        << QStringLiteral(" ") << QStringList{"3124", "12", "77", "x-1"};
+    QTest::newRow("words in another order") << QStringLiteral("díaz nono") << QStringList{"77"};
+    QTest::newRow("padded with spaces") << QStringLiteral("  JOSÉ ") << QStringList{"3124"};
+    QTest::newRow("a word of the id, another of the name")
+        << QStringLiteral("pérez 31") << QStringList{"3124"};
+    QTest::newRow("the whole text across a space")
+        << QStringLiteral("josé pé") << QStringList{"3124"};
+    QTest::newRow("every word must be found") << QStringLiteral("jose ana") << QStringList{};
+    QTest::newRow("one word found twice in one name")
+        << QStringLiteral("ana an") << QStringList{"12", "500"};
+    QTest::newRow("spaces alone hold no word")
+        << QStringLiteral("  ") << QStringList{"3124", "12", "77", "ab9", "500", "x-1"};
     QTest::newRow("cleared") << QString() << QStringList{"3124", "12", "77", "ab9", "500", "x-1"};
     QTest::newRow("a letter kept with its accent") << QStringLiteral("Ç") << QStringList{"x-1"};
     QTest::newRow("a sign in an id") << QStringLiteral("-") << QStringList{"x-1"};
@@ -117,6 +126,10 @@ void TestCustomerText::narrowingGivesTheSameResultAsAFullPass_data() {
     QTest::newRow("typed one more letter") << QStringLiteral("an") << QStringLiteral("ana") << true;
     QTest::newRow("case changed") << QStringLiteral("an") << QStringLiteral("AN") << true;
     QTest::newRow("from empty") << QString() << QStringLiteral("j") << true;
+    QTest::newRow("typed another word") << QStringLiteral("ana") << QStringLiteral("ana 1") << true;
+    QTest::newRow("a space between two words")
+        << QStringLiteral("pérezjosé") << QStringLiteral("pérez josé") << false;
+    QTest::newRow("words swapped") << QStringLiteral("ana 12") << QStringLiteral("12 ana") << false;
     QTest::newRow("deleted a letter") << QStringLiteral("ana") << QStringLiteral("an") << false;
     QTest::newRow("replaced") << QStringLiteral("ana") << QStringLiteral("luis") << false;
 }

@@ -59,6 +59,10 @@ private slots:
     void stoppedValidatorShowsAnEmptyListAndTheNotice();
     void activeValidatorHidesTheNoticeAndOpensTheForm();
     void searchCountsTheMatches();
+    void searchFindsWordsInAnyOrder_data();
+    void searchFindsWordsInAnyOrder();
+    void unreadableListIsNoEmptyGym_data();
+    void unreadableListIsNoEmptyGym();
     void deletion_data();
     void deletion();
     void deletionSendsTheIdAsOnePathSegment();
@@ -164,6 +168,95 @@ void TestUsersScreen::searchCountsTheMatches() {
     search->clear();
     QCOMPARE(shownIds(*page), (QStringList{"7", "12", "3124", "40"}));
     QCOMPARE(textOf(*page, "searchResults"), QStringLiteral("Sin filtros"));
+}
+
+void TestUsersScreen::searchFindsWordsInAnyOrder_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("results");
+    QTest::newRow("surname first")
+        << "perez JOSE" << QStringList{"7"} << "1 resultados para \"perez jose\"";
+    QTest::newRow("padded") << " josé " << QStringList{"7"} << "1 resultados para \" josé \"";
+    QTest::newRow("an id and a name")
+        << "ana 31" << QStringList{"3124"} << "1 resultados para \"ana 31\"";
+    QTest::newRow("nobody") << "garcia lucas" << QStringList{}
+                            << "0 resultados para \"garcia lucas\"";
+}
+
+void TestUsersScreen::searchFindsWordsInAnyOrder() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, results);
+    ScriptedValidator validator;
+    validator.answer("GET /hikvision/customer", ScriptedValidator::json(fourCustomers));
+    const auto page = openPage();
+    QTRY_VERIFY(!page->loadingUsers());
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("searchField"));
+    auto *grid = page->findChild<CustomersGrid *>(QStringLiteral("customersGrid"));
+    auto *noMatch = page->findChild<QLabel *>(QStringLiteral("noMatchLine"));
+    QVERIFY(grid->isVisible());
+    QVERIFY(!noMatch->isVisible());
+
+    search->insert(typed);
+    QCOMPARE(shownIds(*page), shown);
+    QCOMPARE(textOf(*page, "searchResults"), results);
+    // Nobody found: a line says so where the grid was, not a blank page.
+    QCOMPARE(grid->isVisible(), !shown.isEmpty());
+    QCOMPARE(noMatch->isVisible(), shown.isEmpty());
+    if (shown.isEmpty())
+        QCOMPARE(noMatch->text(), QStringLiteral("Ningún cliente coincide con «%1»").arg(typed));
+
+    search->clear();
+    QVERIFY(grid->isVisible());
+    QVERIFY(!noMatch->isVisible());
+}
+
+void TestUsersScreen::unreadableListIsNoEmptyGym_data() {
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<ScriptedValidator::Answer>("firstAnswer");
+    QTest::addColumn<bool>("unreadableShown");
+    QTest::addColumn<QString>("reason"); // the console's second line
+    const auto busy = ScriptedValidator::json(R"({"message":"busy"})", 500);
+    const ScriptedValidator::Answer asText{200, "text/plain", "[]"};
+    QTest::newRow("running, 500") << true << busy << true << "HTTP status 500";
+    QTest::newRow("running, not JSON") << true << asText << true << "the answer is not JSON.*";
+    QTest::newRow("running, a bad element")
+        << true << ScriptedValidator::json(R"([{"id":7,"name":"Ana"}])") << true << ".*\"id\".*";
+    // The red notice tells why the list is empty; the count stays as it was.
+    QTest::newRow("stopped, 500") << false << busy << false << "HTTP status 500";
+}
+
+void TestUsersScreen::unreadableListIsNoEmptyGym() {
+    QFETCH(bool, active);
+    QFETCH(ScriptedValidator::Answer, firstAnswer);
+    QFETCH(bool, unreadableShown);
+    QFETCH(QString, reason);
+    ScriptedValidator validator;
+    validator.answerInTurn("GET /hikvision/customer",
+                           {firstAnswer, ScriptedValidator::json(fourCustomers)});
+    appState().isActive.set(active);
+    QTest::ignoreMessage(QtWarningMsg, "Error getting all people");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1Char('^') + reason + '$'));
+    const auto page = openPage();
+    QTRY_VERIFY(!page->loadingUsers());
+    auto *registered = page->findChild<QLabel *>(QStringLiteral("registeredCount"));
+    auto *unreadable = page->findChild<QWidget *>(QStringLiteral("unreadableList"));
+    QCOMPARE(unreadable->isVisible(), unreadableShown);
+    QCOMPARE(registered->isVisible(), !unreadableShown);
+    QCOMPARE(registered->text(), QStringLiteral("0 clientes registrados"));
+    if (!unreadableShown)
+        return;
+    QCOMPARE(textOf(*page, "unreadableListLine"),
+             QStringLiteral("No se pudo leer la lista de clientes"));
+
+    auto *retry = page->findChild<QPushButton *>(QStringLiteral("retryListButton"));
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QTRY_COMPARE(registered->text(), QStringLiteral("4 clientes registrados"));
+    QVERIFY(registered->isVisible());
+    QVERIFY(!unreadable->isVisible());
+    QVERIFY(retry->isEnabled());
+    QCOMPARE(page->model()->rowCount(), 4);
+    QCOMPARE(validator.requests("GET").size(), 2);
 }
 
 void TestUsersScreen::deletion_data() {

@@ -1,6 +1,7 @@
-// The customers page (validator stopped, loaded, searched, inactive), the cards with a
-// photo, without one and with a file that is no picture, the delete confirmation, and the
-// add-customer form (empty, capturing, with a captured face).
+// The customers page (validator stopped, list unreadable, loaded, searched, searched for
+// nobody, inactive), the cards with a photo, without one and with a file that is no picture,
+// the delete confirmation, and the add-customer form (empty, a taken id, digits cut off,
+// capturing, with a captured face).
 #include "tour.h"
 
 #include "stand_in_ping.h"
@@ -18,6 +19,7 @@
 #include "gui/shell/my_app.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoroTimer>
 #include <QFile>
@@ -48,14 +50,27 @@ QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
     co_await until([&] { return !page->loadingUsers(); }, "the empty list");
     co_await camera.snap(&window, QStringLiteral("30-customers-validator-stopped"));
 
+    {
+        // Running, but its list can't be read.
+        test::SimulatedValidator unreadable({QStringLiteral("--customers-as-text")});
+        if (!unreadable.isReady())
+            throw std::runtime_error("the stand-in validator did not start");
+        appState().isActive.set(true);
+        window.mainScreen()->onItemSelected(Page::Home);
+        page = customersPage(window);
+        co_await until([&] { return !page->loadingUsers(); }, "the unreadable list");
+        co_await camera.snap(&window, QStringLiteral("30-customers-list-unreadable"));
+        appState().isActive.set(false);
+    }
+
     // Twenty-four customers with photos; one whose photo is gone, one whose file is no picture.
     test::SimulatedValidator validator(
         {QStringLiteral("--generate-customers"), QStringLiteral("24")});
     if (!validator.isReady())
         throw std::runtime_error("the stand-in validator did not start");
     const QString images = getUsersImagesPath();
-    QFile::remove(images + QStringLiteral("/10000002.jpg"));
-    test::writeFile(images + QStringLiteral("/10000003.jpg"), "no picture here");
+    QFile::remove(images + QStringLiteral("/100002.jpg"));
+    test::writeFile(images + QStringLiteral("/100003.jpg"), "no picture here");
     appState().isActive.set(true);
     window.mainScreen()->onItemSelected(Page::Home);
     page = customersPage(window);
@@ -65,6 +80,10 @@ QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
     auto *search = page->findChild<QLineEdit *>(QStringLiteral("searchField"));
     search->setText(QStringLiteral("MAR"));
     co_await camera.snap(&window, QStringLiteral("32-customers-searched"));
+    search->setText(QStringLiteral("garcia lucia"));
+    co_await camera.snap(&window, QStringLiteral("32-customers-searched-by-words"));
+    search->setText(QStringLiteral("garcia lucas"));
+    co_await camera.snap(&window, QStringLiteral("32-customers-searched-for-nobody"));
     search->clear();
 
     appState().isActive.set(false);
@@ -110,8 +129,18 @@ QCoro::Task<> addForm(Camera &camera, const test::TestHome &home) {
                    "the terminal's first answer");
     co_await camera.snapDialog(&window, form, QStringLiteral("36-add-form-empty"));
 
-    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("idField")),
-                     QStringLiteral("4521"));
+    auto *idField = form->findChild<QLineEdit *>(QStringLiteral("idField"));
+    QTest::keyClicks(idField, QStringLiteral("100003"));
+    co_await until([&] { return form->findChild<QWidget *>("idTakenNotice")->isVisible(); },
+                   "the taken id");
+    co_await camera.snapDialog(&window, form, QStringLiteral("36-add-form-id-taken"));
+    idField->clear();
+    QApplication::clipboard()->setText(QStringLiteral("10000013"));
+    idField->paste();
+    co_await camera.snapDialog(&window, form, QStringLiteral("36-add-form-id-cut"));
+    idField->clear();
+
+    QTest::keyClicks(idField, QStringLiteral("4521"));
     form->findChild<QLineEdit *>(QStringLiteral("nameField"))
         ->insert(QStringLiteral("María José Núñez"));
     auto capture = form->takeRemoteFaceCapture();

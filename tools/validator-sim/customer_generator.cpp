@@ -12,7 +12,8 @@ namespace zemtal::sim {
 
 namespace {
 
-constexpr int firstId = 10'000'001;
+// Six digits, as the panel's add form gives ids: the demo shows ids a gym could have made.
+constexpr int firstId = 100'001;
 // Distinct faces drawn; further customers share them through hard links, which keeps
 // 50 000 customers to a few seconds of work.
 constexpr int facesDrawn = 64;

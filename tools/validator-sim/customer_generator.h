@@ -6,9 +6,12 @@
 
 namespace zemtal::sim {
 
-// Makes sure the customers "10000001", "10000002", ... up to `count` exist, each with a
-// Spanish name and a photo. Customers already present are left alone. Gives how many
+// Makes sure the customers "100001", "100002", ... up to `count` (at most maxGenerated) exist,
+// each with a Spanish name and a photo. Customers already present are left alone. Gives how many
 // were added. Throws StoreError when a photo or the state cannot be written.
 int generateCustomers(CustomerStore &store, int count);
+
+// As many as six-digit ids from the first generated one allow.
+inline constexpr int maxGenerated = 899'999;
 
 } // namespace zemtal::sim

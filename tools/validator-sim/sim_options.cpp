@@ -1,5 +1,7 @@
 #include "sim_options.h"
 
+#include "customer_generator.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -126,7 +128,7 @@ SimOptions parseOptions(const QStringList &arguments) {
     options.listenDelayMs = readNumber(parser, listenDelay.names().first(), 0, 600'000);
     options.captureDelayMs = readNumber(parser, captureDelay.names().first(), 0, 600'000);
     options.configStatus = readNumber(parser, configStatus.names().first(), 100, 599);
-    options.generateCustomers = readNumber(parser, generate.names().first(), 0, 10'000'000);
+    options.generateCustomers = readNumber(parser, generate.names().first(), 0, maxGenerated);
     options.failCapture = parser.isSet(failCapture);
     options.terminalAddNeedsCustomer = parser.isSet(addNeedsCustomer);
     options.terminalDeleteNeedsCustomer = parser.isSet(deleteNeedsCustomer);

@@ -64,10 +64,28 @@ QCoro::Task<CustomerOutcome> requestCustomerDeletion(QString id) {
     co_return CustomerOutcome{CustomerOutcome::Result::Done, {}};
 }
 
+namespace {
+
+// Whether the capture was given up; then it says so on the console.
+bool givenUp(const QPointer<RequestCancel> &cancel, std::int64_t terminalId) {
+    if (!cancel || !cancel->isCancelled())
+        return false;
+    qWarning().noquote() << QStringLiteral("Face capture on terminal %1 cancelled").arg(terminalId);
+    return true;
+}
+
+} // namespace
+
 QCoro::Task<FaceCapture> requestFaceCapture(std::int64_t terminalId,
-                                            std::chrono::milliseconds timeLimit) {
+                                            std::chrono::milliseconds timeLimit,
+                                            QPointer<RequestCancel> cancel) {
     FaceCapture capture;
-    const HttpResponse response = co_await ValidatorClient::captureFace(terminalId, timeLimit);
+    const HttpResponse response =
+        co_await ValidatorClient::captureFace(terminalId, timeLimit, cancel.get());
+    if (givenUp(cancel, terminalId)) {
+        capture.cancelled = true;
+        co_return capture;
+    }
     if (!response.isSuccess()) {
         capture.failure = describeFailure(response);
         co_return capture;
@@ -78,6 +96,10 @@ QCoro::Task<FaceCapture> requestFaceCapture(std::int64_t terminalId,
         capture.picture = co_await readBoundedFileOffThread(*capture.imagePath, maxPictureBytes);
     } catch (const std::exception &error) {
         capture.failure = QString::fromUtf8(error.what());
+    }
+    if (givenUp(cancel, terminalId)) {
+        capture = FaceCapture{};
+        capture.cancelled = true;
     }
     co_return capture;
 }

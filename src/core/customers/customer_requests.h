@@ -6,10 +6,12 @@
 
 #include "core/customers/user.h"
 #include "core/validator/http.h"
+#include "core/validator/request_cancel.h"
 #include "core/validator/validator_answer.h"
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QPointer>
 
 #include <chrono>
 #include <cstdint>
@@ -45,6 +47,8 @@ QCoro::Task<CustomerOutcome> requestCustomerDeletion(QString id);
 
 // A face captured on a terminal.
 struct FaceCapture {
+    // Given up by its caller: nothing else holds, and nothing changes.
+    bool cancelled = false;
     // The capture answered with success, so it decides the picture's path (none when its
     // answer named no usable one); otherwise the path chosen before stays.
     bool decidesPath = false;
@@ -52,8 +56,11 @@ struct FaceCapture {
     std::optional<QByteArray> picture; // the picture's bytes, when all went well
     QString failure;                   // empty when all went well
 };
+// `cancel` (if any) gives the capture up: its request is aborted, and an answer or a picture
+// that comes all the same is dropped.
 QCoro::Task<FaceCapture> requestFaceCapture(std::int64_t terminalId,
-                                            std::chrono::milliseconds timeLimit);
+                                            std::chrono::milliseconds timeLimit,
+                                            QPointer<RequestCancel> cancel = {});
 
 // One console line on a failed request: the status (or why no answer came) and the message.
 QString describeFailure(const HttpResponse &response);

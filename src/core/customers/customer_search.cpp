@@ -73,7 +73,7 @@ bool CustomerSearchIndex::Keys::holds(qsizetype position, QStringView needle,
     // A plain search: keys are a few dozen characters, shorter than any set-up would pay for.
     const QStringView key = at(position);
     const auto found = std::search(key.begin(), key.end(), needle.begin(), needle.end());
-    return found != key.end() || needle.isEmpty();
+    return found != key.end();
 }
 
 CustomerSearchIndex::CustomerSearchIndex(const QList<User> &users) {
@@ -95,27 +95,35 @@ CustomerSearchIndex::CustomerSearchIndex(const QList<User> &users) {
     }
 }
 
-bool CustomerSearchIndex::matches(qsizetype position, const Needles &needles) const {
-    return _ids.holds(position, needles.id, needles.idCharacters) ||
-           _names.holds(position, needles.name, needles.nameCharacters);
+bool CustomerSearchIndex::matches(qsizetype position, const QList<Needle> &needles) const {
+    return std::all_of(needles.cbegin(), needles.cend(), [&](const Needle &needle) {
+        return _ids.holds(position, needle.id, needle.idCharacters) ||
+               _names.holds(position, needle.name, needle.nameCharacters);
+    });
 }
 
-CustomerSearchIndex::Needles CustomerSearchIndex::needles(const QString &query) {
-    const QString lowered = query.toLower();
-    QString folded = removeDiacritics(lowered);
-    const quint64 idCharacters = characterSet(lowered);
-    const quint64 nameCharacters = characterSet(folded);
-    return {lowered, std::move(folded), idCharacters, nameCharacters};
+QList<CustomerSearchIndex::Needle> CustomerSearchIndex::needles(const QString &query) {
+    QList<Needle> words;
+    for (const QString &word : query.toLower().split(u' ', Qt::SkipEmptyParts)) {
+        QString folded = removeDiacritics(word);
+        const quint64 idCharacters = characterSet(word);
+        const quint64 nameCharacters = characterSet(folded);
+        words.append({word, std::move(folded), idCharacters, nameCharacters});
+    }
+    // The longest word first: it rules out the most customers before the others are read.
+    std::stable_sort(words.begin(), words.end(),
+                     [](const Needle &a, const Needle &b) { return a.id.size() > b.id.size(); });
+    return words;
 }
 
 QList<qsizetype> CustomerSearchIndex::filter(const QString &query) const {
     QList<qsizetype> result;
-    if (query.isEmpty()) {
+    const QList<Needle> wanted = needles(query);
+    if (wanted.isEmpty()) {
         result.resize(size());
         std::iota(result.begin(), result.end(), qsizetype(0));
         return result;
     }
-    const Needles wanted = needles(query);
     for (qsizetype position = 0; position < size(); ++position) {
         if (matches(position, wanted))
             result.append(position);
@@ -125,9 +133,11 @@ QList<qsizetype> CustomerSearchIndex::filter(const QString &query) const {
 
 QList<qsizetype> CustomerSearchIndex::filter(const QString &query,
                                              const QList<qsizetype> &within) const {
+    const QList<Needle> wanted = needles(query);
+    if (wanted.isEmpty())
+        return within;
     QList<qsizetype> result;
     result.reserve(within.size());
-    const Needles wanted = needles(query);
     for (const qsizetype position : within) {
         if (matches(position, wanted))
             result.append(position);
@@ -137,7 +147,7 @@ QList<qsizetype> CustomerSearchIndex::filter(const QString &query,
 
 bool narrowsSearch(const QString &earlier, const QString &query) {
     // Lower-casing and removing diacritics map character by character, so a query that holds
-    // the earlier one keeps holding it after both.
+    // the earlier one keeps holding it after both, and so does each of its words.
     return query.toLower().contains(earlier.toLower());
 }
 

@@ -119,21 +119,33 @@ QCoro::Task<QList<User>> fetchAllCustomers() {
     co_return co_await runOffThread(decode);
 }
 
-QCoro::Task<QList<User>> getAllPeople() {
+namespace {
+
+// The list, or nothing once the failure is on the console.
+QCoro::Task<std::optional<QList<User>>> readPeople() {
     try {
         co_return co_await fetchAllCustomers();
     } catch (const std::exception &error) {
         reportFailure(QStringLiteral("Error getting all people"),
                       {QString::fromUtf8(error.what())});
     }
-    co_return QList<User>{};
+    co_return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<QList<User>> getAllPeople() {
+    std::optional<QList<User>> people = co_await readPeople();
+    co_return people.value_or(QList<User>{});
 }
 
 QCoro::Task<SearchableCustomers> getSearchableCustomers() {
-    QList<User> people = co_await getAllPeople();
-    const auto makeKeys = [people] { return CustomerSearchIndex(people); };
+    std::optional<QList<User>> people = co_await readPeople();
+    if (!people)
+        co_return SearchableCustomers{{}, {}, false};
+    const auto makeKeys = [list = *people] { return CustomerSearchIndex(list); };
     CustomerSearchIndex index = co_await runOffThread(makeKeys);
-    co_return SearchableCustomers{std::move(people), std::move(index)};
+    co_return SearchableCustomers{std::move(*people), std::move(index), true};
 }
 
 } // namespace zemtal

@@ -17,10 +17,12 @@ namespace zemtal {
 QCoro::Task<QList<User>> getAllPeople();
 
 // The list with its search keys, both made on a pool thread: a list of hundreds of thousands
-// takes the window's thread only for the handing over. Never fails, like getAllPeople.
+// takes the window's thread only for the handing over. Never fails, like getAllPeople, but
+// tells an empty list from one that could not be read.
 struct SearchableCustomers {
     QList<User> customers;
     CustomerSearchIndex index;
+    bool readable = true; // false: the list is empty because no list could be read
 };
 QCoro::Task<SearchableCustomers> getSearchableCustomers();
 

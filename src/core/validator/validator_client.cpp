@@ -1,5 +1,7 @@
 #include "core/validator/validator_client.h"
 
+#include "core/validator/request_cancel.h"
+
 #include <QCoreApplication>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -89,11 +91,16 @@ QCoro::Task<HttpResponse> ValidatorClient::deleteCustomer(QString id) {
 }
 
 QCoro::Task<HttpResponse> ValidatorClient::captureFace(std::int64_t terminalId,
-                                                       std::chrono::milliseconds timeLimit) {
+                                                       std::chrono::milliseconds timeLimit,
+                                                       const RequestCancel *cancel) {
     QNetworkAccessManager client;
     const QNetworkRequest request(
         validatorUrl(QStringLiteral("/hikvision/devices/%1/face-capture").arg(terminalId)));
-    co_return co_await awaitResponse(client.sendCustomRequest(request, "POST"), timeLimit);
+    QNetworkReply *reply = client.sendCustomRequest(request, "POST");
+    // The connection ends with the reply's abort: no late answer can come through it.
+    if (cancel)
+        QObject::connect(cancel, &RequestCancel::cancelled, reply, &QNetworkReply::abort);
+    co_return co_await awaitResponse(reply, timeLimit);
 }
 
 QCoro::Task<HttpResponse> ValidatorClient::addToTerminal(std::int64_t terminalId,

@@ -16,6 +16,8 @@
 
 namespace zemtal {
 
+class RequestCancel;
+
 class ValidatorClient {
 public:
     // GET /config.
@@ -35,8 +37,10 @@ public:
 
     // POST /hikvision/devices/{terminal id}/face-capture, no body. The validator answers once
     // the face is captured, so the wait is bounded by `timeLimit` without any byte arriving.
+    // `cancel` (if any) aborts the request when cancelled.
     static QCoro::Task<HttpResponse> captureFace(std::int64_t terminalId,
-                                                 std::chrono::milliseconds timeLimit);
+                                                 std::chrono::milliseconds timeLimit,
+                                                 const RequestCancel *cancel = nullptr);
 
     // POST /hikvision/devices/{terminal id}/customer with the JSON {"id","name"}. A redirect
     // is an answer outside 200 to 299, not a place to send the customer to.

@@ -1,9 +1,11 @@
 #include "gui/customers/add_user_form.h"
 
 #include "core/customers/customer_requests.h"
+#include "core/customers/typed_customer_id.h"
 #include "core/customers/unsettled_changes.h"
 #include "core/devices/devices_service.h"
 #include "core/support/console_report.h"
+#include "core/validator/request_cancel.h"
 #include "gui/customers/customer_change.h"
 #include "gui/customers/face_preview.h"
 #include "gui/customers/offline_capture_dialog.h"
@@ -21,10 +23,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace zemtal {
 
@@ -57,6 +60,19 @@ QPushButton *iconButton(const QString &text, const QString &objectName, const QS
     button->setIconSize({20, 20});
     button->setStyleSheet(style);
     return button;
+}
+
+struct LaterDeletion {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// A line beside a field that tells what became of its text; hidden until there is something to
+// tell.
+QLabel *fieldNotice(const QString &text, const QColor &colour, QWidget *parent) {
+    auto *notice = theme::label(text, theme::font(theme::TextSize::Fine), colour, parent);
+    notice->setWordWrap(true);
+    notice->hide();
+    return notice;
 }
 
 } // namespace
@@ -99,6 +115,14 @@ AddUserForm::AddUserForm(QWidget *over, OnAdded onAdded)
 
     _captureLayer = new BusyLayer(QStringLiteral("Capturando rostro"), panel());
     _captureLayer->setObjectName(QStringLiteral("captureLayer"));
+    QPushButton *cancel = _captureLayer->addButton(QStringLiteral("Cancelar"));
+    cancel->setObjectName(QStringLiteral("cancelCaptureButton"));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent;"
+                                         " border: 1px solid %1; border-radius: 8px;"
+                                         " padding: 7px 22px; }"
+                                         "QPushButton:pressed { background: %2; }")
+                              .arg(theme::text.name(), theme::flatHover.name()));
+    connect(cancel, &QPushButton::clicked, this, &AddUserForm::cancelCapture);
     _waitLayer = new BusyLayer(QStringLiteral("Esperando a que se confirme el cambio anterior de "
                                               "este cliente…"),
                                panel());
@@ -107,6 +131,13 @@ AddUserForm::AddUserForm(QWidget *over, OnAdded onAdded)
             &AddUserForm::showWaitForEarlierChange);
 
     loadDevices();
+    loadTakenIds();
+}
+
+AddUserForm::~AddUserForm() {
+    // Nobody is left to see the face: the terminal is let go.
+    if (_captureCancel)
+        _captureCancel->cancel();
 }
 
 QWidget *AddUserForm::buildContent() {
@@ -120,7 +151,37 @@ QWidget *AddUserForm::buildContent() {
                      theme::font(theme::TextSize::Title, QFont::Bold), theme::text, content);
     column->addWidget(title, 0, Qt::AlignHCenter);
 
-    auto *left = new QVBoxLayout;
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(columnGap);
+    columns->addStretch();
+    columns->addWidget(idAndNameColumn(content), 0, Qt::AlignTop);
+    columns->addWidget(faceColumn(content), 0, Qt::AlignTop);
+    columns->addStretch();
+    column->addLayout(columns);
+
+    auto *add = iconButton(QStringLiteral("Agregar Cliente"), QStringLiteral("addCustomerButton"),
+                           icons::personAdd, theme::textOnAccent,
+                           sheets::filledButton({.fill = theme::secondaryAccent,
+                                                 .text = theme::textOnAccent,
+                                                 .cornerRadius = 8,
+                                                 .verticalPadding = 11,
+                                                 .sidePadding = 11,
+                                                 .pressedFill = theme::secondaryAccentPressed}),
+                           content);
+    add->setFixedWidth(addButtonWidth);
+    connect(add, &QPushButton::clicked, this, [this] { addCustomer(); });
+    column->addWidget(add, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    showDevices();
+    return content;
+}
+
+QWidget *AddUserForm::idAndNameColumn(QWidget *content) {
+    auto *leftColumn = new QWidget(content);
+    leftColumn->setFixedWidth(leftColumnWidth);
+    auto *left = new QVBoxLayout(leftColumn);
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(8);
     left->addWidget(caption(QStringLiteral("ID"), content));
     _idField = new DigitsField(maxIdDigits, content);
@@ -130,13 +191,31 @@ QWidget *AddUserForm::buildContent() {
     _idField->setFont(theme::font(theme::TextSize::Body));
     _idField->setStyleSheet(sheets::textField(theme::field));
     left->addWidget(_idField);
+
+    // Under the field: what became of the id typed at the left, how many digits at the right.
+    _surplusNotice =
+        fieldNotice(QStringLiteral("máximo %1 dígitos: se descartó el resto").arg(maxIdDigits),
+                    theme::accent, content);
+    _surplusNotice->setObjectName(QStringLiteral("idSurplusNotice"));
+    _takenNotice = fieldNotice(QString(), theme::danger, content);
+    _takenNotice->setObjectName(QStringLiteral("idTakenNotice"));
     _idCounter = theme::label(QStringLiteral("0/%1").arg(maxIdDigits),
                               theme::font(theme::TextSize::Fine), theme::muted, content);
     _idCounter->setObjectName(QStringLiteral("idCounter"));
-    left->addWidget(_idCounter, 0, Qt::AlignRight);
+    auto *notices = new QVBoxLayout;
+    notices->setSpacing(2);
+    notices->addWidget(_surplusNotice);
+    notices->addWidget(_takenNotice);
+    auto *underField = new QHBoxLayout;
+    underField->addLayout(notices, 1);
+    underField->addWidget(_idCounter, 0, Qt::AlignRight | Qt::AlignTop);
+    left->addLayout(underField);
+    connect(_idField, &DigitsField::edited, _surplusNotice, &QWidget::setVisible);
     connect(_idField, &QLineEdit::textChanged, this, [this](const QString &text) {
         _idCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(maxIdDigits));
+        showTakenId();
     });
+
     left->addWidget(caption(QStringLiteral("Nombre"), content));
     _nameField = new QLineEdit(content);
     _nameField->setObjectName(QStringLiteral("nameField"));
@@ -146,12 +225,13 @@ QWidget *AddUserForm::buildContent() {
     _nameField->setStyleSheet(sheets::textField(theme::field));
     left->addWidget(_nameField);
     left->addStretch();
-    auto *leftColumn = new QWidget(content);
-    leftColumn->setFixedWidth(leftColumnWidth);
-    leftColumn->setLayout(left);
-    left->setContentsMargins(0, 0, 0, 0);
+    return leftColumn;
+}
 
-    auto *right = new QVBoxLayout;
+QWidget *AddUserForm::faceColumn(QWidget *content) {
+    auto *rightColumn = new QWidget(content);
+    rightColumn->setFixedWidth(rightColumnWidth);
+    auto *right = new QVBoxLayout(rightColumn);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(8);
     right->addWidget(caption(QStringLiteral("Rostro"), content));
@@ -173,34 +253,7 @@ QWidget *AddUserForm::buildContent() {
                                content);
     connect(capture, &QPushButton::clicked, this, [this] { takeRemoteFaceCapture(); });
     right->addWidget(capture);
-    auto *rightColumn = new QWidget(content);
-    rightColumn->setFixedWidth(rightColumnWidth);
-    rightColumn->setLayout(right);
-
-    auto *columns = new QHBoxLayout;
-    columns->setSpacing(columnGap);
-    columns->addStretch();
-    columns->addWidget(leftColumn, 0, Qt::AlignTop);
-    columns->addWidget(rightColumn, 0, Qt::AlignTop);
-    columns->addStretch();
-    column->addLayout(columns);
-
-    auto *add = iconButton(QStringLiteral("Agregar Cliente"), QStringLiteral("addCustomerButton"),
-                           icons::personAdd, theme::textOnAccent,
-                           sheets::filledButton({.fill = theme::secondaryAccent,
-                                                 .text = theme::textOnAccent,
-                                                 .cornerRadius = 8,
-                                                 .verticalPadding = 11,
-                                                 .sidePadding = 11,
-                                                 .pressedFill = theme::secondaryAccentPressed}),
-                           content);
-    add->setFixedWidth(addButtonWidth);
-    connect(add, &QPushButton::clicked, this, [this] { addCustomer(); });
-    column->addWidget(add, 0, Qt::AlignHCenter);
-    column->addStretch();
-
-    showDevices();
-    return content;
+    return rightColumn;
 }
 
 QCoro::Task<> AddUserForm::loadDevices() {
@@ -237,6 +290,40 @@ void AddUserForm::showDevices() {
     _deviceChoice->showTerminals(_devices, _selectedDevice);
 }
 
+QCoro::Task<> AddUserForm::loadTakenIds() {
+    QPointer guard(this);
+    std::optional<TakenIds> taken = co_await TakenIds::read();
+    // One read when a capture was asked for meanwhile is as new, and may hold ids added since.
+    if (!guard || !taken || _takenIds)
+        co_return;
+    _takenIds = std::move(taken);
+    showTakenId();
+}
+
+QCoro::Task<bool> AddUserForm::idIsFree(std::optional<QString> id) {
+    if (!id)
+        co_return true; // the addition asks for one
+    QPointer guard(this);
+    if (!_takenIds) {
+        _captureLayer->setDetail(QStringLiteral("Comprobando el ID…"));
+        std::optional<TakenIds> taken = co_await TakenIds::read();
+        if (!guard)
+            co_return false;
+        if (!_takenIds)
+            _takenIds = std::move(taken);
+    }
+    // A list that still can't be read lets the capture go on: the addition checks it again.
+    co_return !_takenIds || !_takenIds->holds(*id);
+}
+
+void AddUserForm::showTakenId() {
+    const std::optional<QString> id = typedCustomerId(_idField->text());
+    const bool taken = id && _takenIds && _takenIds->holds(*id);
+    _takenNotice->setText(taken ? QStringLiteral("Ya existe un cliente con el ID #") + *id
+                                : QString());
+    _takenNotice->setVisible(taken);
+}
+
 QCoro::Task<> AddUserForm::takeRemoteFaceCapture() {
     if (!_selectedDevice) {
         showErrorToast(this, QStringLiteral("Seleccione un dispositivo"));
@@ -255,11 +342,29 @@ QCoro::Task<> AddUserForm::takeRemoteFaceCapture() {
 QCoro::Task<> AddUserForm::captureOnChosenTerminal() {
     if (!_selectedDevice)
         co_return;
-    const std::int64_t terminalId = _selectedDevice->id;
+    const Device terminal = *_selectedDevice;
     const std::chrono::milliseconds timeLimit = _captureTimeLimit;
+    const std::optional<QString> id = typedCustomerId(_idField->text());
     QPointer guard(this);
+    // The coroutine's own: it outlives the form when the form is closed meanwhile. Deleted
+    // later, for the coroutine may end within the cancel's own signal.
+    const std::unique_ptr<RequestCancel, LaterDeletion> cancel(new RequestCancel);
+    _captureCancel = cancel.get();
     setCapturing(true);
-    FaceCapture capture = co_await requestFaceCapture(terminalId, timeLimit);
+    const bool free = co_await idIsFree(id);
+    if (!guard || cancel->isCancelled())
+        co_return;
+    if (!free) {
+        setCapturing(false);
+        showTakenId();
+        showErrorToast(this, QStringLiteral("Ya existe un cliente con el ID #") + *id);
+        _idField->setFocus();
+        co_return;
+    }
+    _captureLayer->setDetail(QStringLiteral("Mire a la cámara del dispositivo ") + terminal.name);
+    FaceCapture capture = co_await requestFaceCapture(terminal.id, timeLimit, cancel.get());
+    if (capture.cancelled)
+        co_return; // the form was given back when it was cancelled
     if (!capture.failure.isEmpty()) {
         showErrorToast(guard, QStringLiteral("Error al capturar el rostro"));
         reportFailure(QStringLiteral("Error in remote face capture"), {capture.failure});
@@ -272,12 +377,16 @@ QCoro::Task<> AddUserForm::captureOnChosenTerminal() {
     setCapturing(false);
 }
 
+void AddUserForm::cancelCapture() {
+    if (_captureCancel)
+        _captureCancel->cancel();
+    setCapturing(false);
+}
+
 QCoro::Task<> AddUserForm::addCustomer() {
-    static const QRegularExpression leadingZeros(QStringLiteral("^0+"));
-    static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]+$"));
-    const QString id = _idField->text().trimmed().remove(leadingZeros);
+    const std::optional<QString> id = typedCustomerId(_idField->text());
     const QString name = _nameField->text().trimmed();
-    if (!wholeNumber.match(id).hasMatch()) {
+    if (!id) {
         showErrorToast(this, QStringLiteral("Ingrese un ID valido"));
         co_return;
     }
@@ -290,11 +399,11 @@ QCoro::Task<> AddUserForm::addCustomer() {
         co_return;
     }
     // Everything the rest needs, for the form may be closed while the request runs.
-    const User user{id, name};
+    const User user{*id, name};
     const QString imagePath = *_imagePath;
     const OnAdded onAdded = _onAdded;
     QPointer guard(this);
-    _addingId = id;
+    _addingId = user.id;
     const CustomerChange change = co_await createCustomer(user, imagePath);
     if (guard)
         guard->_addingId.clear();
@@ -302,8 +411,14 @@ QCoro::Task<> AddUserForm::addCustomer() {
     // Also while it awaits confirmation: the list shows the staff where the customer stands.
     if (onAdded && mayHaveChangedTheList(change))
         onAdded();
-    if (added && guard)
-        guard->emptyForNextCustomer();
+    if (!guard)
+        co_return;
+    if (_takenIds && (added || change.result == CustomerChange::Result::AlreadyExists)) {
+        _takenIds->add(user.id);
+        showTakenId();
+    }
+    if (added)
+        emptyForNextCustomer();
 }
 
 void AddUserForm::resizeEvent(QResizeEvent *event) {
@@ -323,6 +438,8 @@ void AddUserForm::showWaitForEarlierChange() {
 
 void AddUserForm::setCapturing(bool capturing) {
     _capturing = capturing;
+    if (!capturing)
+        _captureLayer->setDetail(QString());
     _captureLayer->setVisible(capturing);
     if (capturing)
         _captureLayer->raise();

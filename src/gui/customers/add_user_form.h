@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/customers/taken_ids.h"
 #include "core/devices/device.h"
 #include "gui/kit/barrier_dialog.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -23,6 +25,7 @@ class BusyLayer;
 class DigitsField;
 class FacePreview;
 class TerminalChoice;
+class RequestCancel;
 
 // Creates customers: id, name and a face captured on one of the gym's terminals go to the
 // validator, and each addition is journalled for the terminals. A modal dialog that stays open
@@ -38,13 +41,17 @@ public:
 
     // `over`: a widget of the window to cover. `onAdded` runs after each successful addition.
     AddUserForm(QWidget *over, OnAdded onAdded);
+    ~AddUserForm() override;
 
     // Reads the terminals and chooses the first. Started once on creation.
     QCoro::Task<> loadDevices();
     // Chooses the first terminal of that name; none for no name.
     void selectDevice(const std::optional<QString> &name);
-    // Has the chosen terminal capture the face, and shows it.
+    // Has the chosen terminal capture the face, and shows it; unless the id typed is taken,
+    // which is told beside it, and nothing is sent.
     QCoro::Task<> takeRemoteFaceCapture();
+    // Gives the running capture up: the form is as before it, and its answer is dropped.
+    void cancelCapture();
     // Checks the fields and sends the new customer.
     QCoro::Task<> addCustomer();
 
@@ -62,6 +69,14 @@ protected:
 private:
     QWidget *buildContent();
     QCoro::Task<> captureOnChosenTerminal();
+    QWidget *idAndNameColumn(QWidget *content);
+    QWidget *faceColumn(QWidget *content);
+    // Reads the ids taken, for telling a taken one while it is typed.
+    QCoro::Task<> loadTakenIds();
+    // Whether a capture may go on for this id: not known to be taken. The ids are read first
+    // if they couldn't be when the form opened.
+    QCoro::Task<bool> idIsFree(std::optional<QString> id);
+    void showTakenId();
     void setCapturing(bool capturing);
     void setImageBytes(std::optional<QByteArray> bytes);
     void showDevices();
@@ -76,10 +91,14 @@ private:
     std::optional<QString> _imagePath;
     std::optional<QByteArray> _imageBytes;
     std::chrono::milliseconds _captureTimeLimit = defaultCaptureTimeLimit;
-    QString _addingId; // the customer being added, while the addition goes on
+    QString _addingId;                      // the customer being added, while the addition goes on
+    std::optional<TakenIds> _takenIds;      // none until read
+    QPointer<RequestCancel> _captureCancel; // of the capture running
 
     DigitsField *_idField = nullptr;
     QLabel *_idCounter = nullptr;
+    QLabel *_surplusNotice = nullptr; // digits beyond the sixth were dropped
+    QLabel *_takenNotice = nullptr;
     QLineEdit *_nameField = nullptr;
     TerminalChoice *_deviceChoice = nullptr;
     FacePreview *_preview = nullptr;

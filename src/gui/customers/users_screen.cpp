@@ -12,6 +12,7 @@
 #include "gui/customers/customers_list_model.h"
 #include "gui/customers/delete_customer_dialog.h"
 #include "gui/customers/floating_add_button.h"
+#include "gui/customers/unreadable_list_notice.h"
 #include "gui/kit/spinner.h"
 #include "gui/theme/customer_icons.h"
 #include "gui/theme/icons.h"
@@ -67,6 +68,7 @@ UsersScreen::UsersScreen(QWidget *parent)
     , _search(searchField(_content))
     , _registered(
           theme::label(QString(), theme::font(theme::TextSize::Body), theme::text, _content))
+    , _unreadable(new UnreadableListNotice(_content))
     , _results(theme::label(QString(), theme::font(theme::TextSize::Body), theme::muted, _content))
     , _inactiveNotice(
           theme::label(QStringLiteral("Para mostrar los clientes debe activar el validador"),
@@ -75,6 +77,8 @@ UsersScreen::UsersScreen(QWidget *parent)
                                               "del mismo cliente…"),
                                theme::font(theme::TextSize::Body), theme::accent, _content))
     , _grid(new CustomersGrid(_model, _content))
+    , _noMatch(
+          theme::label(QString(), theme::font(theme::TextSize::Message), theme::muted, _content))
     , _addButton(new FloatingAddButton(QStringLiteral("Agregar cliente"), this)) {
     setObjectName(QStringLiteral("usersScreen"));
     theme::fillBackground(this, theme::page);
@@ -90,6 +94,10 @@ UsersScreen::UsersScreen(QWidget *parent)
     _addButton->setObjectName(QStringLiteral("newCustomerButton"));
     _waitNotice->setObjectName(QStringLiteral("earlierChangeNotice"));
     _waitNotice->setWordWrap(true);
+    _noMatch->setObjectName(QStringLiteral("noMatchLine"));
+    _noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    _noMatch->setWordWrap(true);
+    _noMatch->setContentsMargins(0, 24, 0, 0);
 
     auto *title =
         theme::label(QStringLiteral("Clientes"),
@@ -100,6 +108,7 @@ UsersScreen::UsersScreen(QWidget *parent)
     titleRow->addWidget(_search);
     auto *countsRow = new QHBoxLayout;
     countsRow->addWidget(_registered);
+    countsRow->addWidget(_unreadable);
     countsRow->addStretch();
     countsRow->addWidget(_results);
 
@@ -111,6 +120,7 @@ UsersScreen::UsersScreen(QWidget *parent)
     column->addWidget(_inactiveNotice);
     column->addWidget(_waitNotice);
     column->addWidget(_grid, 1);
+    column->addWidget(_noMatch, 1);
     _content->setMaximumWidth(columnWidth);
 
     // The column takes up to its width; what is left goes equally to both sides.
@@ -127,6 +137,10 @@ UsersScreen::UsersScreen(QWidget *parent)
     connect(_search, &QLineEdit::textChanged, this, &UsersScreen::_filterUsers);
     connect(_grid, &CustomersGrid::deleteRequested, this, &UsersScreen::_showDeleteDialog);
     connect(_addButton, &QAbstractButton::clicked, this, &UsersScreen::showAddForm);
+    connect(_unreadable, &UnreadableListNotice::retryRequested, this, [this] {
+        _unreadable->setReading(true);
+        _loadPeople();
+    });
     connect(&appState().isActive, &ObservableFlag::changed, this, &UsersScreen::refresh);
     connect(&UnsettledChanges::instance(), &UnsettledChanges::waitingChanged, this,
             &UsersScreen::refresh);
@@ -143,7 +157,9 @@ QCoro::Task<> UsersScreen::_loadPeople() {
     // After an addition or a deletion an id's photo file may hold another face, or be new.
     _grid->photos()->forgetAll();
     _model->setCustomers(std::move(listed.customers), std::move(listed.index));
+    _listUnreadable = !listed.readable;
     _loadingUsers = false;
+    _unreadable->setReading(false);
     refresh();
 }
 
@@ -182,11 +198,19 @@ void UsersScreen::refresh() {
     _spinner->setVisible(_loadingUsers);
     _content->setVisible(!_loadingUsers);
     _registered->setText(QStringLiteral("%1 clientes registrados").arg(_model->customers().size()));
+    // A stopped validator explains an empty list itself, by the notice below.
+    const bool unreadable = _listUnreadable && active;
+    _registered->setVisible(!unreadable);
+    _unreadable->setVisible(unreadable);
     const QString &query = _model->searchQuery();
     _results->setText(
         query.isEmpty()
             ? QStringLiteral("Sin filtros")
             : QStringLiteral("%1 resultados para \"%2\"").arg(_model->filteredCount()).arg(query));
+    const bool noMatch = !query.isEmpty() && _model->filteredCount() == 0;
+    _noMatch->setText(QStringLiteral("Ningún cliente coincide con «%1»").arg(query));
+    _noMatch->setVisible(noMatch);
+    _grid->setVisible(!noMatch);
     _inactiveNotice->setVisible(!active);
     _waitNotice->setVisible(!UnsettledChanges::instance().waitingCustomers().isEmpty());
     _addButton->setEnabled(active);

@@ -12,6 +12,7 @@ namespace zemtal {
 
 class FloatingAddButton;
 class Spinner;
+class UnreadableListNotice;
 class CustomersGrid;
 class CustomersListModel;
 
@@ -43,14 +44,17 @@ private:
 
     CustomersListModel *_model;
     bool _loadingUsers = true;
+    bool _listUnreadable = false; // the last load read no list
     Spinner *_spinner;
     QWidget *_content;
     QLineEdit *_search;
     QLabel *_registered;
+    UnreadableListNotice *_unreadable; // in the count's place
     QLabel *_results;
     QLabel *_inactiveNotice;
     QLabel *_waitNotice; // a deletion waits for the customer's earlier change
     CustomersGrid *_grid;
+    QLabel *_noMatch; // in the grid's place when the search finds nobody
     FloatingAddButton *_addButton;
 };
 

@@ -9,28 +9,52 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zemtal {
 
 BusyLayer::BusyLayer(const QString &text, QWidget *parent, const BusyLook &look)
     : QWidget(parent)
-    , _look(look) {
+    , _look(look)
+    , _column(new QVBoxLayout(this))
+    , _detail(theme::label(QString(), theme::font(theme::TextSize::Body), theme::text, this)) {
     setAccessibleName(text);
     setFocusPolicy(Qt::StrongFocus);
-    auto *column = new QVBoxLayout(this);
-    column->setSpacing(look.spacing);
-    column->addStretch();
-    column->addWidget(new Spinner(look.spinnerDiameter, look.spinnerStroke, theme::accent, this), 0,
-                      Qt::AlignHCenter);
-    column->addWidget(theme::label(text, theme::font(look.textSize), theme::text, this), 0,
-                      Qt::AlignHCenter);
-    column->addStretch();
+    _column->setSpacing(look.spacing);
+    _column->addStretch();
+    _column->addWidget(new Spinner(look.spinnerDiameter, look.spinnerStroke, theme::accent, this),
+                       0, Qt::AlignHCenter);
+    _column->addWidget(theme::label(text, theme::font(look.textSize), theme::text, this), 0,
+                       Qt::AlignHCenter);
+    _detail->setObjectName(QStringLiteral("busyDetail"));
+    _detail->setAlignment(Qt::AlignCenter);
+    _detail->setWordWrap(true);
+    _detail->hide();
+    _column->addWidget(_detail);
+    _column->addStretch();
     setGeometry(parent->rect());
     parent->installEventFilter(this);
     hide();
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { keepFocusOffCovered(now); });
+}
+
+void BusyLayer::setDetail(const QString &detail) {
+    _detail->setText(detail);
+    _detail->setVisible(!detail.isEmpty());
+}
+
+QPushButton *BusyLayer::addButton(const QString &text) {
+    auto *button = new QPushButton(text, this);
+    button->setAccessibleName(text);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    button->setFont(theme::font(theme::TextSize::Body, QFont::Medium));
+    // Before the last stretch: under the lines.
+    _column->insertWidget(_column->count() - 1, button, 0, Qt::AlignHCenter);
+    return button;
 }
 
 void BusyLayer::paintEvent(QPaintEvent *) {

@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
 namespace zemtal {
 
 // The few numbers in which busy layers differ. The defaults suit a panel with rounded corners.
@@ -26,6 +30,12 @@ class BusyLayer : public QWidget {
 public:
     BusyLayer(const QString &text, QWidget *parent, const BusyLook &look = {});
 
+    // A second, smaller line under the text, for what to do meanwhile; none while empty.
+    void setDetail(const QString &detail);
+    // A button under the lines, for giving the operation up. A click presses it, never a key:
+    // a Space meant for the button beneath, pressed as the layer shows, must not.
+    QPushButton *addButton(const QString &text);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -43,6 +53,8 @@ private:
     void keepFocusOffCovered(QWidget *now);
 
     BusyLook _look;
+    QVBoxLayout *_column;
+    QLabel *_detail;
     QPointer<QWidget> _focusBefore; // handed the focus back when the layer hides
 };
 

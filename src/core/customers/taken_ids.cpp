@@ -1,0 +1,28 @@
+#include "core/customers/taken_ids.h"
+
+#include "core/customers/people_service.h"
+#include "core/support/console_report.h"
+#include "core/support/off_thread.h"
+
+namespace zemtal {
+
+QCoro::Task<std::optional<TakenIds>> TakenIds::read() {
+    QList<User> people;
+    try {
+        people = co_await fetchAllCustomers();
+    } catch (...) {
+        reportFailure(QStringLiteral("Error reading the customer list to check an id"),
+                      {currentExceptionText()});
+        co_return std::nullopt;
+    }
+    const auto gather = [people] {
+        TakenIds taken;
+        taken._ids.reserve(people.size());
+        for (const User &person : people)
+            taken._ids.insert(person.id);
+        return taken;
+    };
+    co_return co_await runOffThread(gather);
+}
+
+} // namespace zemtal
