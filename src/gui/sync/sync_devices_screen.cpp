@@ -6,6 +6,7 @@
 #include "gui/home/hikvisions_status.h"
 #include "gui/kit/spinner.h"
 #include "gui/shell/toast.h"
+#include "gui/sync/absent_terminals.h"
 #include "gui/sync/drop_refusal_dialog.h"
 #include "gui/sync/refill_dialog.h"
 #include "gui/sync/refill_status.h"
@@ -131,6 +132,10 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     _refillStatus = new RefillStatus(column);
     rows->addWidget(_refillStatus);
 
+    _absent = new AbsentTerminals(column);
+    rows->addWidget(_absent);
+    connect(_absent, &AbsentTerminals::forgotten, this, [this] { loadSyncRegisters(); });
+
     _panel = new HikvisionsStatus(_state.syncRegisters, column);
     rows->addWidget(_panel);
     connect(_panel, &HikvisionsStatus::refillRequested, this,
@@ -165,6 +170,7 @@ QCoro::Task<> SyncDevicesScreen::loadSyncRegisters() {
     _state.loading = _state.syncing;
     // The counts follow the list the page holds: they change only when it is reloaded.
     _panel->setRegisters(_state.syncRegisters);
+    _absent->setRegisters(_state.syncRegisters);
     render();
 }
 
