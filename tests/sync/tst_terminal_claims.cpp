@@ -40,8 +40,7 @@ void configure(const test::TestHome &home, const QByteArrayList &terminals) {
 
 // Salida as the known terminals record it, last listed that many days ago.
 QByteArray salidaListedDaysAgo(int days) {
-    const QString when =
-        QDateTime::currentDateTimeUtc().addDays(-days).toString(Qt::ISODateWithMs);
+    const QString when = QDateTime::currentDateTimeUtc().addDays(-days).toString(Qt::ISODateWithMs);
     return R"([{"id":2,"ip":"127.0.0.12","name":"Salida","lastListed":")" + when.toLatin1() +
            "\"}]";
 }
@@ -202,8 +201,8 @@ void TestTerminalClaims::aDamagedFileOfKnownTerminalsIsKeptAsideAndToldAndHoldsN
     configure(home, {entrada});
     const QByteArray damaged = salidaListedDaysAgo(1).chopped(2);
     home.writeWorkFile(knownFile, damaged);
-    home.writeWorkFile(journalFile,
-                       R"([{"action":"Delete","syncedDevices":[1],"userId":"7","userName":"Ana"}])");
+    home.writeWorkFile(
+        journalFile, R"([{"action":"Delete","syncedDevices":[1],"userId":"7","userName":"Ana"}])");
     QTest::ignoreMessage(QtWarningMsg, "The known terminals could not be decoded");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("parse error")));
     QTest::ignoreMessage(QtWarningMsg, "The undecodable known terminals were kept as");
