@@ -93,10 +93,10 @@ void TestPanelLock::aLockNoLongerItsOwnStopsThePanelsSending() {
         if (found != Found::Nothing)
             QVERIFY(platform::setModificationTime(path, longAgo));
         if (found != Found::Own)
-            QTest::ignoreMessage(
-                QtWarningMsg,
-                QRegularExpression(QStringLiteral("panel\\.lock was taken over by .*; this panel no "
-                                                  "longer holds it and stops refreshing it$")));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral(
+                                     "panel\\.lock was taken over by .*; this panel no "
+                                     "longer holds it and stops refreshing it$")));
 
         if (found == Found::Own) {
             QTRY_VERIFY(QFileInfo(path).lastModified() > longAgo.addSecs(300));

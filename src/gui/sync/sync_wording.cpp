@@ -1,5 +1,6 @@
 #include "gui/sync/sync_wording.h"
 
+#include "gui/common/sending_wording.h"
 #include "gui/customers/customer_change.h"
 
 #include <QStringList>
@@ -47,6 +48,9 @@ QString describeSyncRunUndone(const SyncRunReport &report) {
     if (report.unexpectedError)
         return QStringLiteral("La sincronización se interrumpió por un error inesperado.");
     QStringList lines;
+    if (report.sendingBlocked)
+        lines.append(QStringLiteral("No se envió nada más a los dispositivos: %1.")
+                         .arg(describeSendingBlock(*report.sendingBlocked)));
     for (const LeftBehind &left : report.leftBehind)
         lines.append(leftBehindLine(left));
     if (report.terminalList == SyncRunReport::TerminalList::NotValid)
