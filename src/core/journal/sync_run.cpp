@@ -200,10 +200,10 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
                                        change.userId, QString::number(terminal.id), terminal.ip),
                               {});
             } else {
+                setProgress({index + 1, count, terminal});
                 blocked = !SendingGuard::instance().allowsSending();
                 if (blocked)
                     break;
-                setProgress({index + 1, count, terminal});
                 const ApplyResult result = co_await applySyncRegisterToDevice(terminal, change);
                 if (!result.deliverable) {
                     // Nothing was sent: the validator may well answer the other terminals.
