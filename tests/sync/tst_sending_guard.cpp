@@ -134,8 +134,8 @@ void TestSendingGuard::aCustomerChangeIsRefusedBeforeAnythingIsSent() {
     QVERIFY(!home.readWorkFile(QStringLiteral("hikvision/unsettled.json")).contains("\"7\""));
     test::ToastRecorder toasts;
     QWidget context;
-    QVERIFY(!showChangeOutcome(&context, adding ? SyncAction::Add : SyncAction::Delete, user,
-                               change));
+    QVERIFY(
+        !showChangeOutcome(&context, adding ? SyncAction::Add : SyncAction::Delete, user, change));
     QCOMPARE(toasts.entries(), QList{test::error(told)});
 }
 
@@ -143,8 +143,7 @@ void TestSendingGuard::aRunSendsNothingOnceThePanelMayNotSend_data() {
     QTest::addColumn<bool>("underWay"); // learnt once Entrada has the first change
     QTest::addColumn<QStringList>("sent");
     QTest::newRow("before it starts") << false << QStringList{};
-    QTest::newRow("while it goes on")
-        << true << QStringList{"POST /hikvision/devices/1/customer"};
+    QTest::newRow("while it goes on") << true << QStringList{"POST /hikvision/devices/1/customer"};
 }
 
 void TestSendingGuard::aRunSendsNothingOnceThePanelMayNotSend() {

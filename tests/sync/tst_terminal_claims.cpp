@@ -105,7 +105,7 @@ void TestTerminalClaims::aTerminalOutOfTheConfigurationGetsWhatItMissedOnceListe
                                 "desde el ")),
              qPrintable(absentLines(page).first()->text()));
     QVERIFY(absentLines(page).first()->text().endsWith(
-        QStringLiteral("; le faltan 1 cambio(s), que recibirá cuando vuelva.")));
+        QStringLiteral("; le falta 1 cambio, que recibirá cuando vuelva.")));
     QCOMPARE(pendingOn(page, "127.0.0.12"), std::nullopt);
 
     configure(home, {entrada, salida});

@@ -37,8 +37,10 @@ QString absentLine(const KnownTerminal &absent, qsizetype pendingCount) {
                  since.toString(QStringLiteral("HH:mm")));
     if (pendingCount == 0)
         return text + QStringLiteral("; no le falta ningún cambio.");
-    return text + QStringLiteral("; le faltan %1 cambio(s), que recibirá cuando vuelva.")
-                      .arg(pendingCount);
+    if (pendingCount == 1)
+        return text + QStringLiteral("; le falta 1 cambio, que recibirá cuando vuelva.");
+    return text +
+           QStringLiteral("; le faltan %1 cambios, que recibirá cuando vuelva.").arg(pendingCount);
 }
 
 } // namespace
