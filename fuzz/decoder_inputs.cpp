@@ -3,6 +3,7 @@
 #include "core/customers/customer_requests.h"
 #include "core/customers/people_service.h"
 #include "core/devices/devices_service.h"
+#include "core/journal/known_terminals.h"
 #include "core/journal/refill_position.h"
 #include "core/journal/sync_journal_text.h"
 #include "core/support/json_reader.h"
@@ -142,13 +143,32 @@ void feedRefillPosition(const QByteArray &input) {
             "the stored refill position reads back otherwise");
 }
 
-constexpr std::array<DecoderInput, 6> decoders{{
+// hikvision/known_terminals.json: the terminals read must store as text that reads back the
+// same, and store again as the same text.
+void feedKnownTerminals(const QByteArray &input) {
+    const QList<KnownTerminal> read = decodeKnownTerminals(input);
+    const QByteArray stored = encodeKnownTerminals(read);
+    const QList<KnownTerminal> again = decodeKnownTerminals(stored);
+    require(again.size() == read.size() &&
+                std::equal(read.begin(), read.end(), again.begin(),
+                           [](const KnownTerminal &first, const KnownTerminal &second) {
+                               return first.terminal.id == second.terminal.id &&
+                                      first.terminal.ip == second.terminal.ip &&
+                                      first.terminal.name == second.terminal.name &&
+                                      first.lastListed == second.lastListed;
+                           }),
+            "the stored known terminals read back otherwise");
+    require(encodeKnownTerminals(again) == stored, "the known terminals store otherwise twice");
+}
+
+constexpr std::array<DecoderInput, 7> decoders{{
     {"device_config", feedDeviceConfig},
     {"sync_journal", feedSyncJournal},
     {"customer_list", feedCustomerList},
     {"capture_answer", feedCaptureAnswer},
     {"validator_config", feedValidatorConfig},
     {"refill_position", feedRefillPosition},
+    {"known_terminals", feedKnownTerminals},
 }};
 
 } // namespace

@@ -28,25 +28,6 @@ constexpr std::size_t maxKnownTerminals = 10'000;
 // and a store per synchronisation run would cost a durable write each time.
 constexpr std::chrono::hours relistedStoreEvery{1};
 
-QList<KnownTerminal> decode(const QByteArray &text) {
-    const auto decoded = parseJson(text);
-    if (!decoded.is_array())
-        throw std::runtime_error("The known terminals are not a JSON array");
-    if (decoded.size() > maxKnownTerminals)
-        throw std::runtime_error("The known terminals are far too many");
-    QList<KnownTerminal> known;
-    for (const auto &element : decoded)
-        known.append(KnownTerminal::fromJson(element));
-    return known;
-}
-
-QByteArray encode(const QList<KnownTerminal> &known) {
-    auto array = nlohmann::ordered_json::array();
-    for (const KnownTerminal &terminal : known)
-        array.push_back(terminal.toJson());
-    return QByteArray::fromStdString(array.dump());
-}
-
 // The file's terminals; nothing when it could not be read at all, which says nothing of its
 // content. One that was read and is no list of terminals is moved aside, and reads as empty.
 std::optional<QList<KnownTerminal>> readKnown(const QString &path) {
@@ -55,7 +36,7 @@ std::optional<QList<KnownTerminal>> readKnown(const QString &path) {
     QByteArray text;
     try {
         text = readBoundedFile(path, maxKnownTerminalsBytes);
-        return decode(text);
+        return decodeKnownTerminals(text);
     } catch (const FileReadError &error) {
         reportFailure(QStringLiteral("Error reading the known terminals"),
                       {QString::fromUtf8(error.what())});
@@ -79,7 +60,7 @@ std::optional<QList<KnownTerminal>> readKnown(const QString &path) {
 QCoro::Task<bool> storeKnown(QString path, QList<KnownTerminal> known) {
     try {
         createDirIfNotExists(QFileInfo(path).absolutePath());
-        if (co_await writeFileReplacing(path, encode(known)))
+        if (co_await writeFileReplacing(path, encodeKnownTerminals(known)))
             co_return true;
     } catch (...) {
         reportFailure(QStringLiteral("Error storing the known terminals"),
@@ -131,6 +112,25 @@ nlohmann::ordered_json KnownTerminal::toJson() const {
 
 bool KnownTerminal::claims(const QDateTime &now) const {
     return lastListed.addDays(claimLasts.count()) >= now;
+}
+
+QList<KnownTerminal> decodeKnownTerminals(QByteArrayView text) {
+    const auto decoded = parseJson(text);
+    if (!decoded.is_array())
+        throw std::runtime_error("The known terminals are not a JSON array");
+    if (decoded.size() > maxKnownTerminals)
+        throw std::runtime_error("The known terminals are far too many");
+    QList<KnownTerminal> known;
+    for (const auto &element : decoded)
+        known.append(KnownTerminal::fromJson(element));
+    return known;
+}
+
+QByteArray encodeKnownTerminals(const QList<KnownTerminal> &known) {
+    auto array = nlohmann::ordered_json::array();
+    for (const KnownTerminal &terminal : known)
+        array.push_back(terminal.toJson());
+    return QByteArray::fromStdString(array.dump());
 }
 
 QString knownTerminalsPath() {

@@ -10,6 +10,7 @@
 #include "core/devices/device.h"
 #include "core/journal/journal_access.h"
 
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -37,6 +38,11 @@ struct KnownTerminal {
 };
 
 QString knownTerminalsPath();
+
+// The file's text, a compact JSON array of KnownTerminal objects; decoding throws on any
+// departure (nesting and size bounded).
+QList<KnownTerminal> decodeKnownTerminals(QByteArrayView text);
+QByteArray encodeKnownTerminals(const QList<KnownTerminal> &known);
 
 // The known terminals, with those of `listed` (the configuration's terminals now) recorded as
 // listed `now`; the file is stored when that changed anything worth keeping. A file that is no
