@@ -12,6 +12,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <vector>
+
 namespace zemtal {
 
 namespace {
@@ -119,8 +121,11 @@ HeldLockFile::~HeldLockFile() {
 void HeldLockFile::disown() {
     HeldByThisProcess &held = heldByThisProcess();
     const QMutexLocker locker(&held.mutex);
-    // Deliberately never destroyed: its destructor would remove the new holder's file.
-    static_cast<void>(lock.release());
+    // Kept, never destroyed, until the process ends: its destructor would remove the new
+    // holder's file. The list itself is never destroyed either, so the locks stay reachable.
+    static auto *const disowned = new std::vector<QLockFile *>;
+    if (lock)
+        disowned->push_back(lock.release());
     held.paths.remove(key);
 }
 
