@@ -144,14 +144,11 @@ QCoro::Task<QList<KnownTerminal>> rememberListedTerminals(const JournalAccess &,
     std::optional<QList<KnownTerminal>> read = readKnown(path);
     QList<KnownTerminal> known = read.value_or(QList<KnownTerminal>{});
     bool changed = false;
-    const qsizetype before = known.size();
     for (const Device &terminal : std::as_const(listed))
         changed = recordListed(known, terminal, now) || changed;
     // A file that can't be read at all is left as it is: what it holds may still be whole.
     if (read && changed)
         co_await storeKnown(path, known);
-    if (known.size() != before)
-        emit KnownTerminalsNotice::instance().changed();
     co_return known;
 }
 
@@ -164,10 +161,7 @@ QCoro::Task<bool> forgetKnownTerminal(const JournalAccess &, std::int64_t termin
             return entry.terminal.id == terminalId;
         }) == 0)
         co_return true;
-    if (!co_await storeKnown(path, *known))
-        co_return false;
-    emit KnownTerminalsNotice::instance().changed();
-    co_return true;
+    co_return co_await storeKnown(path, *known);
 }
 
 QCoro::Task<QList<KnownTerminal>> getAbsentKnownTerminals() {

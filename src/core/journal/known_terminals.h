@@ -71,8 +71,6 @@ public:
     void damagedFileKept(const QString &keptAs);
 
 signals:
-    // The known terminals changed: a terminal was recorded, or forgotten.
-    void changed();
     void damagedFileFound(const QString &keptAs);
 
 private:
