@@ -189,47 +189,6 @@ QCoro::Task<bool> _appendSyncRegister(SyncAction action, User user, Repeat repea
     }
 }
 
-// Removes, among the journal's first `count` registers, every one that every claiming terminal
-// has signed: those of the run, those configured now and those known to claim still.
-QCoro::Task<SignedRemoval> _removeSignedByAll(const JournalAccess &access, qsizetype count,
-                                              QList<Device> runTerminals) {
-    try {
-        // A run that started with terminals never reads a configuration that is gone for a
-        // moment (saved by delete and rename) as "no terminals": that would drop a change a
-        // terminal still lacks. Nor a list lost in an edit, whoever started.
-        // (No co_await in a conditional expression: GCC 12 miscompiles it.)
-        QList<Device> listed = runTerminals;
-        if (runTerminals.isEmpty())
-            listed = co_await getListedTerminals(MissingConfig::ReadsEmpty);
-        else
-            listed.append(co_await getListedTerminals(MissingConfig::Throws));
-        const QList<Device> terminals = co_await withKnownClaims(access, std::move(listed));
-        auto journal = co_await readJournal();
-        if (journal.damaged)
-            throw std::runtime_error("The sync journal cannot be read");
-        const qsizetype sizeBefore = journal.registers.size();
-        const auto considered =
-            journal.registers.begin() + std::clamp<qsizetype>(count, 0, sizeBefore);
-        journal.registers.erase(std::remove_if(journal.registers.begin(), considered,
-                                               [&](const SyncRegister &entry) {
-                                                   return isSignedByAll(terminals, entry);
-                                               }),
-                                considered);
-        if (journal.registers.size() != sizeBefore &&
-            !co_await _storeSyncRegisters(journal.registers, false))
-            throw std::runtime_error("The shortened sync journal could not be stored");
-        co_return SignedRemoval{SignedRemoval::Result::Done};
-    } catch (const DeviceListError &error) {
-        reportFailure(QStringLiteral("Error removing signed sync registers"),
-                      {QString::fromUtf8(error.what())});
-        co_return SignedRemoval{SignedRemoval::Result::NoTerminalList};
-    } catch (...) {
-        reportFailure(QStringLiteral("Error removing signed sync registers"),
-                      {currentExceptionText()});
-        co_return SignedRemoval{SignedRemoval::Result::Failed};
-    }
-}
-
 } // namespace
 
 QCoro::Task<QList<SyncRegister>> getSyncRegisters() {
@@ -361,7 +320,35 @@ QCoro::Task<SignedRemoval> deleteSyncRegistersSignedByAll(qsizetype count,
                                                           QList<Device> runTerminals) {
     try {
         const auto access = co_await enterJournal();
-        co_return co_await _removeSignedByAll(access, count, std::move(runTerminals));
+        // A run that started with terminals never reads a configuration that is gone for a
+        // moment (saved by delete and rename) as "no terminals": that would drop a change a
+        // terminal still lacks. Nor a list lost in an edit, whoever started.
+        // (No co_await in a conditional expression: GCC 12 miscompiles it.)
+        QList<Device> terminals = runTerminals;
+        if (runTerminals.isEmpty())
+            terminals = co_await getListedTerminals(MissingConfig::ReadsEmpty);
+        else
+            terminals.append(co_await getListedTerminals(MissingConfig::Throws));
+        terminals = co_await withKnownClaims(access, std::move(terminals));
+        auto journal = co_await readJournal();
+        if (journal.damaged)
+            throw std::runtime_error("The sync journal cannot be read");
+        const qsizetype sizeBefore = journal.registers.size();
+        const auto considered =
+            journal.registers.begin() + std::clamp<qsizetype>(count, 0, sizeBefore);
+        journal.registers.erase(std::remove_if(journal.registers.begin(), considered,
+                                               [&](const SyncRegister &entry) {
+                                                   return isSignedByAll(terminals, entry);
+                                               }),
+                                considered);
+        if (journal.registers.size() != sizeBefore &&
+            !co_await _storeSyncRegisters(journal.registers, false))
+            throw std::runtime_error("The shortened sync journal could not be stored");
+        co_return SignedRemoval{SignedRemoval::Result::Done};
+    } catch (const DeviceListError &error) {
+        reportFailure(QStringLiteral("Error removing signed sync registers"),
+                      {QString::fromUtf8(error.what())});
+        co_return SignedRemoval{SignedRemoval::Result::NoTerminalList};
     } catch (...) {
         reportFailure(QStringLiteral("Error removing signed sync registers"),
                       {currentExceptionText()});
@@ -371,13 +358,15 @@ QCoro::Task<SignedRemoval> deleteSyncRegistersSignedByAll(qsizetype count,
 
 QCoro::Task<ForgetResult> forgetTerminal(Device terminal) {
     try {
-        const auto access = co_await enterJournal();
-        const QList<Device> listed = co_await getListedTerminals(MissingConfig::ReadsEmpty);
-        if (std::any_of(listed.cbegin(), listed.cend(),
-                        [&terminal](const Device &entry) { return entry.id == terminal.id; }))
-            co_return ForgetResult::StillListed;
-        if (!co_await forgetKnownTerminal(access, terminal.id))
-            co_return ForgetResult::Failed;
+        {
+            const auto access = co_await enterJournal();
+            const QList<Device> listed = co_await getListedTerminals(MissingConfig::ReadsEmpty);
+            if (std::any_of(listed.cbegin(), listed.cend(),
+                            [&terminal](const Device &entry) { return entry.id == terminal.id; }))
+                co_return ForgetResult::StillListed;
+            if (!co_await forgetKnownTerminal(access, terminal.id))
+                co_return ForgetResult::Failed;
+        }
         const QString account = platform::accountName();
         reportFailure(QStringLiteral("Device %1 (%2) forgotten by %3: the journal no longer keeps "
                                      "the changes it lacks")
@@ -385,7 +374,8 @@ QCoro::Task<ForgetResult> forgetTerminal(Device terminal) {
                           .arg(terminal.ip,
                                account.isEmpty() ? QStringLiteral("an unnamed account") : account),
                       {});
-        co_await _removeSignedByAll(access, std::numeric_limits<qsizetype>::max(), {});
+        // What every other terminal signed goes now; a removal that fails leaves it to the next.
+        co_await deleteSyncRegistersSignedByAll(std::numeric_limits<qsizetype>::max(), {});
         co_return ForgetResult::Forgotten;
     } catch (...) {
         reportFailure(QStringLiteral("Error forgetting a device"), {currentExceptionText()});
