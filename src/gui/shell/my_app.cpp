@@ -1,6 +1,7 @@
 #include "gui/shell/my_app.h"
 
 #include "core/customers/unsettled_changes.h"
+#include "core/journal/known_terminals.h"
 #include "core/support/directory_utils.h"
 #include "core/support/unfinished_work.h"
 #include "core/support/unwritable_log_folder.h"
@@ -37,6 +38,12 @@ MyApp::MyApp(QWidget *parent)
     connect(&UnsettledChanges::instance(), &UnsettledChanges::damagedFileKept, this,
             [this](const QString &path) {
                 showErrorToast(this, QStringLiteral("El archivo de cambios por confirmar estaba "
+                                                    "dañado; se guardó aparte como ") +
+                                         QDir::toNativeSeparators(path));
+            });
+    connect(&KnownTerminalsNotice::instance(), &KnownTerminalsNotice::damagedFileFound, this,
+            [this](const QString &path) {
+                showErrorToast(this, QStringLiteral("El archivo de dispositivos conocidos estaba "
                                                     "dañado; se guardó aparte como ") +
                                          QDir::toNativeSeparators(path));
             });
