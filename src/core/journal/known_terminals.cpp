@@ -10,6 +10,7 @@
 #include "core/support/json_reader.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <nlohmann/json.hpp>
 
@@ -144,8 +145,12 @@ QCoro::Task<QList<KnownTerminal>> rememberListedTerminals(const JournalAccess &,
     std::optional<QList<KnownTerminal>> read = readKnown(path);
     QList<KnownTerminal> known = read.value_or(QList<KnownTerminal>{});
     bool changed = false;
-    for (const Device &terminal : std::as_const(listed))
-        changed = recordListed(known, terminal, now) || changed;
+    QSet<std::int64_t> seen; // a configuration may list an id twice: the first one counts
+    for (const Device &terminal : std::as_const(listed)) {
+        if (!seen.contains(terminal.id))
+            changed = recordListed(known, terminal, now) || changed;
+        seen.insert(terminal.id);
+    }
     // A file that can't be read at all is left as it is: what it holds may still be whole.
     if (read && changed)
         co_await storeKnown(path, known);
