@@ -61,13 +61,15 @@ std::optional<QList<KnownTerminal>> readKnown(const QString &path) {
 QCoro::Task<bool> storeKnown(QString path, QList<KnownTerminal> known) {
     try {
         createDirIfNotExists(QFileInfo(path).absolutePath());
-        if (co_await writeFileReplacing(path, encodeKnownTerminals(known)))
-            co_return true;
+        // Awaited into a name first: GCC 12 leaked this coroutine's frame when it returned from
+        // an if whose condition awaited the write.
+        const bool stored = co_await writeFileReplacing(path, encodeKnownTerminals(known));
+        co_return stored;
     } catch (...) {
         reportFailure(QStringLiteral("Error storing the known terminals"),
                       {currentExceptionText()});
+        co_return false;
     }
-    co_return false;
 }
 
 // Records the terminal as listed now; true when that is worth a store.
