@@ -169,8 +169,8 @@ void TestTerminalClaims::theStaffForgetAnAbsentTerminalOnceTheyConfirmIt() {
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("forgetQuestion"))->text(),
              QStringLiteral("¿Olvidar el dispositivo Salida (127.0.0.12)? Ya no se guardarán "
                             "para él los cambios que le faltan (2). Si vuelve a la "
-                            "configuración, no los recibirá: recárguelo entonces con «Recargar "
-                            "clientes»."));
+                            "configuración, no los recibirá, y podría seguir abriendo la puerta "
+                            "a clientes eliminados."));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")),
                       Qt::LeftButton);
     QTRY_VERIFY(!QApplication::activeModalWidget());

@@ -83,8 +83,9 @@ void AbsentTerminals::showDamaged() {
     const QString &keptAs = KnownTerminalsNotice::instance().keptDamagedAs();
     _damaged->setText(
         QStringLiteral("El archivo de dispositivos conocidos estaba dañado y se guardó aparte "
-                       "como %1. Se empezó de nuevo con los dispositivos de la configuración: si "
-                       "alguno falta en ella, recárguelo con «Recargar clientes» cuando vuelva.")
+                       "como %1. Se empezó de nuevo con los dispositivos de la configuración: un "
+                       "dispositivo que falte ahora en ella no recibirá, cuando vuelva, los "
+                       "cambios hechos mientras tanto.")
             .arg(QDir::toNativeSeparators(keptAs)));
     _damaged->setVisible(!keptAs.isEmpty());
 }

@@ -10,8 +10,8 @@ ForgetTerminalDialog::ForgetTerminalDialog(const Device &terminal, qsizetype pen
           {.title = QStringLiteral("Olvidar dispositivo"),
            .question = QStringLiteral("¿Olvidar el dispositivo %1? Ya no se guardarán para él "
                                       "los cambios que le faltan (%2). Si vuelve a la "
-                                      "configuración, no los recibirá: recárguelo entonces con "
-                                      "«Recargar clientes».")
+                                      "configuración, no los recibirá, y podría seguir "
+                                      "abriendo la puerta a clientes eliminados.")
                            .arg(describeTerminal(terminal))
                            .arg(pendingCount),
            .questionObjectName = QStringLiteral("forgetQuestion"),
