@@ -143,10 +143,13 @@ void feedRefillPosition(const QByteArray &input) {
             "the stored refill position reads back otherwise");
 }
 
-// hikvision/known_terminals.json: the terminals read must store as text that reads back the
-// same, and store again as the same text.
+// hikvision/known_terminals.json: what is recovered of a damaged file is never more than it
+// holds, and of a whole one all it holds; the terminals read must store as text that reads
+// back the same, and store again as the same text.
 void feedKnownTerminals(const QByteArray &input) {
+    const QList<KnownTerminal> recovered = recoverKnownTerminals(input);
     const QList<KnownTerminal> read = decodeKnownTerminals(input);
+    require(recovered.size() == read.size(), "a whole file recovers otherwise than it reads");
     const QByteArray stored = encodeKnownTerminals(read);
     const QList<KnownTerminal> again = decodeKnownTerminals(stored);
     require(again.size() == read.size() &&

@@ -196,34 +196,45 @@ void TestTerminalClaims::theStaffForgetAnAbsentTerminalOnceTheyConfirmIt() {
              ForgetResult::StillListed);
 }
 
+// Cut short after Salida: Salida is recovered and keeps its claim; Piscina, cut, claims nothing,
+// and holds nothing back.
 void TestTerminalClaims::aDamagedFileOfKnownTerminalsIsKeptAsideAndToldAndHoldsNothingBack() {
     test::TestHome home;
     configure(home, {entrada});
-    const QByteArray damaged = salidaListedDaysAgo(1).chopped(2);
+    const QByteArray damaged =
+        salidaListedDaysAgo(1).chopped(1) + R"(,{"id":3,"ip":"127.0.0.13","name":"Pisc)";
     home.writeWorkFile(knownFile, damaged);
     home.writeWorkFile(
-        journalFile, R"([{"action":"Delete","syncedDevices":[1],"userId":"7","userName":"Ana"}])");
+        journalFile, R"([{"action":"Delete","syncedDevices":[1,2],"userId":"7","userName":"Ana"},)"
+                     R"({"action":"Delete","syncedDevices":[1],"userId":"8","userName":"Eva"}])");
     QTest::ignoreMessage(QtWarningMsg, "The known terminals could not be decoded");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("parse error")));
     QTest::ignoreMessage(QtWarningMsg, "The undecodable known terminals were kept as");
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("known_terminals\\.json\\.damaged-")));
+    QTest::ignoreMessage(QtWarningMsg, "1 of its terminals were recovered");
     SyncDevicesScreen page;
     page.show();
 
-    // Started afresh from the configuration, the damaged file holds no change back.
-    QVERIFY(QCoro::waitFor(deleteSyncRegistersSignedByAll(1, {})));
-    QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
+    QVERIFY(QCoro::waitFor(deleteSyncRegistersSignedByAll(2, {})));
+    QCOMPARE(test::journal(), QStringList{"Delete:8:Eva"});
     const QStringList kept = keptAside(home);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(home.readWorkFile(QStringLiteral("hikvision/") + kept.first()), damaged);
-    QVERIFY(home.readWorkFile(knownFile).startsWith(R"([{"id":1,"ip":"127.0.0.11")"));
+    const QByteArray known = home.readWorkFile(knownFile);
+    QVERIFY2(known.startsWith(R"([{"id":2,"ip":"127.0.0.12","name":"Salida")") &&
+                 known.contains(R"({"id":1,"ip":"127.0.0.11","name":"Entrada")") &&
+                 !known.contains("Pisc"),
+             known.constData());
     auto *told = page.findChild<QLabel *>(QStringLiteral("knownTerminalsDamaged"));
     QTRY_VERIFY(told->isVisible());
-    QVERIFY2(told->text().startsWith(QStringLiteral(
-                 "El archivo de dispositivos conocidos estaba dañado y se guardó aparte como ")),
-             qPrintable(told->text()));
-    QVERIFY(told->text().contains(kept.first()));
+    QCOMPARE(told->text(),
+             QStringLiteral("El archivo de dispositivos conocidos estaba dañado y se guardó aparte "
+                            "como %1 (dispositivos recuperados de él: 1). Uno que no se recuperó y "
+                            "falte ahora en la configuración no recibirá, cuando vuelva, los "
+                            "cambios hechos mientras tanto.")
+                 .arg(QDir::toNativeSeparators(home.workDirectory() +
+                                               QStringLiteral("/hikvision/") + kept.first())));
 }
 
 ZEMTAL_TEST_MAIN(TestTerminalClaims)

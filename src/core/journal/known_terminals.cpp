@@ -47,10 +47,13 @@ std::optional<QList<KnownTerminal>> readKnown(const QString &path) {
                       {currentExceptionText()});
     }
     try {
+        const QList<KnownTerminal> recovered = recoverKnownTerminals(text);
         const QString keptAs = keepDamagedFile(path);
-        reportFailure(QStringLiteral("The undecodable known terminals were kept as"), {keptAs});
-        KnownTerminalsNotice::instance().damagedFileKept(keptAs);
-        return QList<KnownTerminal>{};
+        reportFailure(
+            QStringLiteral("The undecodable known terminals were kept as"),
+            {keptAs, QStringLiteral("%1 of its terminals were recovered").arg(recovered.size())});
+        KnownTerminalsNotice::instance().damagedFileKept(keptAs, recovered.size());
+        return recovered;
     } catch (const FileSystemError &error) {
         reportFailure(QStringLiteral("Error keeping the known terminals aside"),
                       {QString::fromUtf8(error.what())});
@@ -136,6 +139,27 @@ QByteArray encodeKnownTerminals(const QList<KnownTerminal> &known) {
     return QByteArray::fromStdString(array.dump());
 }
 
+QList<KnownTerminal> recoverKnownTerminals(QByteArrayView text) {
+    QList<KnownTerminal> recovered;
+    // Each whole object of the top-level array is taken as it ends, and dropped from the tree.
+    const auto takeWhole = [&recovered](int depth, nlohmann::json::parse_event_t event,
+                                        nlohmann::json &parsed) {
+        if (depth != 1 || event != nlohmann::json::parse_event_t::object_end)
+            return true;
+        try {
+            if (recovered.size() < qsizetype(maxKnownTerminals))
+                recovered.append(KnownTerminal::fromJson(parsed));
+        } catch (...) { // a terminal that is no terminal: the others may still be
+        }
+        return false;
+    };
+    try {
+        parseJson(text, takeWhole);
+    } catch (...) { // the damage: what came before it is kept
+    }
+    return recovered;
+}
+
 QString knownTerminalsPath() {
     return joinPath(QFileInfo(getSyncFilePath()).absolutePath(),
                     QStringLiteral("known_terminals.json"));
@@ -196,8 +220,9 @@ KnownTerminalsNotice &KnownTerminalsNotice::instance() {
     return notice;
 }
 
-void KnownTerminalsNotice::damagedFileKept(const QString &keptAs) {
+void KnownTerminalsNotice::damagedFileKept(const QString &keptAs, qsizetype recovered) {
     _keptDamagedAs = keptAs;
+    _recovered = recovered;
     emit damagedFileFound(keptAs);
 }
 

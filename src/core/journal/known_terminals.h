@@ -42,6 +42,9 @@ QString knownTerminalsPath();
 // The file's text, a compact JSON array of KnownTerminal objects; decoding throws on any
 // departure (nesting and size bounded).
 QList<KnownTerminal> decodeKnownTerminals(QByteArrayView text);
+// Of a text that does not decode, the whole terminals before the damage (a file cut short keeps
+// those it held before the cut).
+QList<KnownTerminal> recoverKnownTerminals(QByteArrayView text);
 QByteArray encodeKnownTerminals(const QList<KnownTerminal> &known);
 
 // The known terminals, with those of `listed` (the configuration's terminals now) recorded as
@@ -68,7 +71,9 @@ public:
 
     // Where a damaged file was moved to; empty while none was found.
     const QString &keptDamagedAs() const { return _keptDamagedAs; }
-    void damagedFileKept(const QString &keptAs);
+    // How many of its terminals could still be read, and are kept.
+    qsizetype recovered() const { return _recovered; }
+    void damagedFileKept(const QString &keptAs, qsizetype recovered);
 
 signals:
     void damagedFileFound(const QString &keptAs);
@@ -77,6 +82,7 @@ private:
     KnownTerminalsNotice() = default;
 
     QString _keptDamagedAs;
+    qsizetype _recovered = 0;
 };
 
 } // namespace zemtal

@@ -80,13 +80,15 @@ QCoro::Task<> AbsentTerminals::reload() {
 }
 
 void AbsentTerminals::showDamaged() {
-    const QString &keptAs = KnownTerminalsNotice::instance().keptDamagedAs();
+    const KnownTerminalsNotice &notice = KnownTerminalsNotice::instance();
+    const QString &keptAs = notice.keptDamagedAs();
     _damaged->setText(
         QStringLiteral("El archivo de dispositivos conocidos estaba dañado y se guardó aparte "
-                       "como %1. Se empezó de nuevo con los dispositivos de la configuración: un "
-                       "dispositivo que falte ahora en ella no recibirá, cuando vuelva, los "
-                       "cambios hechos mientras tanto.")
-            .arg(QDir::toNativeSeparators(keptAs)));
+                       "como %1 (dispositivos recuperados de él: %2). Uno que no se recuperó y "
+                       "falte ahora en la configuración no recibirá, cuando vuelva, los cambios "
+                       "hechos mientras tanto.")
+            .arg(QDir::toNativeSeparators(keptAs))
+            .arg(notice.recovered()));
     _damaged->setVisible(!keptAs.isEmpty());
 }
 
