@@ -38,11 +38,14 @@ void configure(const test::TestHome &home, const QByteArrayList &terminals) {
                        "{\"hikvisionDevices\":[" + terminals.join(',') + "],\"doors\":[]}");
 }
 
-// Salida as the known terminals record it, last listed that many days ago.
-QByteArray salidaListedDaysAgo(int days) {
+// A terminal as the known terminals record it, last listed that many days ago.
+QByteArray knownEntry(const QByteArray &terminal, int days) {
     const QString when = QDateTime::currentDateTimeUtc().addDays(-days).toString(Qt::ISODateWithMs);
-    return R"([{"id":2,"ip":"127.0.0.12","name":"Salida","lastListed":")" + when.toLatin1() +
-           "\"}]";
+    return terminal.chopped(1) + R"(,"lastListed":")" + when.toLatin1() + "\"}";
+}
+
+QByteArray salidaListedDaysAgo(int days) {
+    return '[' + knownEntry(salida, days) + ']';
 }
 
 QStringList keptAside(const test::TestHome &home) {
@@ -196,13 +199,13 @@ void TestTerminalClaims::theStaffForgetAnAbsentTerminalOnceTheyConfirmIt() {
              ForgetResult::StillListed);
 }
 
-// Cut short after Salida: Salida is recovered and keeps its claim; Piscina, cut, claims nothing,
-// and holds nothing back.
+// Cut short after Entrada and Salida: those are recovered, and Salida keeps its claim; Piscina,
+// cut, claims nothing, and holds nothing back.
 void TestTerminalClaims::aDamagedFileOfKnownTerminalsIsKeptAsideAndToldAndHoldsNothingBack() {
     test::TestHome home;
     configure(home, {entrada});
-    const QByteArray damaged =
-        salidaListedDaysAgo(1).chopped(1) + R"(,{"id":3,"ip":"127.0.0.13","name":"Pisc)";
+    const QByteArray damaged = '[' + knownEntry(entrada, 0) + ',' + knownEntry(salida, 1) +
+                               R"(,{"id":3,"ip":"127.0.0.13","name":"Pisc)";
     home.writeWorkFile(knownFile, damaged);
     home.writeWorkFile(
         journalFile, R"([{"action":"Delete","syncedDevices":[1,2],"userId":"7","userName":"Ana"},)"
@@ -212,7 +215,7 @@ void TestTerminalClaims::aDamagedFileOfKnownTerminalsIsKeptAsideAndToldAndHoldsN
     QTest::ignoreMessage(QtWarningMsg, "The undecodable known terminals were kept as");
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("known_terminals\\.json\\.damaged-")));
-    QTest::ignoreMessage(QtWarningMsg, "1 of its terminals were recovered");
+    QTest::ignoreMessage(QtWarningMsg, "2 of its terminals were recovered");
     SyncDevicesScreen page;
     page.show();
 
@@ -222,15 +225,15 @@ void TestTerminalClaims::aDamagedFileOfKnownTerminalsIsKeptAsideAndToldAndHoldsN
     QCOMPARE(kept.size(), 1);
     QCOMPARE(home.readWorkFile(QStringLiteral("hikvision/") + kept.first()), damaged);
     const QByteArray known = home.readWorkFile(knownFile);
-    QVERIFY2(known.startsWith(R"([{"id":2,"ip":"127.0.0.12","name":"Salida")") &&
-                 known.contains(R"({"id":1,"ip":"127.0.0.11","name":"Entrada")") &&
+    QVERIFY2(known.startsWith(R"([{"id":1,"ip":"127.0.0.11","name":"Entrada")") &&
+                 known.contains(R"({"id":2,"ip":"127.0.0.12","name":"Salida")") &&
                  !known.contains("Pisc"),
              known.constData());
     auto *told = page.findChild<QLabel *>(QStringLiteral("knownTerminalsDamaged"));
     QTRY_VERIFY(told->isVisible());
     QCOMPARE(told->text(),
              QStringLiteral("El archivo de dispositivos conocidos estaba dañado y se guardó aparte "
-                            "como %1 (dispositivos recuperados de él: 1). Uno que no se recuperó y "
+                            "como %1 (dispositivos recuperados de él: 2). Uno que no se recuperó y "
                             "falte ahora en la configuración no recibirá, cuando vuelva, los "
                             "cambios hechos mientras tanto.")
                  .arg(QDir::toNativeSeparators(home.workDirectory() +

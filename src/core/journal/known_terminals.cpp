@@ -29,15 +29,21 @@ constexpr std::size_t maxKnownTerminals = 10'000;
 // and a store per synchronisation run would cost a durable write each time.
 constexpr std::chrono::hours relistedStoreEvery{1};
 
+struct KnownFile {
+    QList<KnownTerminal> terminals;
+    bool keptAside = false; // the file was damaged and moved aside: what was recovered is unstored
+};
+
 // The file's terminals; nothing when it could not be read at all, which says nothing of its
-// content. One that was read and is no list of terminals is moved aside, and reads as empty.
-std::optional<QList<KnownTerminal>> readKnown(const QString &path) {
+// content. One that was read and is no list of terminals is moved aside, and reads as the whole
+// terminals before the damage.
+std::optional<KnownFile> readKnown(const QString &path) {
     if (!QFileInfo::exists(path))
-        return QList<KnownTerminal>{};
+        return KnownFile{};
     QByteArray text;
     try {
         text = readBoundedFile(path, maxKnownTerminalsBytes);
-        return decodeKnownTerminals(text);
+        return KnownFile{decodeKnownTerminals(text), false};
     } catch (const FileReadError &error) {
         reportFailure(QStringLiteral("Error reading the known terminals"),
                       {QString::fromUtf8(error.what())});
@@ -53,7 +59,7 @@ std::optional<QList<KnownTerminal>> readKnown(const QString &path) {
             QStringLiteral("The undecodable known terminals were kept as"),
             {keptAs, QStringLiteral("%1 of its terminals were recovered").arg(recovered.size())});
         KnownTerminalsNotice::instance().damagedFileKept(keptAs, recovered.size());
-        return recovered;
+        return KnownFile{recovered, true};
     } catch (const FileSystemError &error) {
         reportFailure(QStringLiteral("Error keeping the known terminals aside"),
                       {QString::fromUtf8(error.what())});
@@ -168,9 +174,9 @@ QString knownTerminalsPath() {
 QCoro::Task<QList<KnownTerminal>> rememberListedTerminals(const JournalAccess &,
                                                           QList<Device> listed, QDateTime now) {
     const QString path = knownTerminalsPath();
-    std::optional<QList<KnownTerminal>> read = readKnown(path);
-    QList<KnownTerminal> known = read.value_or(QList<KnownTerminal>{});
-    bool changed = false;
+    const std::optional<KnownFile> read = readKnown(path);
+    QList<KnownTerminal> known = read ? read->terminals : QList<KnownTerminal>{};
+    bool changed = read && read->keptAside;
     QSet<std::int64_t> seen; // a configuration may list an id twice: the first one counts
     for (const Device &terminal : std::as_const(listed)) {
         if (!seen.contains(terminal.id))
@@ -185,14 +191,14 @@ QCoro::Task<QList<KnownTerminal>> rememberListedTerminals(const JournalAccess &,
 
 QCoro::Task<bool> forgetKnownTerminal(const JournalAccess &, std::int64_t terminalId) {
     const QString path = knownTerminalsPath();
-    std::optional<QList<KnownTerminal>> known = readKnown(path);
+    std::optional<KnownFile> known = readKnown(path);
     if (!known)
         co_return false;
-    if (known->removeIf([terminalId](const KnownTerminal &entry) {
-            return entry.terminal.id == terminalId;
-        }) == 0)
+    const qsizetype removed = known->terminals.removeIf(
+        [terminalId](const KnownTerminal &entry) { return entry.terminal.id == terminalId; });
+    if (removed == 0 && !known->keptAside)
         co_return true;
-    co_return co_await storeKnown(path, *known);
+    co_return co_await storeKnown(path, known->terminals);
 }
 
 QCoro::Task<QList<KnownTerminal>> getAbsentKnownTerminals() {
