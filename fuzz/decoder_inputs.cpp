@@ -4,6 +4,7 @@
 #include "core/customers/people_service.h"
 #include "core/devices/devices_service.h"
 #include "core/journal/change_history_file.h"
+#include "core/journal/known_terminals.h"
 #include "core/journal/refill_position.h"
 #include "core/journal/sync_journal_text.h"
 #include "core/support/json_reader.h"
@@ -168,7 +169,28 @@ void feedChangeHistory(const QByteArray &input) {
     }
 }
 
-constexpr std::array<DecoderInput, 7> decoders{{
+// hikvision/known_terminals.json: what is recovered of a damaged file is never more than it
+// holds, and of a whole one all it holds; the terminals read must store as text that reads
+// back the same, and store again as the same text.
+void feedKnownTerminals(const QByteArray &input) {
+    const QList<KnownTerminal> recovered = recoverKnownTerminals(input);
+    const QList<KnownTerminal> read = decodeKnownTerminals(input);
+    require(recovered.size() == read.size(), "a whole file recovers otherwise than it reads");
+    const QByteArray stored = encodeKnownTerminals(read);
+    const QList<KnownTerminal> again = decodeKnownTerminals(stored);
+    require(again.size() == read.size() &&
+                std::equal(read.begin(), read.end(), again.begin(),
+                           [](const KnownTerminal &first, const KnownTerminal &second) {
+                               return first.terminal.id == second.terminal.id &&
+                                      first.terminal.ip == second.terminal.ip &&
+                                      first.terminal.name == second.terminal.name &&
+                                      first.lastListed == second.lastListed;
+                           }),
+            "the stored known terminals read back otherwise");
+    require(encodeKnownTerminals(again) == stored, "the known terminals store otherwise twice");
+}
+
+constexpr std::array<DecoderInput, 8> decoders{{
     {"device_config", feedDeviceConfig},
     {"sync_journal", feedSyncJournal},
     {"customer_list", feedCustomerList},
@@ -176,6 +198,7 @@ constexpr std::array<DecoderInput, 7> decoders{{
     {"validator_config", feedValidatorConfig},
     {"refill_position", feedRefillPosition},
     {"change_history", feedChangeHistory},
+    {"known_terminals", feedKnownTerminals},
 }};
 
 } // namespace

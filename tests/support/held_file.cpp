@@ -5,6 +5,10 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 namespace zemtal::test {
@@ -30,6 +34,13 @@ HeldFile::HeldFile(QString path, Against against)
                     GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     _held = _handle != INVALID_HANDLE_VALUE;
 #else
+    if (against == Against::LockRemoval) {
+        _descriptor = ::open(QFile::encodeName(_path).constData(), O_RDONLY);
+        _held = _descriptor >= 0 && ::flock(_descriptor, LOCK_EX | LOCK_NB) == 0;
+        if (!_held && _descriptor >= 0)
+            ::close(_descriptor);
+        return;
+    }
     // POSIX lets any program replace a file that others have open.
     if (against == Against::Renaming)
         return;
@@ -48,6 +59,11 @@ void HeldFile::release() {
 #ifdef Q_OS_WIN
     CloseHandle(_handle);
 #else
+    if (_descriptor >= 0) {
+        ::close(_descriptor);
+        _descriptor = -1;
+        return;
+    }
     QFile::remove(_path);
     QFile::rename(keptAside(_path), _path);
 #endif

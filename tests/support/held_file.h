@@ -13,6 +13,9 @@ public:
     enum class Against {
         Reading,  // no one can open it
         Renaming, // it can be read and written, not deleted or replaced
+        // It can be read, not removed as a lock file: as a file server keeps a crashed PC's
+        // lock file open (on POSIX, the lock that lock files honour, which any system holds).
+        LockRemoval,
     };
 
     // Holds the file, which must exist. held() tells whether this system can hold it so.
@@ -29,6 +32,8 @@ private:
     bool _held = false;
 #ifdef Q_OS_WIN
     void *_handle = nullptr;
+#else
+    int _descriptor = -1;
 #endif
 };
 

@@ -8,6 +8,7 @@
 #include "core/journal/sync_run.h"
 #include "core/journal/sync_service.h"
 #include "core/journal/terminal_refill.h"
+#include "core/validator/validator_client.h"
 #include "gui/sync/refill_dialog.h"
 #include "gui/sync/refill_wording.h"
 #include "gui/sync/sync_devices_screen.h"
@@ -143,6 +144,7 @@ private slots:
     void badInputStopsBeforeAnythingIsSentOrStored_data();
     void badInputStopsBeforeAnythingIsSentOrStored();
     void aCustomerDeletedDuringTheRefillDoesNotStayOnTheTerminal();
+    void aCustomerAnotherPanelDeletedIsNotSentByTheNextStretch();
     void aSynchronisationRunNeverSendsAmidTheRefillsRequests();
     void thePageConfirmsShowsProgressAndCancels();
     void aRefillsResultGoesOnceTheListOrTheTerminalHasChanged_data();
@@ -383,6 +385,31 @@ void TestTerminalRefill::aCustomerDeletedDuringTheRefillDoesNotStayOnTheTerminal
     QList<User> held = validator.terminalCustomers(1);
     QCOMPARE(held.size(), qsizetype(38));
     QVERIFY(!idsOf(held).contains(sentAlready.id));
+}
+
+// Another panel on the folder (or the validator's own web view) deletes a customer this panel
+// never hears of: each stretch reads the list again, so the refill does not put it back.
+void TestTerminalRefill::aCustomerAnotherPanelDeletedIsNotSentByTheNextStretch() {
+    test::TestHome home;
+    configureTwoTerminals(home);
+    giveTheStandIn(home, customers(40));
+    SimulatedValidator validator({QStringLiteral("--latency-ms"), QStringLiteral("25")});
+    QVERIFY2(validator.isReady(), qPrintable(validator.output()));
+    auto &refill = TerminalRefill::instance();
+    refill.setStoreEvery(std::chrono::milliseconds(100));
+
+    QSignalSpy finished(&refill, &TerminalRefill::finished);
+    QVERIFY(refill.start(entrada));
+    QTRY_VERIFY_WITH_TIMEOUT(refill.progress().sent >= 5, refillTimeoutMs);
+    QCOMPARE(QCoro::waitFor(ValidatorClient::deleteCustomer(QStringLiteral("35"))).status, 200);
+    QVERIFY2(refill.running(), "the deletion came too late to tell anything");
+    QVERIFY(finished.wait(refillTimeoutMs));
+
+    const auto report = finished.first().first().value<RefillReport>();
+    QCOMPARE(report.outcome, RefillReport::Outcome::Completed);
+    QCOMPARE(report.leftToJournal, 1);
+    QVERIFY(!addedTo(validator, 1).contains(QStringLiteral("35")));
+    QCOMPARE(validator.terminalCustomers(1).size(), qsizetype(39));
 }
 
 void TestTerminalRefill::aSynchronisationRunNeverSendsAmidTheRefillsRequests() {

@@ -2,11 +2,13 @@
 // progress, the line left by a run that stopped on an error, changes refused by the
 // terminals with the confirmation that drops one, changes awaiting confirmation, and a
 // terminal's refill: its confirmation, its progress, what a cancel leaves and what a terminal
-// that fails leaves.
+// that fails leaves; a terminal out of the configuration with what it lacks and the
+// confirmation that forgets it; the window of a panel whose folder another PC took over.
 #include "tour.h"
 
 #include "core/journal/sync_run.h"
 #include "core/journal/terminal_refill.h"
+#include "core/validator/sending_guard.h"
 #include "gui/shell/main_screen.h"
 #include "gui/shell/my_app.h"
 #include "test_home.h"
@@ -156,7 +158,42 @@ QCoro::Task<> failedRefill(Camera &camera, const test::TestHome &home) {
     co_await camera.snap(&window, QStringLiteral("59-sync-refill-failed"));
 }
 
+// Salida, out of config.json since yesterday, still lacks a deletion: the page names it, and
+// its "Olvidar dispositivo" asks first. Then another PC takes the folder over.
+QCoro::Task<> absent(Camera &camera, const test::TestHome &home) {
+    home.writeWorkFile(QStringLiteral("config.json"),
+                       R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.11","name":"Entrada"}],)"
+                       R"("doors":[]})");
+    home.writeWorkFile(
+        QStringLiteral("hikvision/known_terminals.json"),
+        R"([{"id":2,"ip":"127.0.0.12","name":"Salida","lastListed":")" +
+            QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODateWithMs).toUtf8() +
+            R"("}])");
+    home.writeWorkFile(
+        QStringLiteral("hikvision/sync.json"),
+        R"([{"action":"Delete","syncedDevices":[1],"userId":"88","userName":"Luis Gómez"}])");
+    MyApp window;
+    co_await open(window);
+    window.mainScreen()->onItemSelected(Page::Sync);
+    const auto forget = [&window] {
+        return window.findChild<QPushButton *>(QStringLiteral("forgetTerminalButton:127.0.0.12"));
+    };
+    co_await until([&forget] { return forget() != nullptr; }, "the absent terminal");
+    co_await camera.snap(&window, QStringLiteral("59-sync-absent-terminal"));
+    forget()->click();
+    co_await until([] { return QApplication::activeModalWidget() != nullptr; }, "the confirmation");
+    QPointer<QWidget> confirmation = QApplication::activeModalWidget();
+    co_await camera.snapDialog(&window, confirmation,
+                               QStringLiteral("59-sync-forget-confirmation"));
+    confirmation->close();
+
+    SendingGuard::instance().raise(SendingGuard::Reason::LockLost, QStringLiteral("RECEPCION-2"));
+    co_await camera.snap(&window, QStringLiteral("59-lock-lost"));
+    SendingGuard::instance().lift(SendingGuard::Reason::LockLost);
+}
+
 const Registration registration{"50-sync", &sync};
+const Registration absentRegistration{"59-sync-absent", &absent};
 const Registration failedRefillRegistration{"59-sync-refill-failed", &failedRefill};
 const Registration refillRegistration{"58-sync-refill", &refill};
 const Registration refusalsRegistration{"56-sync-refusals", &refusals};

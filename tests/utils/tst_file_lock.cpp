@@ -235,7 +235,7 @@ void TestFileLock::aHeldLockIsKeptFresh() {
     const QByteArray naming = readFile(path);
     QVERIFY(platform::setModificationTime(path, QDateTime::currentDateTime().addSecs(-600)));
 
-    const LockFreshness freshness(path, std::chrono::milliseconds(20));
+    const LockFreshness freshness(*lock, path, std::chrono::milliseconds(20));
     QTRY_VERIFY(QFileInfo(path).lastModified() > QDateTime::currentDateTime().addSecs(-60));
     QCOMPARE(readFile(path), naming);
     // Only the lock file is left in the folder.

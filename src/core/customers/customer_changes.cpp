@@ -76,6 +76,19 @@ QCoro::Task<CustomerChange> conclude(UnsettledChange change, CustomerOutcome out
     co_return CustomerChange{Result::Failed, outcome.reason, {}, outcome.answer};
 }
 
+// Checked just before a change is written down and sent: a panel whose work directory another
+// PC took over, or that answers to another account's validator, sends nothing.
+std::optional<CustomerChange> refusedSending(const User &user) {
+    const std::optional<SendingGuard::Block> block = SendingGuard::instance().block();
+    if (!block)
+        return std::nullopt;
+    reportFailure(
+        QStringLiteral("Change of customer %1 not sent: this panel may not send now").arg(user.id),
+        {block->detail});
+    return CustomerChange{
+        .result = Result::SendingBlocked, .reason = {}, .failure = {}, .block = block};
+}
+
 UnsettledChange writtenNow(SyncAction action, const User &user) {
     return {action, user.id, user.name, QDateTime::currentDateTimeUtc()};
 }
@@ -98,6 +111,8 @@ QCoro::Task<CustomerChange> createCustomer(User user, QString picturePath) {
     }
     if (isListed(people, user.id))
         co_return CustomerChange{Result::AlreadyExists, {}, {}};
+    if (auto refused = refusedSending(user))
+        co_return std::move(*refused);
     const UnsettledChange change = writtenNow(SyncAction::Add, user);
     if (const auto failure = co_await unsettled.writeAhead(change))
         co_return CustomerChange{Result::NotWrittenDown, {}, failure};
@@ -111,6 +126,8 @@ QCoro::Task<CustomerChange> deleteCustomer(User user) {
     const std::optional<UnsettledChanges::Turn> turn = co_await unsettled.awaitTurn(user.id);
     if (!turn)
         co_return CustomerChange{Result::EarlierChangeUnsettled, {}, {}};
+    if (auto refused = refusedSending(user))
+        co_return std::move(*refused);
     const UnsettledChange change = writtenNow(SyncAction::Delete, user);
     if (const auto failure = co_await unsettled.writeAhead(change))
         co_return CustomerChange{Result::NotWrittenDown, {}, failure};

@@ -8,6 +8,7 @@
 
 #include "core/customers/user.h"
 #include "core/support/write_failure.h"
+#include "core/validator/sending_guard.h"
 #include "core/validator/validator_answer.h"
 
 #include <QCoroTask>
@@ -23,6 +24,7 @@ struct CustomerChange {
         AlreadyExists, // an addition whose id the validator holds: nothing was sent
         Failed,        // refused, or never sent; nothing changed
         // Nothing was sent, because:
+        SendingBlocked,         // the panel may not send now (`block` says why)
         ListUnreadable,         // an addition's check of the customer list failed
         EarlierChangeUnsettled, // the customer's earlier change still awaits confirmation
         NotWrittenDown,         // the change could not be written down first (`failure`)
@@ -33,9 +35,10 @@ struct CustomerChange {
         NotJournalled,
     };
     Result result = Result::Failed;
-    QString reason;                             // when it failed: why, for the console
-    std::optional<WriteFailure> failure;        // what could not be written, and where
-    std::optional<ValidatorAnswer> answer = {}; // a refused deletion: what the validator said
+    QString reason;                                // when it failed: why, for the console
+    std::optional<WriteFailure> failure;           // what could not be written, and where
+    std::optional<ValidatorAnswer> answer = {};    // a refused deletion: what the validator said
+    std::optional<SendingGuard::Block> block = {}; // why the panel may not send
 };
 
 // Creates the customer with the picture at `picturePath` and journals an "Add".

@@ -134,6 +134,11 @@ QCoro::Task<SyncRunReport> SyncRun::replay() {
     // this run takes them to the terminals; then the journal as it stands is replayed.
     co_await UnsettledChanges::instance().settle();
     QList<SyncRegister> registers = co_await getSyncRegisters();
+    if (const std::optional<SendingGuard::Block> block = SendingGuard::instance().block()) {
+        reportFailure(QStringLiteral("Synchronisation not started: this panel may not send now"),
+                      {block->detail});
+        co_return SyncRunReport{.registers = std::move(registers), .sendingBlocked = block};
+    }
     co_return co_await deliver(std::move(registers));
 }
 
@@ -183,7 +188,9 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
     const QList<qsizetype> nextOfSameCustomer = nextChangesOfSameCustomer(registers);
     SyncReceiptBatch receipts(_batching);
     const auto count = static_cast<int>(registers.size());
-    for (int index = 0; index < count && anyGoesOn(); ++index) {
+    // Asked before every request: the work directory may be taken over during the run.
+    bool blocked = false;
+    for (int index = 0; index < count && anyGoesOn() && !blocked; ++index) {
         setProgress({index + 1, count, {}});
         for (qsizetype place = 0; place < terminals.size(); ++place) {
             const Device terminal = terminals.at(place);
@@ -199,6 +206,9 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
                               {});
             } else {
                 setProgress({index + 1, count, terminal});
+                blocked = !SendingGuard::instance().allowsSending();
+                if (blocked)
+                    break;
                 const ApplyResult result = co_await applySyncRegisterToDevice(terminal, change);
                 if (!result.deliverable) {
                     // Nothing was sent: the validator may well answer the other terminals.
@@ -244,6 +254,11 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
     stopUnrecorded(leftUnsigned);
 
     SyncRunReport report;
+    if (blocked) {
+        report.sendingBlocked = SendingGuard::instance().block();
+        reportFailure(QStringLiteral("Synchronisation stopped: this panel may not send now"),
+                      {report.sendingBlocked ? report.sendingBlocked->detail : QString()});
+    }
     for (qsizetype place = 0; place < terminals.size(); ++place) {
         if (!stops[place])
             continue;

@@ -4,6 +4,7 @@
 #include "core/journal/sync_receipt_batch.h"
 #include "core/journal/sync_refusal.h"
 #include "core/journal/sync_register.h"
+#include "core/validator/sending_guard.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -64,11 +65,14 @@ struct SyncRunReport {
     TerminalList terminalList = TerminalList::Read;
     bool journalNotCleaned = false; // what every terminal signed could not be removed
     bool unexpectedError = false;   // the run broke off; nothing else in the report holds
+    // The panel may not send (another PC took the work directory over, ...): the run sent
+    // nothing from then on.
+    std::optional<SendingGuard::Block> sendingBlocked = {};
 
     // Nothing was left undone, and nothing refused.
     bool complete() const {
         return leftBehind.isEmpty() && refusals.isEmpty() && terminalList == TerminalList::Read &&
-               !journalNotCleaned && !unexpectedError;
+               !journalNotCleaned && !unexpectedError && !sendingBlocked;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/devices/devices_service.h"
 #include "core/journal/journal_access.h"
 #include "core/journal/journal_events.h"
+#include "core/journal/known_terminals.h"
 #include "core/journal/sync_journal_text.h"
 #include "core/platform/platform.h"
 #include "core/support/bounded_file.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -119,9 +121,34 @@ bool isSignedByAll(const QList<Device> &terminals, const SyncRegister &syncRegis
     });
 }
 
-QCoro::Task<bool> _canDeleteSyncRegister(SyncRegister syncRegister) {
+// The terminals whose changes the journal keeps: those listed now and those listed within
+// claimLasts (a terminal out of config.json for a while still lacks what it missed meanwhile).
+QCoro::Task<QList<Device>> withKnownClaims(const JournalAccess &access, QList<Device> listed) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<KnownTerminal> known = co_await rememberListedTerminals(access, listed, now);
+    for (const KnownTerminal &entry : known) {
+        if (entry.claims(now))
+            listed.append(entry.terminal);
+    }
+    co_return listed;
+}
+
+// Every terminal listed when a change enters the journal claims it, even one taken out of
+// config.json before any run. A configuration that can't be read then records nothing.
+QCoro::Task<> rememberTerminalsListedNow(const JournalAccess &access) {
+    QList<Device> listed;
     try {
-        co_return isSignedByAll(co_await getAllHikvisions(), syncRegister);
+        listed = co_await getAllHikvisions();
+    } catch (...) {
+        co_return;
+    }
+    co_await rememberListedTerminals(access, std::move(listed), QDateTime::currentDateTimeUtc());
+}
+
+QCoro::Task<bool> _canDeleteSyncRegister(const JournalAccess &access, SyncRegister syncRegister) {
+    try {
+        QList<Device> listed = co_await getAllHikvisions();
+        co_return isSignedByAll(co_await withKnownClaims(access, std::move(listed)), syncRegister);
     } catch (...) {
         reportFailure(QStringLiteral("Error verifying sync register can be deleted"),
                       {currentExceptionText()});
@@ -150,6 +177,7 @@ QCoro::Task<bool> _appendSyncRegister(SyncAction action, User user, Repeat repea
             latestActionFor(journal.registers, user.id) == action)
             co_return true;
         const SyncRegister change{action, {}, user.id, user.name};
+        co_await rememberTerminalsListedNow(access);
         journal.registers.append(change);
         if (!co_await _storeSyncRegisters(journal.registers, journal.damaged))
             co_return false;
@@ -276,7 +304,7 @@ QCoro::Task<bool> deleteNextSyncRegister() {
         auto journal = co_await readJournal();
         if (journal.registers.isEmpty())
             throw std::runtime_error("The sync journal is empty");
-        if (!co_await _canDeleteSyncRegister(journal.registers.first()))
+        if (!co_await _canDeleteSyncRegister(access, journal.registers.first()))
             throw std::runtime_error("Next sync register can't be deleted");
         journal.registers.removeFirst();
         if (!co_await _storeSyncRegisters(journal.registers, false))
@@ -301,6 +329,7 @@ QCoro::Task<SignedRemoval> deleteSyncRegistersSignedByAll(qsizetype count,
             terminals = co_await getListedTerminals(MissingConfig::ReadsEmpty);
         else
             terminals.append(co_await getListedTerminals(MissingConfig::Throws));
+        terminals = co_await withKnownClaims(access, std::move(terminals));
         auto journal = co_await readJournal();
         if (journal.damaged)
             throw std::runtime_error("The sync journal cannot be read");
@@ -324,6 +353,33 @@ QCoro::Task<SignedRemoval> deleteSyncRegistersSignedByAll(qsizetype count,
         reportFailure(QStringLiteral("Error removing signed sync registers"),
                       {currentExceptionText()});
         co_return SignedRemoval{SignedRemoval::Result::Failed};
+    }
+}
+
+QCoro::Task<ForgetResult> forgetTerminal(Device terminal) {
+    try {
+        {
+            const auto access = co_await enterJournal();
+            const QList<Device> listed = co_await getListedTerminals(MissingConfig::ReadsEmpty);
+            if (std::any_of(listed.cbegin(), listed.cend(),
+                            [&terminal](const Device &entry) { return entry.id == terminal.id; }))
+                co_return ForgetResult::StillListed;
+            if (!co_await forgetKnownTerminal(access, terminal.id))
+                co_return ForgetResult::Failed;
+        }
+        const QString account = platform::accountName();
+        reportFailure(QStringLiteral("Device %1 (%2) forgotten by %3: the journal no longer keeps "
+                                     "the changes it lacks")
+                          .arg(terminal.id)
+                          .arg(terminal.ip,
+                               account.isEmpty() ? QStringLiteral("an unnamed account") : account),
+                      {});
+        // What every other terminal signed goes now; a removal that fails leaves it to the next.
+        co_await deleteSyncRegistersSignedByAll(std::numeric_limits<qsizetype>::max(), {});
+        co_return ForgetResult::Forgotten;
+    } catch (...) {
+        reportFailure(QStringLiteral("Error forgetting a device"), {currentExceptionText()});
+        co_return ForgetResult::Failed;
     }
 }
 

@@ -66,7 +66,12 @@ enum class DropResult {
 // which then receives the later ones. The console names who (the account's name) dropped what.
 QCoro::Task<DropResult> dropSyncChangeForDevice(Device device, SyncRegister change);
 
-// Removes the journal's first register when every configured terminal has signed it.
+// The terminals whose signatures a change needs before it leaves the journal: every terminal
+// configured now, and every one configured within the last claimLasts (known_terminals.h),
+// which keeps its claim while it is out of config.json (away for repair) until the staff forget
+// it. The removals below record the terminals configured now among the known ones.
+
+// Removes the journal's first register when every claiming terminal has signed it.
 // False, with the file unchanged, when the journal is empty, unreadable, the register is
 // not signed by all, or the new journal could not be stored.
 QCoro::Task<bool> deleteNextSyncRegister();
@@ -84,14 +89,25 @@ struct SignedRemoval {
 };
 
 // Removes, among the journal's first `count` registers, every one that every terminal of
-// `runTerminals` (those a synchronisation run started with) and every terminal configured now
-// has signed; the others keep their order. Registers further on (appended after a run
-// started) stay, even with no terminal configured. Fails, with the file unchanged, when the
-// terminal list or the journal cannot be read or the new journal cannot be stored; only a
+// `runTerminals` (those a synchronisation run started with) and every claiming terminal has
+// signed; the others keep their order. Registers further on (appended after a run started)
+// stay, even with no terminal configured. Fails, with the file unchanged, when the terminal
+// list or the journal cannot be read or the new journal cannot be stored; only a
 // "hikvisionDevices" array counts as a terminal list, and with `runTerminals` given, a
 // configuration file that is missing now counts as unreadable.
 QCoro::Task<SignedRemoval> deleteSyncRegistersSignedByAll(qsizetype count,
                                                           QList<Device> runTerminals);
+
+enum class ForgetResult {
+    Forgotten,   // it claims nothing now; what the others have signed left the journal
+    StillListed, // config.json lists it: nothing changed
+    Failed,      // the configuration or the known terminals could not be read or stored
+};
+
+// The staff forget a terminal that config.json no longer lists: the journal stops keeping the
+// changes it lacks, and those every other terminal has signed leave it. The console names who
+// (the account's name) forgot which.
+QCoro::Task<ForgetResult> forgetTerminal(Device terminal);
 
 struct ApplyResult {
     bool applied = false;

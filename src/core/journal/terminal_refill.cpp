@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -182,6 +183,21 @@ QCoro::Task<RefillReport> TerminalRefill::refill(Device asked) {
     // Bounded by the list: each stretch deals with at least one customer or ends the refill.
     while (next < people.size()) {
         const FifoGate::Pass terminalRequests = co_await terminalRequestsGate().enter();
+        QHash<QString, QString> listedNow; // id to name, as the validator holds them now
+        try {
+            const QList<User> listed = co_await fetchAllCustomers();
+            listedNow.reserve(listed.size());
+            for (const User &person : listed)
+                listedNow.insert(person.id, person.name);
+        } catch (...) {
+            report.outcome = Outcome::ListLost;
+            reportFailure(QStringLiteral("The refill of device %1 (%2) stopped: the customer list "
+                                         "could not be read again")
+                              .arg(terminal.id)
+                              .arg(terminal.ip),
+                          {currentExceptionText()});
+            co_return report;
+        }
         const QDeadlineTimer stretch(_storeEvery);
         const qsizetype stretchStart = next;
         bool stopped = false;
@@ -191,13 +207,20 @@ QCoro::Task<RefillReport> TerminalRefill::refill(Device asked) {
                 stopped = true;
                 break;
             }
+            if (const auto block = SendingGuard::instance().block()) {
+                report.outcome = Outcome::SendingBlocked;
+                report.block = block;
+                stopped = true;
+                break;
+            }
             const User &customer = people.at(next);
+            const auto listed = listedNow.constFind(customer.id);
             // The journal takes this customer's change made meanwhile to the terminal: an
             // addition of the customer as listed before it would come too late, or undo it.
-            if (_changedMeanwhile.contains(customer.id)) {
+            if (_changedMeanwhile.contains(customer.id) || listed == listedNow.cend()) {
                 ++report.leftToJournal;
             } else {
-                const SyncRegister addition{SyncAction::Add, {}, customer.id, customer.name};
+                const SyncRegister addition{SyncAction::Add, {}, customer.id, *listed};
                 const ApplyResult result = co_await applySyncRegisterToDevice(terminal, addition);
                 if (!result.applied) {
                     report.outcome = Outcome::Failed;

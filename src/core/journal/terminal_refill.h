@@ -13,9 +13,16 @@
 // of the refill's requests goes on (core/journal/terminal_requests_gate.h). So a customer deleted
 // during the refill is either never sent, or sent before the journal's deletion reaches the
 // terminal.
+//
+// Each stretch (about a second of requests) reads the validator's list again first and sends
+// only the customers it still holds, as it holds them: one deleted by anyone (another panel, the
+// validator's own web view) more than a stretch before is never sent back to the terminal. The
+// window between the list read and a request is at most one stretch plus one request's time
+// limit. A refill stops before any request once the panel may not send (SendingGuard).
 
 #include "core/customers/user.h"
 #include "core/devices/device.h"
+#include "core/validator/sending_guard.h"
 #include "core/validator/validator_answer.h"
 
 #include <QCoroTask>
@@ -58,9 +65,11 @@ struct RefillReport {
     enum class Outcome {
         Completed,
         Cancelled,
-        Failed,       // the terminal did not take `stoppedAt`: see `answer`, `brokeOff`
-        NotStarted,   // `problem` says why; nothing was sent
-        PositionLost, // where it stands could not be stored: it stopped there
+        Failed,         // the terminal did not take `stoppedAt`: see `answer`, `brokeOff`
+        NotStarted,     // `problem` says why; nothing was sent
+        PositionLost,   // where it stands could not be stored: it stopped there
+        ListLost,       // the customer list could not be read again (the console says why)
+        SendingBlocked, // the panel may not send now (`block` says why): it stopped there
     };
     Outcome outcome = Outcome::NotStarted;
     RefillProblem problem = RefillProblem::None;
@@ -71,6 +80,7 @@ struct RefillReport {
     std::optional<User> stoppedAt = {};
     ValidatorAnswer answer = {}; // what the validator answered for `stoppedAt`
     bool brokeOff = false;       // an unexpected error cut it short (the console has it)
+    std::optional<SendingGuard::Block> block = {};
 };
 
 class TerminalRefill : public QObject {

@@ -6,10 +6,13 @@
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
 #include <QSet>
+
+#include <vector>
 
 namespace zemtal {
 
@@ -102,15 +105,44 @@ bool takeOver(const QString &path, QLockFile &lock) {
 
 } // namespace
 
-HeldLockFile::HeldLockFile(std::unique_ptr<QLockFile> lock, QString key)
+HeldLockFile::HeldLockFile(std::unique_ptr<QLockFile> lock, QString key, QByteArray naming)
     : lock(std::move(lock))
-    , key(std::move(key)) {}
+    , key(std::move(key))
+    , _naming(std::move(naming)) {}
 
 HeldLockFile::~HeldLockFile() {
     HeldByThisProcess &held = heldByThisProcess();
     const QMutexLocker locker(&held.mutex);
-    lock->unlock();
+    if (lock)
+        lock->unlock();
     held.paths.remove(key);
+}
+
+void HeldLockFile::disown() {
+    HeldByThisProcess &held = heldByThisProcess();
+    const QMutexLocker locker(&held.mutex);
+    // Kept, never destroyed, until the process ends: its destructor would remove the new
+    // holder's file. The list itself is never destroyed either, so the locks stay reachable.
+    static auto *const disowned = new std::vector<QLockFile *>;
+    if (lock)
+        disowned->push_back(lock.release());
+    held.paths.remove(key);
+}
+
+LockStanding lockStanding(const QString &path, const QByteArray &naming) {
+    QFile file(path);
+    if (!file.exists()) {
+        // Gone from a folder that can still be written: someone removed it to take it over.
+        return folderClockNow(QFileInfo(path).absolutePath()) ? LockStanding::TakenOver
+                                                              : LockStanding::Unknown;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return LockStanding::Unknown;
+    // A lock file is a few lines; read a little more than ours, so a longer one differs.
+    const QByteArray held = file.read(naming.size() + 1);
+    if (file.error() != QFileDevice::NoError)
+        return LockStanding::Unknown;
+    return held == naming ? LockStanding::Ours : LockStanding::TakenOver;
 }
 
 bool LockHolder::onThisHost() const {
@@ -137,7 +169,20 @@ std::unique_ptr<HeldLockFile> tryTakeLockFile(const QString &path, bool *held) {
     if (!taken)
         return nullptr;
     heldHere.paths.insert(key);
-    return std::make_unique<HeldLockFile>(std::move(lock), key);
+    QFile written(path);
+    const QByteArray naming = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    return std::make_unique<HeldLockFile>(std::move(lock), key, naming);
+}
+
+bool isLeftBehind(const QString &path) {
+    {
+        HeldByThisProcess &heldHere = heldByThisProcess();
+        const QMutexLocker locker(&heldHere.mutex);
+        if (heldHere.paths.contains(QFileInfo(path).absoluteFilePath()))
+            return false;
+    }
+    const QLockFile lock(path);
+    return QFileInfo::exists(path) && isAbandoned(path, namedHolder(path, lock));
 }
 
 QCoro::Task<std::unique_ptr<HeldLockFile>>

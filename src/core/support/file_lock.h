@@ -28,15 +28,32 @@ inline constexpr std::chrono::minutes abandonedAfter{3};
 // A lock file this process holds; it is let go when this goes.
 class HeldLockFile {
 public:
-    HeldLockFile(std::unique_ptr<QLockFile> lock, QString key);
+    HeldLockFile(std::unique_ptr<QLockFile> lock, QString key, QByteArray naming);
     ~HeldLockFile();
     HeldLockFile(const HeldLockFile &) = delete;
     HeldLockFile &operator=(const HeldLockFile &) = delete;
 
+    // What the lock file held once this process had taken it; empty when it could not be read.
+    const QByteArray &naming() const { return _naming; }
+
+    // Another holder took the lock file over: letting go must leave their file alone, where
+    // Qt's lock would remove whatever stands at its path. The old file's handle stays open
+    // until the process ends.
+    void disown();
+
 private:
     std::unique_ptr<QLockFile> lock;
     QString key; // the lock file's absolute path, among those this process holds
+    QByteArray _naming;
 };
+
+// Whose the lock file at `path` is, for a holder that took it when it held `naming`.
+enum class LockStanding {
+    Ours,
+    TakenOver, // it names another holder, or is gone from a folder that answers
+    Unknown,   // it can't be read now (a share that does not answer)
+};
+LockStanding lockStanding(const QString &path, const QByteArray &naming);
 
 // The holder a lock file names.
 struct LockHolder {
@@ -53,8 +70,13 @@ struct LockHolder {
 std::optional<LockHolder> lockHolder(const QString &path);
 
 // The lock at `path`, or nothing at once when another holds it (`held` then says so) or the
-// lock file can't be made.
+// lock file can't be made. A lock file whose holder is known dead is taken over: removed, and
+// made anew with this process's name in it, written and flushed before this returns.
 std::unique_ptr<HeldLockFile> tryTakeLockFile(const QString &path, bool *held = nullptr);
+
+// The lock file at `path` was left by a holder known dead, yet still stands: a file server may
+// keep a crashed PC's handle open for a while, and the file can't be removed meanwhile.
+bool isLeftBehind(const QString &path);
 
 // The lock at `path`, waiting for another holder without blocking the window, at most
 // `patience`; nothing when it ran out or the lock file can't be made (`held`, when given, then

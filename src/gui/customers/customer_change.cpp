@@ -2,6 +2,7 @@
 
 #include "core/support/console_report.h"
 #include "gui/common/answer_wording.h"
+#include "gui/common/sending_wording.h"
 #include "gui/shell/toast.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ bool mayHaveChangedTheList(const CustomerChange &change) {
         return true;
     case CustomerChange::Result::AlreadyExists:
     case CustomerChange::Result::Failed:
+    case CustomerChange::Result::SendingBlocked:
     case CustomerChange::Result::ListUnreadable:
     case CustomerChange::Result::EarlierChangeUnsettled:
     case CustomerChange::Result::NotWrittenDown:
@@ -67,6 +69,11 @@ bool showChangeOutcome(QWidget *context, SyncAction action, const User &user,
                                         describeValidatorAnswer(*change.answer, Asked::Validator));
         else
             showErrorToast(context, QStringLiteral("No se pudo eliminar el cliente"));
+        return false;
+    case CustomerChange::Result::SendingBlocked:
+        showErrorToast(context, (adding ? QStringLiteral("No se agregó el cliente: %1")
+                                        : QStringLiteral("No se eliminó al cliente: %1"))
+                                    .arg(describeSendingBlock(*change.block)));
         return false;
     case CustomerChange::Result::ListUnreadable:
         reportFailure(QStringLiteral("Error reading the customer list before adding a customer"),

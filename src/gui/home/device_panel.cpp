@@ -87,14 +87,19 @@ void DevicePanel::reload() {
 QCoro::Task<> DevicePanel::readAndShow() {
     QPointer<DevicePanel> guard(this);
     const quint64 read = ++_readCount;
-    auto *spinnerRow = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerRow);
-    spinnerLayout->setContentsMargins(0, 0, 0, 0);
-    spinnerLayout->addWidget(new Spinner(36, 4, theme::accent), 0, Qt::AlignHCenter);
-    replaceContent(spinnerRow, Content::Reading);
+    // Tiles shown stay while the list is read again: they know their devices' state.
+    if (_content != Content::Tiles) {
+        auto *spinnerRow = new QWidget;
+        auto *spinnerLayout = new QVBoxLayout(spinnerRow);
+        spinnerLayout->setContentsMargins(0, 0, 0, 0);
+        spinnerLayout->addWidget(new Spinner(36, 4, theme::accent), 0, Qt::AlignHCenter);
+        replaceContent(spinnerRow, Content::Reading);
+    }
     try {
         const QList<Device> devices = co_await _readDevices();
         if (!guard || read != _readCount)
+            co_return;
+        if (_content == Content::Tiles && devices == _shownDevices)
             co_return;
         showTiles(devices);
     } catch (const std::exception &error) {
@@ -117,6 +122,7 @@ void DevicePanel::showTiles(const QList<Device> &devices) {
         flow->addWidget(makeTile(device));
     replaceContent(tiles, Content::Tiles);
     _flow = flow;
+    _shownDevices = devices;
     applyCompact();
 }
 

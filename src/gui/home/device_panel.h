@@ -62,6 +62,7 @@ private:
     QVBoxLayout *_column;
     QWidget *_shown = nullptr;
     CentredFlowLayout *_flow = nullptr; // of the tiles shown, if any
+    QList<Device> _shownDevices;        // whose tiles are shown
     QList<QSpacerItem *> _gaps;
     QLabel *_title = nullptr; // none on a panel without title
     bool _compact = false;

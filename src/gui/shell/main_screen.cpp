@@ -3,6 +3,7 @@
 #include "core/validator/app_state.h"
 #include "gui/kit/busy_layer.h"
 #include "gui/shell/header.h"
+#include "gui/shell/lock_lost_notice.h"
 #include "gui/shell/pages.h"
 #include "gui/theme/theme.h"
 
@@ -25,6 +26,7 @@ MainScreen::MainScreen(PageFactory createPage, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(_header);
+    column->addWidget(new LockLostNotice(this));
     column->addWidget(_pageArea, 1);
     auto *pageLayout = new QVBoxLayout(_pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "core/customers/unsettled_changes.h"
 #include "core/journal/change_history.h"
+#include "core/journal/known_terminals.h"
 #include "core/journal/owed_changes.h"
 #include "core/support/console_report.h"
 #include "core/support/directory_utils.h"
@@ -58,6 +59,12 @@ MyApp::MyApp(QWidget *parent)
     connect(&UnsettledChanges::instance(), &UnsettledChanges::damagedFileKept, this,
             [this](const QString &path) {
                 showErrorToast(this, QStringLiteral("El archivo de cambios por confirmar estaba "
+                                                    "dañado; se guardó aparte como ") +
+                                         QDir::toNativeSeparators(path));
+            });
+    connect(&KnownTerminalsNotice::instance(), &KnownTerminalsNotice::damagedFileFound, this,
+            [this](const QString &path) {
+                showErrorToast(this, QStringLiteral("El archivo de dispositivos conocidos estaba "
                                                     "dañado; se guardó aparte como ") +
                                          QDir::toNativeSeparators(path));
             });

@@ -2,6 +2,7 @@
 
 #include "gui/common/answer_wording.h"
 #include "gui/common/change_wording.h"
+#include "gui/common/sending_wording.h"
 
 namespace zemtal {
 
@@ -108,6 +109,19 @@ QString refillReportLine(const RefillReport &report) {
             .arg(terminal)
             .arg(report.sent)
             .arg(report.total);
+    case Outcome::ListLost:
+        return QStringLiteral("La recarga del dispositivo %1 se detuvo en %2 de %3 clientes: no se "
+                              "pudo volver a leer la lista de clientes del validador. ")
+                   .arg(terminal)
+                   .arg(report.sent)
+                   .arg(report.total) +
+               howToContinue;
+    case Outcome::SendingBlocked:
+        return QStringLiteral("La recarga del dispositivo %1 se detuvo en %2 de %3 clientes: %4.")
+            .arg(terminal)
+            .arg(report.sent)
+            .arg(report.total)
+            .arg(report.block ? describeSendingBlock(*report.block) : QString());
     case Outcome::NotStarted:
         return refillProblemLine(report.problem, report.terminal);
     }

@@ -6,6 +6,7 @@
 #include "gui/home/hikvisions_status.h"
 #include "gui/kit/spinner.h"
 #include "gui/shell/toast.h"
+#include "gui/sync/absent_terminals.h"
 #include "gui/sync/drop_refusal_dialog.h"
 #include "gui/sync/recent_changes.h"
 #include "gui/sync/refill_dialog.h"
@@ -122,6 +123,10 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     _refillStatus = new RefillStatus(column);
     rows->addWidget(_refillStatus);
 
+    _absent = new AbsentTerminals(column);
+    rows->addWidget(_absent);
+    connect(_absent, &AbsentTerminals::forgotten, this, [this] { loadSyncRegisters(); });
+
     _panel = new HikvisionsStatus(HikvisionsStatus::Place::SyncPage, column);
     rows->addWidget(_panel);
     rows->addWidget(new RecentChanges(column));
@@ -155,6 +160,9 @@ QCoro::Task<> SyncDevicesScreen::loadSyncRegisters() {
         co_return;
     _state.syncRegisters = std::move(registers);
     _state.loading = _state.syncing;
+    _absent->setRegisters(_state.syncRegisters);
+    // The configuration may have changed since the page opened.
+    _panel->reload();
     render();
 }
 

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace zemtal {
 
+class AbsentTerminals;
 class HikvisionsStatus;
 class RefillStatus;
 struct Device;
@@ -57,6 +58,7 @@ private:
     QLabel *_failure;
     QWidget *_refusals; // one row per refusal
     RefillStatus *_refillStatus;
+    AbsentTerminals *_absent;
     HikvisionsStatus *_panel;
 };
 

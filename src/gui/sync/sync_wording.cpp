@@ -1,6 +1,7 @@
 #include "gui/sync/sync_wording.h"
 
 #include "gui/common/answer_wording.h"
+#include "gui/common/sending_wording.h"
 
 #include <QStringList>
 
@@ -45,6 +46,9 @@ QString describeSyncRunUndone(const SyncRunReport &report) {
     if (report.unexpectedError)
         return QStringLiteral("La sincronización se interrumpió por un error inesperado.");
     QStringList lines;
+    if (report.sendingBlocked)
+        lines.append(QStringLiteral("No se envió nada más a los dispositivos: %1.")
+                         .arg(describeSendingBlock(*report.sendingBlocked)));
     for (const LeftBehind &left : report.leftBehind)
         lines.append(leftBehindLine(left));
     if (report.terminalList == SyncRunReport::TerminalList::NotValid)
