@@ -5,6 +5,7 @@
 #include "core/support/unfinished_work.h"
 #include "core/support/unwritable_log_folder.h"
 #include "core/validator/validator_life.h"
+#include "gui/customers/late_change_toasts.h"
 #include "gui/kit/busy_layer.h"
 #include "gui/shell/main_screen.h"
 #include "gui/shell/toast.h"
@@ -34,6 +35,7 @@ MyApp::MyApp(QWidget *parent)
     _saving->setObjectName(QStringLiteral("savingChangesLayer"));
     setToastHost(this);
     announceSyncRunEnds();
+    announceChangesFoundNotMade();
     connect(&UnsettledChanges::instance(), &UnsettledChanges::damagedFileKept, this,
             [this](const QString &path) {
                 showErrorToast(this, QStringLiteral("El archivo de cambios por confirmar estaba "
