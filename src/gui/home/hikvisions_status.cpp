@@ -3,6 +3,7 @@
 #include "core/devices/devices_service.h"
 #include "core/journal/pending_sync_count.h"
 #include "gui/home/hikvision_widget.h"
+#include "gui/home/journal_damage_notice.h"
 #include "gui/home/unsettled_notice.h"
 
 #include "gui/theme/style_sheets.h"
@@ -13,10 +14,26 @@
 
 namespace zemtal {
 
+namespace {
+
+// What the journal can't show in the counts: a damaged file mended, changes awaiting
+// confirmation. One line of the panel, empty while neither applies.
+QWidget *journalNotices(QWidget *parent) {
+    auto *notices = new QWidget(parent);
+    auto *rows = new QVBoxLayout(notices);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    rows->addWidget(new JournalDamageNotice(notices));
+    rows->addWidget(new UnsettledNotice(notices));
+    return notices;
+}
+
+} // namespace
+
 HikvisionsStatus::HikvisionsStatus(QWidget *parent)
     : DevicePanel(title, &getAllHikvisions, parent) {
     setObjectName(QStringLiteral("hikvisionsStatus"));
-    addAboveTiles(new UnsettledNotice(this));
+    addAboveTiles(journalNotices(this));
     reload();
 }
 
@@ -24,7 +41,7 @@ HikvisionsStatus::HikvisionsStatus(QList<SyncRegister> registers, QWidget *paren
     : DevicePanel(QString(), &getAllHikvisions, parent)
     , _registers(std::move(registers)) {
     setObjectName(QStringLiteral("hikvisionsStatus"));
-    addAboveTiles(new UnsettledNotice(this));
+    addAboveTiles(journalNotices(this));
     reload();
 }
 
