@@ -1,5 +1,7 @@
 // The synchronisation page: its states, and runs that need no validator to answer.
 #include "core/journal/sync_run.h"
+#include "gui/home/home_screen.h"
+#include "gui/home/journal_damage_notice.h"
 #include "gui/sync/sync_devices_screen.h"
 #include "gui/sync/sync_run_toasts.h"
 #include "sync_page.h"
@@ -8,6 +10,7 @@
 #include "toast_recorder.h"
 #include "validator_port.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -55,11 +58,13 @@ private slots:
     void pageShownAnewShowsTheRunGoingOn();
     void failedApplyLeavesTheChangePendingAndSaysWhy_data();
     void failedApplyLeavesTheChangePendingAndSaysWhy();
+    void aDamagedJournalIsToldOnThisPageAndTheHomePage();
 };
 
 void TestSyncDevicesScreen::initTestCase() {
     test::useOwnValidatorPort(); // where no validator of this program listens
     announceSyncRunEnds();
+    announceJournalRecoveries();
 }
 
 void TestSyncDevicesScreen::init() {
@@ -230,6 +235,39 @@ void TestSyncDevicesScreen::failedApplyLeavesTheChangePendingAndSaysWhy() {
     // The line holds a customer's name: never read as markup.
     QCOMPARE(label(page, "syncFailure")->textFormat(), Qt::PlainText);
     QCOMPARE(home.readWorkFile(journalFile), journal);
+}
+
+// Its closing bracket lost, as a copy cut short can leave it: the changes it held are still
+// pending, and the staff read where the damaged file went.
+void TestSyncDevicesScreen::aDamagedJournalIsToldOnThisPageAndTheHomePage() {
+    test::TestHome home;
+    home.writeWorkFile(journalFile, twoRegisters.chopped(1));
+    ignoreAnyWarnings();
+    test::ToastRecorder toasts;
+
+    SyncDevicesScreen page;
+    page.show();
+    QTRY_VERIFY(!page.state().loading);
+    QVERIFY(syncButton(page)->isVisible());
+    const QStringList kept = QDir(home.workDirectory() + QStringLiteral("/hikvision"))
+                                 .entryList({QStringLiteral("sync.json.damaged-*")});
+    QCOMPARE(kept.size(), 1);
+    const QString told =
+        QStringLiteral("El archivo de sincronización estaba dañado: se guardó aparte como %1 y "
+                       "se recuperaron 2 cambios, que siguen pendientes. Los cambios posteriores "
+                       "al daño pueden faltar; revise ese archivo.")
+            .arg(QDir::toNativeSeparators(home.workDirectory() + "/hikvision/" + kept.first()));
+    QTRY_VERIFY(shows(page, "journalDamageNotice"));
+    QCOMPARE(label(page, "journalDamageNotice")->text(), told);
+    QCOMPARE(toasts.entries(),
+             QList{test::error(QStringLiteral("El archivo de sincronización estaba dañado; se "
+                                              "recuperaron 2 cambios. Los detalles, en "
+                                              "«Sincronizar»."))});
+
+    HomeScreen homePage;
+    homePage.show();
+    QTRY_VERIFY(homePage.findChild<QLabel *>(QStringLiteral("journalDamageNotice"))->isVisible());
+    QCOMPARE(homePage.findChild<QLabel *>(QStringLiteral("journalDamageNotice"))->text(), told);
 }
 
 ZEMTAL_TEST_MAIN(TestSyncDevicesScreen)

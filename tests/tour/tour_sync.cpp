@@ -1,7 +1,8 @@
 // The synchronisation page: loading, nothing pending, pending, a run going on with its
 // progress, the line left by a run that stopped on an error, changes refused by the
 // terminals with the confirmation that drops one, changes awaiting confirmation, and a
-// terminal's refill: its confirmation, its progress and what a cancel leaves.
+// terminal's refill: its confirmation, its progress and what a cancel leaves; and a damaged
+// journal mended.
 #include "tour.h"
 
 #include "core/journal/sync_run.h"
@@ -130,7 +131,28 @@ QCoro::Task<> refill(Camera &camera, const test::TestHome &home) {
     co_await camera.snap(&window, QStringLiteral("58-sync-refill-cancelled"));
 }
 
+// A journal that lost its closing bracket, mended when the panel first reads it: both pages name
+// the file kept aside. Last of all, since the panel keeps telling it while it runs.
+QCoro::Task<> damagedJournal(Camera &camera, const test::TestHome &home) {
+    home.writeWorkFile(QStringLiteral("config.json"),
+                       R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.11","name":"Entrada"},)"
+                       R"({"id":2,"ip":"127.0.0.12","name":"Salida"}],"doors":[]})");
+    home.writeWorkFile(
+        QStringLiteral("hikvision/sync.json"),
+        R"([{"action":"Add","syncedDevices":[1],"userId":"1234","userName":"Ana Pérez"},)"
+        R"({"action":"Delete","syncedDevices":[],"userId":"88","userName":"Luis Gómez"})");
+    MyApp window;
+    co_await open(window);
+    window.mainScreen()->onItemSelected(Page::Sync);
+    auto *button = window.findChild<QPushButton *>(QStringLiteral("syncButton"));
+    co_await until([button] { return button->isVisible(); }, "the journal");
+    co_await camera.snap(&window, QStringLiteral("99-journal-damaged-sync"));
+    window.mainScreen()->onItemSelected(Page::Home);
+    co_await camera.snap(&window, QStringLiteral("99-journal-damaged-home"));
+}
+
 const Registration registration{"50-sync", &sync};
+const Registration damagedJournalRegistration{"99-journal-damaged", &damagedJournal};
 const Registration refillRegistration{"58-sync-refill", &refill};
 const Registration refusalsRegistration{"56-sync-refusals", &refusals};
 

@@ -7,20 +7,32 @@
 
 namespace zemtal {
 
+namespace {
+
+// "se recuperaron 3 cambios, que siguen pendientes"
+QString recoveredPart(int recovered, bool pendingToo) {
+    if (recovered == 0)
+        return QStringLiteral("no se pudo recuperar ningún cambio");
+    if (recovered == 1)
+        return pendingToo ? QStringLiteral("se recuperó 1 cambio, que sigue pendiente")
+                          : QStringLiteral("se recuperó 1 cambio");
+    const QString part = QStringLiteral("se recuperaron %1 cambios").arg(recovered);
+    return pendingToo ? part + QStringLiteral(", que siguen pendientes") : part;
+}
+
+} // namespace
+
 QString describeJournalRecovery(const JournalRecovery &recovery) {
-    const QString kept = QDir::toNativeSeparators(recovery.keptAs);
-    QString found;
-    if (recovery.recovered == 0)
-        found = QStringLiteral("no se pudo recuperar ningún cambio");
-    else if (recovery.recovered == 1)
-        found = QStringLiteral("se recuperó 1 cambio, que sigue pendiente");
-    else
-        found = QStringLiteral("se recuperaron %1 cambios, que siguen pendientes")
-                    .arg(recovery.recovered);
     return QStringLiteral("El archivo de sincronización estaba dañado: se guardó aparte como %1 "
                           "y %2. Los cambios posteriores al daño pueden faltar; revise ese "
                           "archivo.")
-        .arg(kept, found);
+        .arg(QDir::toNativeSeparators(recovery.keptAs), recoveredPart(recovery.recovered, true));
+}
+
+QString journalRecoveryToast(const JournalRecovery &recovery) {
+    return QStringLiteral("El archivo de sincronización estaba dañado; %1. Los detalles, en "
+                          "«Sincronizar».")
+        .arg(recoveredPart(recovery.recovered, false));
 }
 
 JournalDamageNotice::JournalDamageNotice(QWidget *parent)
@@ -44,11 +56,11 @@ void JournalDamageNotice::show(const std::optional<JournalRecovery> &recovery) {
 }
 
 void announceJournalRecoveries() {
-    [[maybe_unused]] static const QMetaObject::Connection connection = QObject::connect(
-        &JournalRecoveries::instance(), &JournalRecoveries::recovered,
-        [](const JournalRecovery &recovery) {
-            showErrorToast(nullptr, describeJournalRecovery(recovery));
-        });
+    [[maybe_unused]] static const QMetaObject::Connection connection =
+        QObject::connect(&JournalRecoveries::instance(), &JournalRecoveries::recovered,
+                         [](const JournalRecovery &recovery) {
+                             showErrorToast(nullptr, journalRecoveryToast(recovery));
+                         });
 }
 
 } // namespace zemtal
