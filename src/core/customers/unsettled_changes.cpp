@@ -146,10 +146,16 @@ QCoro::Task<> UnsettledChanges::settleOnce() {
 
 QCoro::Task<> UnsettledChanges::settleCustomer(QList<UnsettledChange> changes,
                                                const QList<User> &people, quint64 endsBeforeList) {
+    // A change of the customer that began meanwhile settles them on its own road.
+    const auto settledElsewhere = [this](const UnsettledChange &change) {
+        return _inFlight.contains(change.userId) || !_known.contains(change);
+    };
     // The latest change the list shows made supersedes the earlier ones.
     qsizetype undecided = 0;
     for (qsizetype index = changes.size() - 1; index >= 0; --index) {
         if (listShows(changes[index], people)) {
+            if (settledElsewhere(changes[index]))
+                co_return;
             if (co_await journal(changes[index], true))
                 co_return; // kept, with the rest, for the next settling
             undecided = index + 1;
@@ -160,7 +166,7 @@ QCoro::Task<> UnsettledChanges::settleCustomer(QList<UnsettledChange> changes,
     // held it has since dropped will never be: no time limit says so, only such an end.
     QList<UnsettledChange> notMade;
     for (const UnsettledChange &change : changes.mid(undecided))
-        if (markOf(change).validatorEndsBefore < endsBeforeList)
+        if (!settledElsewhere(change) && markOf(change).validatorEndsBefore < endsBeforeList)
             notMade.append(change);
     if (notMade.isEmpty())
         co_return;
@@ -224,11 +230,11 @@ QList<UnsettledChange> UnsettledChanges::earlierOfCustomer(const UnsettledChange
     QList<UnsettledChange> earlier;
     for (const UnsettledChange &known : _known) {
         if (known == change)
-            break;
+            return earlier;
         if (known.userId == change.userId)
             earlier.append(known);
     }
-    return earlier;
+    return {}; // not written down (any more): nothing is known to come before it
 }
 
 QCoro::Task<std::optional<UnsettledChanges::Turn>> UnsettledChanges::awaitTurn(QString userId) {
