@@ -15,6 +15,7 @@
 #include "core/customers/unsettled_changes.h"
 #include "core/validator/http.h"
 #include "core/validator/validator_ends.h"
+#include "core/validator/validator_life.h"
 #include "gui/customers/customer_change.h"
 #include "gui/customers/customers_list_model.h"
 #include "gui/customers/late_change_toasts.h"
@@ -303,6 +304,8 @@ void TestChangeSettling::aChangeNotMadeIsToldAtOnce_data() {
     QTest::newRow("a deletion while the validator is known stopped")
         << false << "0042" << done << listed
         << "El validador está detenido; no se eliminó al cliente #0042" << 0 << true;
+    QTest::newRow("a deletion while one started by other means answers")
+        << false << "0042" << done << QByteArray("[]") << "Cliente eliminado" << 1 << false;
     QTest::newRow("a deletion refused, the customer still listed")
         << true << "0042" << refused << listed << notDeleted << 1 << true;
     QTest::newRow("a deletion that never reached the validator")
@@ -324,6 +327,8 @@ void TestChangeSettling::aChangeNotMadeIsToldAtOnce() {
     test::ScriptedValidator validator;
     validator.answer("DELETE /hikvision/customer/" + id.toUtf8(), deletionAnswer);
     validator.answer("GET /hikvision/customer", test::ScriptedValidator::json(listAfter));
+    if (!validatorRunning && !notMade) // not as stopped as the panel thought
+        validator.answer("GET /config", test::ScriptedValidator::json("{}"));
     std::optional<test::RunningValidatorMark> running;
     if (validatorRunning)
         running.emplace();
@@ -338,6 +343,7 @@ void TestChangeSettling::aChangeNotMadeIsToldAtOnce() {
         QCOMPARE(told.first().first().value<UnsettledChange>().userId, id);
     QVERIFY(unsettled(*_home).isEmpty());
     QCOMPARE(test::journal(), notMade ? QStringList{} : QStringList{"Delete:0042:Ana"});
+    ValidatorLife::instance().enter(ValidatorState::Stopped);
 }
 
 void TestChangeSettling::aSecondChangeToOneCustomerWaitsForTheFirst_data() {

@@ -114,7 +114,10 @@ QCoro::Task<CustomerChange> deleteCustomer(User user) {
     const UnfinishedWork::Hold unfinished;
     UnsettledChanges &unsettled = UnsettledChanges::instance();
     // Sent now, it would wait unanswered, and the staff would take the customer for deleted.
-    if (knownStopped(ValidatorLife::instance().state())) {
+    // One started meanwhile by other means is looked for first (at once: nothing listens).
+    ValidatorLife &life = ValidatorLife::instance();
+    co_await life.lookForRunning();
+    if (knownStopped(life.state())) {
         reportFailure(QStringLiteral("A deletion was refused: the validator is stopped"),
                       {QStringLiteral("customer %1").arg(user.id)});
         unsettled.tellNotMade(writtenNow(SyncAction::Delete, user));
