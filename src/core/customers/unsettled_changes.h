@@ -9,7 +9,7 @@
 // "not made": a busy validator may carry a request out minutes late. It is not made only when
 // the list shows so after every validator process that could still hold its request has ended
 // (a stop or a start that ended them all), or at once when the request never reached the
-// validator or the validator refused it.
+// validator, or the validator refused it and the list shows it not made.
 //
 // One customer, one change at a time, in this order:
 // - a change waits while the customer's earlier change is in flight (its request not ended);
