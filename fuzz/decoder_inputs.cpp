@@ -64,11 +64,10 @@ const std::array<JournalEdit, 5> journalEdits{
     },
 };
 
-// sync.json. The journal's encoder keeps its last text and re-encodes only what changed, and
-// its decoder answers that text from memory; both must give exactly what a fresh one gives.
-void feedSyncJournal(const QByteArray &input) {
-    SyncJournalText journal;
-    QList<SyncRegister> registers = journal.decode(input);
+// The edits of the program, each stored, from these registers on; the journal's encoder keeps
+// its last text and re-encodes only what changed, and its decoder answers that text from memory:
+// both must give exactly what a fresh one gives.
+void storeEveryEdit(SyncJournalText &journal, QList<SyncRegister> registers) {
     for (const JournalEdit edit : journalEdits) {
         edit(registers);
         const QByteArray text = journal.encode(registers);
@@ -79,6 +78,30 @@ void feedSyncJournal(const QByteArray &input) {
         require(journal.decode(text) == registers,
                 "the journal decodes its own text to other registers");
     }
+}
+
+// sync.json. A journal that can't be decoded is mended to its whole registers before the damage,
+// which are then stored as the journal: those must be a journal like any other, and a journal
+// that lost only its closing bracket (a copy cut short, a hand edit) must keep every register.
+void feedSyncJournal(const QByteArray &input) {
+    SyncJournalText journal;
+    QList<SyncRegister> registers;
+    try {
+        registers = journal.decode(input);
+    } catch (const DamagedJournalText &damage) {
+        storeEveryEdit(journal, damage.wholeBefore);
+        throw;
+    }
+    if (input.endsWith(']')) {
+        try {
+            SyncJournalText().decode(input.chopped(1));
+            throw BrokenProperty{"a journal without its closing bracket decodes"};
+        } catch (const DamagedJournalText &damage) {
+            require(damage.wholeBefore == registers,
+                    "a journal without its closing bracket loses registers");
+        }
+    }
+    storeEveryEdit(journal, registers);
 }
 
 // The customer list decoded the plain way: the whole document first, then each element.

@@ -1,4 +1,5 @@
 #include "core/customers/unsettled_changes.h"
+#include "core/journal/sync_service.h"
 #include "core/validator/validator_life.h"
 #include "gui/shell/my_app.h"
 #include "gui/shell/single_panel.h"
@@ -22,6 +23,8 @@ int main(int argc, char *argv[]) {
     zemtal::prepareWindow(&app); // runs beside the event loop; nothing waits for it
     // Changes a panel that died left unconfirmed reach the journal before anything else.
     zemtal::UnsettledChanges::instance().startSettling();
+    // A damaged journal is mended, and told, before the staff look for what is pending.
+    zemtal::getSyncRegisters();
     // One left running by an earlier panel is running: the staff need not start it again.
     zemtal::ValidatorLife::instance().lookForRunning();
     return QApplication::exec();

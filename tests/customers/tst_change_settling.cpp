@@ -1,7 +1,9 @@
 // A customer change is written down before it is sent and settled by the customer list, so the
-// terminals get every change the validator made, whatever failed on the way: the panel killed,
-// the answer lost, the list unreadable, the journal unwritable, two changes to one customer.
+// terminals get every change the validator made, however late, whatever failed on the way: the
+// panel killed, the answer lost, the list unreadable, the journal unwritable, two changes to one
+// customer. And a change that turns out not made is told, naming the customer.
 #include "record_lists.h"
+#include "running_validator_mark.h"
 #include "scripted_validator.h"
 #include "test_home.h"
 #include "test_main.h"
@@ -12,8 +14,11 @@
 #include "core/customers/unsettled_change.h"
 #include "core/customers/unsettled_changes.h"
 #include "core/validator/http.h"
+#include "core/validator/validator_ends.h"
+#include "core/validator/validator_life.h"
 #include "gui/customers/customer_change.h"
 #include "gui/customers/customers_list_model.h"
+#include "gui/customers/late_change_toasts.h"
 #include "gui/customers/users_screen.h"
 
 #include <QDateTime>
@@ -24,10 +29,13 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 
 using namespace zemtal;
 using namespace std::chrono_literals;
 using Result = CustomerChange::Result;
+
+Q_DECLARE_METATYPE(zemtal::test::ScriptedValidator::Answer)
 
 namespace {
 
@@ -54,6 +62,24 @@ QStringList unsettled(const test::TestHome &home) {
 QDateTime hoursAgo(int hours) {
     return QDateTime::currentDateTimeUtc().addSecs(-3600LL * hours);
 }
+
+// "<action>:<id>" as a change of "Cliente Uno" written down `hoursOld` ago (a few ms apart each).
+QList<UnsettledChange> writtenDown(const QStringList &changes, int hoursOld) {
+    QList<UnsettledChange> written;
+    for (const QString &change : changes) {
+        const QStringList parts = change.split(':');
+        written.append({parts[0] == QLatin1String("Add") ? SyncAction::Add : SyncAction::Delete,
+                        parts[1], QStringLiteral("Cliente Uno"),
+                        hoursAgo(hoursOld).addMSecs(written.size())});
+    }
+    return written;
+}
+
+const QString notEliminated = QStringLiteral(
+    "El validador no llegó a eliminar al cliente #%1 (%2); sigue en los dispositivos. "
+    "Elimínelo de nuevo.");
+const QString notAdded =
+    QStringLiteral("El validador no llegó a agregar al cliente #%1 (%2). Agréguelo de nuevo.");
 
 // The photo of a generated customer, as a captured face.
 QString facePicture(const test::TestHome &home) {
@@ -90,9 +116,13 @@ private slots:
 
     void changesLeftByAKilledPanelAreSettledByTheList_data();
     void changesLeftByAKilledPanelAreSettledByTheList();
-    void anUnconfirmedChangeIsJournalledOnceTheListCanBeRead();
+    void aDeletionWithoutAnAnswerWaitsForTheListHoweverLong_data();
+    void aDeletionWithoutAnAnswerWaitsForTheListHoweverLong();
+    void aChangeNotMadeIsToldAtOnce_data();
+    void aChangeNotMadeIsToldAtOnce();
     void aSecondChangeToOneCustomerWaitsForTheFirst_data();
     void aSecondChangeToOneCustomerWaitsForTheFirst();
+    void aLaterChangeGoesOnceTheEarlierIsPastItsLimitsAndSettlesIt();
     void addingAHeldCustomerSendsNothing();
     void aChangeThatCannotBeWrittenDownSendsNothing();
     void aChangeTheJournalCannotTakeIsJournalledLater();
@@ -109,6 +139,7 @@ void TestChangeSettling::init() {
     _toasts = std::make_unique<test::ToastRecorder>();
     _limits = requestTimeLimits();
     settlingTimes().turnPoll = 100ms;
+    announceChangesFoundNotMade(); // as the window does
 }
 
 void TestChangeSettling::cleanup() {
@@ -118,42 +149,56 @@ void TestChangeSettling::cleanup() {
 }
 
 void TestChangeSettling::changesLeftByAKilledPanelAreSettledByTheList_data() {
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<int>("hoursOld");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<bool>("validatorStoppedSince");
     QTest::addColumn<QStringList>("journalBefore");
     QTest::addColumn<QStringList>("journalAfter");
     QTest::addColumn<QStringList>("unsettledAfter");
+    QTest::addColumn<QStringList>("told");
 
     const QStringList none;
-    // The stand-in holds 100001, "Cliente Uno"; 555 is unknown to it.
-    QTest::newRow("addition made")
-        << "Add"
-        << "100001" << 0 << none << QStringList{"Add:100001:Cliente Uno"} << none;
-    QTest::newRow("deletion made")
-        << "Delete"
-        << "555" << 0 << none << QStringList{"Delete:555:Cliente Uno"} << none;
+    const bool stopped = true;
+    // The stand-in holds 100001, "Cliente Uno"; 555 is unknown to it. Every change was written
+    // down an hour ago, long past any time limit.
+    QTest::newRow("addition made") << QStringList{"Add:100001"} << !stopped << none
+                                   << QStringList{"Add:100001:Cliente Uno"} << none << none;
+    QTest::newRow("deletion made") << QStringList{"Delete:555"} << !stopped << none
+                                   << QStringList{"Delete:555:Cliente Uno"} << none << none;
     QTest::newRow("made and journalled just before the panel died")
-        << "Add"
-        << "100001" << 0 << QStringList{"Add:100001:Cliente Uno"}
-        << QStringList{"Add:100001:Cliente Uno"} << none;
-    QTest::newRow("addition never made") << "Add"
-                                         << "555" << 1 << none << none << none;
-    QTest::newRow("deletion never made") << "Delete"
-                                         << "100001" << 1 << none << none << none;
-    // Its request may still be carried out by a validator that was busy.
-    QTest::newRow("not made yet, and still possible")
-        << "Add"
-        << "555" << 0 << none << none << QStringList{"Add:555"};
+        << QStringList{"Add:100001"} << !stopped << QStringList{"Add:100001:Cliente Uno"}
+        << QStringList{"Add:100001:Cliente Uno"} << none << none;
+    // A busy validator may still carry them out: time alone proves nothing.
+    QTest::newRow("addition not made, an hour on")
+        << QStringList{"Add:555"} << !stopped << none << none << QStringList{"Add:555"} << none;
+    QTest::newRow("deletion not made, an hour on")
+        << QStringList{"Delete:100001"} << !stopped << none << none << QStringList{"Delete:100001"}
+        << none;
+    // Every validator process has ended since: nothing can carry them out any more.
+    QTest::newRow("addition not made, the validator stopped since")
+        << QStringList{"Add:555"} << stopped << none << none << none
+        << QStringList{notAdded.arg("555", "Cliente Uno")};
+    QTest::newRow("deletion not made, the validator stopped since")
+        << QStringList{"Delete:100001"} << stopped << none << none << none
+        << QStringList{notEliminated.arg("100001", "Cliente Uno")};
+    QTest::newRow("deletion made, the validator stopped since")
+        << QStringList{"Delete:555"} << stopped << none << QStringList{"Delete:555:Cliente Uno"}
+        << none << none;
+    // The customer is as the later change left them: the earlier one is dropped.
+    QTest::newRow("a later addition made supersedes an earlier deletion")
+        << QStringList{"Delete:100001", "Add:100001"} << !stopped << none
+        << QStringList{"Add:100001:Cliente Uno"} << none << none;
+    QTest::newRow("an earlier addition made, a later deletion not yet")
+        << QStringList{"Add:100001", "Delete:100001"} << !stopped << none
+        << QStringList{"Add:100001:Cliente Uno"} << QStringList{"Delete:100001"} << none;
 }
 
 void TestChangeSettling::changesLeftByAKilledPanelAreSettledByTheList() {
-    QFETCH(QString, action);
-    QFETCH(QString, id);
-    QFETCH(int, hoursOld);
+    QFETCH(QStringList, written);
+    QFETCH(bool, validatorStoppedSince);
     QFETCH(QStringList, journalBefore);
     QFETCH(QStringList, journalAfter);
     QFETCH(QStringList, unsettledAfter);
+    QFETCH(QStringList, told);
 
     test::ScriptedValidator validator;
     validator.answer("GET /hikvision/customer",
@@ -162,45 +207,145 @@ void TestChangeSettling::changesLeftByAKilledPanelAreSettledByTheList() {
         _home->writeWorkFile(
             QStringLiteral("hikvision/sync.json"),
             R"([{"action":"Add","syncedDevices":[],"userId":"100001","userName":"Cliente Uno"}])");
-    const UnsettledChange change{action == QLatin1String("Add") ? SyncAction::Add
-                                                                : SyncAction::Delete,
-                                 id, QStringLiteral("Cliente Uno"), hoursAgo(hoursOld)};
-    _home->writeWorkFile(unsettledFile, unsettledText({change}));
+    _home->writeWorkFile(unsettledFile, unsettledText(writtenDown(written, 1)));
+    QSignalSpy notMade(&UnsettledChanges::instance(), &UnsettledChanges::changeNotMade);
 
     QCoro::waitFor(UnsettledChanges::instance().settle());
+    if (validatorStoppedSince) {
+        noteValidatorsEnded();
+        QCoro::waitFor(UnsettledChanges::instance().settle());
+    }
 
     QCOMPARE(test::journal(), journalAfter);
     QCOMPARE(unsettled(*_home), unsettledAfter);
     QCOMPARE(UnsettledChanges::instance().count(), unsettledAfter.size());
+    QCOMPARE(_toasts->messages(), told);
+    QCOMPARE(notMade.size(), told.size());
     QVERIFY(validator.requests("POST").isEmpty() && validator.requests("DELETE").isEmpty());
 }
 
-// The validator died with the deletion made and its answer unsent: the staff are told the
-// change awaits confirmation, and it reaches the journal once the list can be read.
-void TestChangeSettling::anUnconfirmedChangeIsJournalledOnceTheListCanBeRead() {
+void TestChangeSettling::aDeletionWithoutAnAnswerWaitsForTheListHoweverLong_data() {
+    QTest::addColumn<test::ScriptedValidator::Answer>("listOnItsRoad");
+    QTest::addColumn<QByteArray>("listLater");
+    QTest::addColumn<bool>("validatorStoppedSince");
+    QTest::addColumn<QStringList>("journalAfter");
+    QTest::addColumn<QStringList>("told");
+
+    const auto unreadable = test::ScriptedValidator::json("{}", 503);
+    const auto stillListed = test::ScriptedValidator::json(R"([{"id":"7","name":"Ana"}])");
+    const QByteArray gone = "[]";
+    const QByteArray listed = R"([{"id":"7","name":"Ana"}])";
+    const QStringList journalled{"Delete:7:Ana"};
+    const QStringList none;
+    QTest::newRow("the list unreadable, then showing it made")
+        << unreadable << gone << false << journalled << none;
+    // The validator was held up by a switched-off terminal.
+    QTest::newRow("carried out long after its time limits")
+        << stillListed << gone << false << journalled << none;
+    QTest::newRow("carried out before the validator stopped")
+        << stillListed << gone << true << journalled << none;
+    QTest::newRow("not carried out, and the validator stopped since")
+        << stillListed << listed << true << none << QStringList{notEliminated.arg("7", "Ana")};
+}
+
+// The staff read that it awaits confirmation; it stays written down until the list tells.
+void TestChangeSettling::aDeletionWithoutAnAnswerWaitsForTheListHoweverLong() {
+    QFETCH(test::ScriptedValidator::Answer, listOnItsRoad);
+    QFETCH(QByteArray, listLater);
+    QFETCH(bool, validatorStoppedSince);
+    QFETCH(QStringList, journalAfter);
+    QFETCH(QStringList, told);
+
     test::ScriptedValidator validator;
     test::ScriptedValidator::Answer never;
     never.never = true;
     validator.answer("DELETE /hikvision/customer/7", never);
-    validator.answer("GET /hikvision/customer", test::ScriptedValidator::json("{}", 503));
+    validator.answer("GET /hikvision/customer", listOnItsRoad);
     requestTimeLimits().exchange = 300ms;
+    const test::RunningValidatorMark running;
     UsersScreen page;
     QCoro::waitFor(page.deleteUser({QStringLiteral("7"), QStringLiteral("Ana")}));
     QCOMPARE(_toasts->entries(),
              QList{test::error(QStringLiteral("No se pudo confirmar el cambio todavía; se "
                                               "comprobará de nuevo automáticamente"))});
-    QVERIFY(test::journal().isEmpty());
+    _toasts->clear();
+    QCOMPARE(unsettled(*_home), QStringList{"Delete:7"});
+
+    // The list still shows the customer: nothing is decided, however long it has been.
+    validator.answer("GET /hikvision/customer",
+                     test::ScriptedValidator::json(R"([{"id":"7","name":"Ana"}])"));
+    QCoro::waitFor(UnsettledChanges::instance().settle());
     QCOMPARE(unsettled(*_home), QStringList{"Delete:7"});
     QCOMPARE(UnsettledChanges::instance().count(), 1);
 
-    QCoro::waitFor(UnsettledChanges::instance().settle()); // still unreadable: kept
-    QCOMPARE(unsettled(*_home), QStringList{"Delete:7"});
-
-    validator.answer("GET /hikvision/customer", test::ScriptedValidator::json("[]"));
+    if (validatorStoppedSince)
+        noteValidatorsEnded();
+    validator.answer("GET /hikvision/customer", test::ScriptedValidator::json(listLater));
     QCoro::waitFor(UnsettledChanges::instance().settle());
-    QCOMPARE(test::journal(), QStringList{"Delete:7:Ana"});
+    QCOMPARE(test::journal(), journalAfter);
     QVERIFY(unsettled(*_home).isEmpty());
     QCOMPARE(UnsettledChanges::instance().count(), 0);
+    QCOMPARE(_toasts->messages(), told);
+}
+
+void TestChangeSettling::aChangeNotMadeIsToldAtOnce_data() {
+    QTest::addColumn<bool>("validatorRunning");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<test::ScriptedValidator::Answer>("deletionAnswer");
+    QTest::addColumn<QByteArray>("listAfter");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<int>("deletionsSent");
+    QTest::addColumn<bool>("notMade");
+
+    const auto done = test::ScriptedValidator::json("{}");
+    const auto refused = test::ScriptedValidator::json(R"({"message":"busy"})", 500);
+    const QByteArray listed = R"([{"id":"0042","name":"Ana"}])";
+    const QString notDeleted = QStringLiteral("No se pudo eliminar el cliente");
+    QTest::newRow("a deletion while the validator is known stopped")
+        << false << "0042" << done << listed
+        << "El validador está detenido; no se eliminó al cliente #0042" << 0 << true;
+    QTest::newRow("a deletion while one started by other means answers")
+        << false << "0042" << done << QByteArray("[]") << "Cliente eliminado" << 1 << false;
+    QTest::newRow("a deletion refused, the customer still listed")
+        << true << "0042" << refused << listed
+        << notDeleted + QStringLiteral(": el validador tuvo un error (estado 500) y dijo: «busy»")
+        << 1 << true;
+    QTest::newRow("a deletion that never reached the validator")
+        << true << ".." << done << listed << notDeleted << 0 << true;
+    // A copy sent again after its connection broke, refused once the first was carried out.
+    QTest::newRow("a deletion refused, the customer gone")
+        << true << "0042" << refused << QByteArray("[]") << "Cliente eliminado" << 1 << false;
+}
+
+void TestChangeSettling::aChangeNotMadeIsToldAtOnce() {
+    QFETCH(bool, validatorRunning);
+    QFETCH(QString, id);
+    QFETCH(test::ScriptedValidator::Answer, deletionAnswer);
+    QFETCH(QByteArray, listAfter);
+    QFETCH(QString, toast);
+    QFETCH(int, deletionsSent);
+    QFETCH(bool, notMade);
+
+    test::ScriptedValidator validator;
+    validator.answer("DELETE /hikvision/customer/" + id.toUtf8(), deletionAnswer);
+    validator.answer("GET /hikvision/customer", test::ScriptedValidator::json(listAfter));
+    if (!validatorRunning && !notMade) // not as stopped as the panel thought
+        validator.answer("GET /config", test::ScriptedValidator::json("{}"));
+    std::optional<test::RunningValidatorMark> running;
+    if (validatorRunning)
+        running.emplace();
+    QSignalSpy told(&UnsettledChanges::instance(), &UnsettledChanges::changeNotMade);
+
+    QCoro::waitFor(UsersScreen().deleteUser({id, QStringLiteral("Ana")}));
+
+    QCOMPARE(_toasts->messages(), QStringList{toast});
+    QCOMPARE(validator.requests("DELETE").size(), deletionsSent);
+    QCOMPARE(told.size(), notMade ? 1 : 0);
+    if (notMade)
+        QCOMPARE(told.first().first().value<UnsettledChange>().userId, id);
+    QVERIFY(unsettled(*_home).isEmpty());
+    QCOMPARE(test::journal(), notMade ? QStringList{} : QStringList{"Delete:0042:Ana"});
+    ValidatorLife::instance().enter(ValidatorState::Stopped);
 }
 
 void TestChangeSettling::aSecondChangeToOneCustomerWaitsForTheFirst_data() {
@@ -219,6 +364,7 @@ void TestChangeSettling::aSecondChangeToOneCustomerWaitsForTheFirst() {
     QFETCH(bool, deleteFirst);
     QFETCH(QStringList, journal);
     QFETCH(QStringList, heldAtTheEnd);
+    const test::RunningValidatorMark running;
 
     {
         test::SimulatedValidator seeding({"--generate-customers", "1"});
@@ -247,6 +393,32 @@ void TestChangeSettling::aSecondChangeToOneCustomerWaitsForTheFirst() {
     QVERIFY(unsettled(*_home).isEmpty());
 }
 
+// A deletion whose answer never came, the customer still listed: the staff delete again. The
+// second neither waits for good nor goes at once; once it is made, the first is settled by it.
+void TestChangeSettling::aLaterChangeGoesOnceTheEarlierIsPastItsLimitsAndSettlesIt() {
+    test::ScriptedValidator validator;
+    test::ScriptedValidator::Answer never;
+    never.never = true;
+    validator.answerInTurn("DELETE /hikvision/customer/7",
+                           {never, test::ScriptedValidator::json("{}")});
+    validator.answer("GET /hikvision/customer",
+                     test::ScriptedValidator::json(R"([{"id":"7","name":"Ana"}])"));
+    requestTimeLimits().exchange = 300ms;
+    const test::RunningValidatorMark running;
+    const User ana{QStringLiteral("7"), QStringLiteral("Ana")};
+    QCOMPARE(QCoro::waitFor(deleteCustomer(ana)).result, Result::AwaitingConfirmation);
+
+    auto second = deleteCustomer(ana);
+    QTRY_COMPARE(UnsettledChanges::instance().waitingCustomers(), QStringList{"7"});
+    QCOMPARE(validator.requests("DELETE").size(), 1);
+    QCOMPARE(QCoro::waitFor(std::move(second)).result, Result::Done);
+
+    QCOMPARE(validator.requests("DELETE").size(), 2);
+    QCOMPARE(test::journal(), QStringList{"Delete:7:Ana"});
+    QVERIFY(unsettled(*_home).isEmpty());
+    QCOMPARE(UnsettledChanges::instance().count(), 0);
+}
+
 // Same id, same name, a new face: the natural way to replace a photo, which the validator
 // refuses. Nothing may be sent, nor journalled.
 void TestChangeSettling::addingAHeldCustomerSendsNothing() {
@@ -264,6 +436,7 @@ void TestChangeSettling::addingAHeldCustomerSendsNothing() {
 }
 
 void TestChangeSettling::aChangeThatCannotBeWrittenDownSendsNothing() {
+    const test::RunningValidatorMark running;
     test::SimulatedValidator validator({"--generate-customers", "1"});
     QVERIFY2(validator.isReady(), qPrintable(validator.output()));
     const User held = validator.customers().first();
@@ -288,6 +461,7 @@ void TestChangeSettling::aChangeThatCannotBeWrittenDownSendsNothing() {
 
 // Once space is back, the change the validator made still reaches the journal.
 void TestChangeSettling::aChangeTheJournalCannotTakeIsJournalledLater() {
+    const test::RunningValidatorMark running;
     test::SimulatedValidator validator({"--generate-customers", "1"});
     QVERIFY2(validator.isReady(), qPrintable(validator.output()));
     const User held = validator.customers().first();

@@ -2,6 +2,7 @@
 // request as it receives it, and deletion.
 #include "modal_dialog.h"
 #include "record_lists.h"
+#include "running_validator_mark.h"
 #include "stand_in_ping.h"
 #include "test_home.h"
 #include "test_main.h"
@@ -197,6 +198,7 @@ void TestCustomerRoad::cancelledCaptureSendsNothingFurther() {
 }
 
 void TestCustomerRoad::deletionRemovesTheCustomerAndPhoto() {
+    const test::RunningValidatorMark running;
     test::SimulatedValidator validator(
         {QStringLiteral("--generate-customers"), QStringLiteral("2")});
     QVERIFY2(validator.isReady(), qPrintable(validator.output()));
@@ -245,7 +247,7 @@ bool confirmFirstCardsDeletion(UsersScreen &customers) {
 void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
     test::SimulatedValidator validator({QStringLiteral("--capture-delay-ms"), QStringLiteral("0")});
     QVERIFY2(validator.isReady(), qPrintable(validator.output()));
-    appState().isActive.set(true);
+    const test::RunningValidatorMark running;
     MyApp window;
     window.resize(1000, 815);
     window.show();
@@ -291,7 +293,6 @@ void TestCustomerRoad::wholeRoadReachesEveryTerminal() {
     QVERIFY(synchronise(window));
     QVERIFY(test::idsOf(validator.terminalCustomers(1)).isEmpty());
     QVERIFY(test::idsOf(validator.terminalCustomers(2)).isEmpty());
-    appState().isActive.set(false);
 }
 
 // Closed while the validator carries a deletion out, the window would lose its journal entry:
@@ -300,7 +301,7 @@ void TestCustomerRoad::closingWaitsForADeletionInFlight() {
     test::SimulatedValidator validator({QStringLiteral("--generate-customers"), QStringLiteral("1"),
                                         QStringLiteral("--latency-ms"), QStringLiteral("800")});
     QVERIFY2(validator.isReady(), qPrintable(validator.output()));
-    appState().isActive.set(true);
+    const test::RunningValidatorMark running;
     MyApp window;
     window.resize(1000, 815);
     window.show();
@@ -319,7 +320,6 @@ void TestCustomerRoad::closingWaitsForADeletionInFlight() {
     const QStringList journal = test::journal();
     QCOMPARE(journal.size(), 1);
     QVERIFY(journal.first().startsWith(QStringLiteral("Delete:100001:")));
-    appState().isActive.set(false);
 }
 
 // The validator carries the change out at once and answers after the panel has given up: the
@@ -331,6 +331,7 @@ void TestCustomerRoad::changesAnsweredTooLateStillReachTheJournal() {
     QVERIFY2(validator.isReady(), qPrintable(validator.output()));
     const RequestTimeLimits limits = requestTimeLimits();
     requestTimeLimits().exchange = std::chrono::milliseconds(500);
+    const test::RunningValidatorMark running;
     UsersScreen page;
     QTRY_VERIFY(!page.loadingUsers());
     const User generated = page.model()->filteredCustomer(0);

@@ -2,6 +2,7 @@
 // and deleting a customer after the confirmation.
 #include "modal_dialog.h"
 #include "record_lists.h"
+#include "running_validator_mark.h"
 #include "scripted_validator.h"
 #include "test_home.h"
 #include "test_main.h"
@@ -291,6 +292,7 @@ void TestUsersScreen::deletion_data() {
 }
 
 void TestUsersScreen::deletion() {
+    const test::RunningValidatorMark running;
     QFETCH(QString, answer);
     QFETCH(int, status);
     QFETCH(bool, gone);
@@ -357,6 +359,7 @@ void TestUsersScreen::deletion() {
 }
 
 void TestUsersScreen::deletionSendsTheIdAsOnePathSegment() {
+    const test::RunningValidatorMark running;
     ScriptedValidator validator;
     validator.answer("GET /hikvision/customer", ScriptedValidator::json("[]"));
     validator.answer("DELETE /hikvision/customer/a%2Fb%20c%3F", ScriptedValidator::json("{}"));
@@ -377,6 +380,7 @@ void TestUsersScreen::deletionOfAnIdThatIsNoPathSegmentFails_data() {
 }
 
 void TestUsersScreen::deletionOfAnIdThatIsNoPathSegmentFails() {
+    const test::RunningValidatorMark running;
     QFETCH(QString, id);
     ScriptedValidator validator;
     validator.answerOthers(ScriptedValidator::json("[]"));
@@ -394,6 +398,7 @@ void TestUsersScreen::deletionOfAnIdThatIsNoPathSegmentFails() {
 }
 
 void TestUsersScreen::deletionFinishesAfterThePageIsLeft() {
+    const test::RunningValidatorMark running;
     ScriptedValidator validator;
     validator.answer("GET /hikvision/customer", ScriptedValidator::json("[]"));
     validator.answer("DELETE /hikvision/customer/12", ScriptedValidator::json("{}"));
@@ -407,6 +412,7 @@ void TestUsersScreen::deletionFinishesAfterThePageIsLeft() {
 }
 
 void TestUsersScreen::deletionThatCannotBeWrittenDownIsNeverSent() {
+    const test::RunningValidatorMark running;
     ScriptedValidator validator;
     validator.answer("GET /hikvision/customer", ScriptedValidator::json("[]"));
     validator.answer("DELETE /hikvision/customer/12", ScriptedValidator::json("{}"));
@@ -454,6 +460,7 @@ void TestUsersScreen::deletionWithoutAnAnswerIsJudgedByTheList_data() {
 // The validator may carry a deletion out and answer too late: the terminals must still get it,
 // and a retry would only meet a 404.
 void TestUsersScreen::deletionWithoutAnAnswerIsJudgedByTheList() {
+    const test::RunningValidatorMark running;
     QFETCH(QByteArray, journalBefore);
     QFETCH(ScriptedValidator::Answer, listAfter);
     QFETCH(QStringList, journalAfter);

@@ -19,6 +19,8 @@ const QList<OutcomeText> &outcomeTexts() {
         {QStringLiteral("Ocurrió un error al agregar el cliente"), ChangeKind::Add,
          Outcome::Failed},
         {QStringLiteral("No se pudo eliminar el cliente"), ChangeKind::Delete, Outcome::Failed},
+        {QStringLiteral("El validador está detenido; no se eliminó al cliente #"),
+         ChangeKind::Delete, Outcome::Failed},
         {QStringLiteral("No se pudo leer la lista de clientes"), ChangeKind::Add,
          Outcome::ListUnread},
         {QStringLiteral("No se pudo confirmar el cambio todavía"), std::nullopt,

@@ -10,8 +10,9 @@
 
 #include "core/customers/unsettled_changes.h"
 #include "core/journal/sync_run.h"
-#include "core/validator/app_state.h"
 #include "core/validator/http.h"
+#include "core/validator/validator_ends.h"
+#include "core/validator/validator_life.h"
 #include "gui/shell/my_app.h"
 #include "gui/shell/single_panel.h"
 #include "gui/shell/toast.h"
@@ -100,6 +101,9 @@ void drive(PanelDriver &panel, LedgerWriter &ledger, test::ToastRecorder &toasts
 }
 
 int settleAndSynchronise(PanelDriver &panel, LedgerWriter &ledger) {
+    // The supervisor started the validator afresh before this panel, as the staff's start
+    // would: none is left that held an earlier panel's request, so the list now tells for good.
+    noteValidatorsEnded();
     UnsettledChanges &changes = UnsettledChanges::instance();
     const QDeadlineTimer deadline(settleLimitMs);
     QCoro::waitFor(changes.settle());
@@ -144,7 +148,10 @@ int runPanel(int argc, char *argv[]) {
     SyncRun::instance().setPauseBeforeFirstRequest(100ms);
     toastTimings() = {.slide = 50ms, .shown = 300ms};
     test::ToastRecorder toasts;
-    appState().isActive.set(true);
+    // The supervisor's stand-in runs, as one found at start would: the panel sends changes to
+    // it, and watches it no more than the supervisor's faults need.
+    watchTimings().checkEvery = std::chrono::hours(1);
+    ValidatorLife::instance().enter(ValidatorState::Running);
     int status = 0;
     {
         MyApp window;
@@ -160,7 +167,7 @@ int runPanel(int argc, char *argv[]) {
         window.close();
         (void)QTest::qWaitFor([&window] { return !window.isVisible(); }, closeLimitMs);
     }
-    appState().isActive.set(false);
+    ValidatorLife::instance().enter(ValidatorState::Stopped);
     return status;
 }
 

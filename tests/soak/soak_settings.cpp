@@ -8,7 +8,8 @@ namespace zemtal::soak {
 namespace {
 
 const QString defaultFaults =
-    QStringLiteral("late=0.05,error=0.05,reset=0.05,refuse=0.05,silent=0.02,needs-customer=1,"
+    QStringLiteral("late=0.05,error=0.05,reset=0.05,refuse=0.05,silent=0.02,slow=0.02,"
+                   "needs-customer=1,"
                    "kill=0.02,config=0.03,config-null=0.03,panel-kill=0.02,disk-full=0.03,"
                    "same-customer=0.05,re-add=0.04");
 

@@ -4,6 +4,8 @@
 #include "core/journal/owed_changes.h"
 #include "core/journal/sync_run.h"
 #include "core/journal/sync_service.h"
+#include "gui/home/home_screen.h"
+#include "gui/home/journal_damage_notice.h"
 #include "gui/sync/change_news_toasts.h"
 #include "gui/sync/sync_devices_screen.h"
 #include "gui/sync/sync_run_toasts.h"
@@ -15,6 +17,7 @@
 #include "validator_sim.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -64,12 +67,14 @@ private slots:
     void failedApplyLeavesTheChangePendingAndSaysWhy_data();
     void failedApplyLeavesTheChangePendingAndSaysWhy();
     void recentChangesTellWhereAChangeReached();
+    void aDamagedJournalIsToldOnThisPageAndTheHomePage();
 };
 
 void TestSyncDevicesScreen::initTestCase() {
     test::useOwnValidatorPort(); // where no validator of this program listens
     announceSyncRunEnds();
     announceChangeNews();
+    announceJournalRecoveries();
 }
 
 void TestSyncDevicesScreen::init() {
@@ -286,6 +291,39 @@ void TestSyncDevicesScreen::recentChangesTellWhereAChangeReached() {
              qPrintable(row()));
     history.waitForWritten();
     QCOMPARE(home.readWorkFile(QStringLiteral("hikvision/history.jsonl")).count('\n'), 2);
+}
+
+// Its closing bracket lost, as a copy cut short can leave it: the changes it held are still
+// pending, and the staff read where the damaged file went.
+void TestSyncDevicesScreen::aDamagedJournalIsToldOnThisPageAndTheHomePage() {
+    test::TestHome home;
+    home.writeWorkFile(journalFile, twoRegisters.chopped(1));
+    ignoreAnyWarnings();
+    test::ToastRecorder toasts;
+
+    SyncDevicesScreen page;
+    page.show();
+    QTRY_VERIFY(!page.state().loading);
+    QVERIFY(syncButton(page)->isVisible());
+    const QStringList kept = QDir(home.workDirectory() + QStringLiteral("/hikvision"))
+                                 .entryList({QStringLiteral("sync.json.damaged-*")});
+    QCOMPARE(kept.size(), 1);
+    const QString told =
+        QStringLiteral("El archivo de sincronización estaba dañado: se guardó aparte como %1 y "
+                       "se recuperaron 2 cambios, que siguen pendientes. Los cambios posteriores "
+                       "al daño pueden faltar; revise ese archivo.")
+            .arg(QDir::toNativeSeparators(home.workDirectory() + "/hikvision/" + kept.first()));
+    QTRY_VERIFY(shows(page, "journalDamageNotice"));
+    QCOMPARE(label(page, "journalDamageNotice")->text(), told);
+    QCOMPARE(toasts.entries(),
+             QList{test::error(QStringLiteral("El archivo de sincronización estaba dañado; se "
+                                              "recuperaron 2 cambios. Los detalles, en "
+                                              "«Sincronizar»."))});
+
+    HomeScreen homePage;
+    homePage.show();
+    QTRY_VERIFY(homePage.findChild<QLabel *>(QStringLiteral("journalDamageNotice"))->isVisible());
+    QCOMPARE(homePage.findChild<QLabel *>(QStringLiteral("journalDamageNotice"))->text(), told);
 }
 
 ZEMTAL_TEST_MAIN(TestSyncDevicesScreen)

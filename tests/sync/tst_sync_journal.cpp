@@ -1,5 +1,6 @@
 // The journal file: what reads as a journal, the exact text written, the queue operations
 // against the configured terminals, and what happens to a journal that cannot be decoded.
+#include "core/journal/journal_recovery.h"
 #include "core/journal/sync_service.h"
 #include "core/support/file_retry.h"
 #include "held_file.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -107,9 +109,9 @@ private slots:
 
     void fileAlwaysHoldsTheWholeJournalThroughAnySequence();
 
-    void damagedJournalIsKeptBesideBeforeAnAddition_data();
-    void damagedJournalIsKeptBesideBeforeAnAddition();
-    void damagedJournalIsNeverTouchedBySigningOrRemoval();
+    void aDamagedJournalKeepsItsWholeChangesPending_data();
+    void aDamagedJournalKeepsItsWholeChangesPending();
+    void signingADamagedJournalSignsOnlyItsRecoveredChanges();
     void aJournalThatIsNoRegularFileIsNotWaitedOnButKeptAside();
     void aJournalUnreadableForAMomentIsReadOnceItCanBe();
     void aJournalThatStaysUnreadableIsNeverSetAside();
@@ -212,7 +214,13 @@ void TestSyncJournal::readsOnlyWellFormedJournals() {
         expectReport("Error getting sync registers");
 
     QCOMPARE(compact(readAll()), expected);
-    QCOMPARE(home.readWorkFile(journalFile), content); // reading never rewrites
+    if (readable) {
+        QCOMPARE(home.readWorkFile(journalFile), content); // reading never rewrites
+    } else { // kept aside as it was, its whole registers (none here) left as the journal
+        QCOMPARE(home.readWorkFile(journalFile), expected);
+        QCOMPARE(keptDamagedFiles(home).size(), 1);
+        QCOMPARE(home.readWorkFile("hikvision/" + keptDamagedFiles(home).first()), content);
+    }
 }
 
 void TestSyncJournal::missingJournalIsCreatedEmpty() {
@@ -554,65 +562,83 @@ void TestSyncJournal::fileAlwaysHoldsTheWholeJournalThroughAnySequence() {
     }
 }
 
-void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition_data() {
+void TestSyncJournal::aDamagedJournalKeepsItsWholeChangesPending_data() {
     QTest::addColumn<QByteArray>("damaged");
-    QTest::newRow("cut short") << QByteArray(
-        R"([{"action":"Add","syncedDevices":[],"userId":"1","userNa)");
-    QTest::newRow("nested 50,000 levels deep")
-        << QByteArray(R"([{"action":"Add","syncedDevices":[)" + test::nestedArrays(50'000) +
-                      R"(],"userId":"1","userName":"A"}])");
+    QTest::addColumn<QStringList>("recovered");
+
+    const QByteArray first = R"({"action":"Add","syncedDevices":[1],"userId":"1","userName":"A"})";
+    const QByteArray second =
+        R"({"action":"Delete","syncedDevices":[],"userId":"2","userName":"B"})";
+    const QStringList both{"Add:1:A", "Delete:2:B"};
+    // A copy cut short, or a hand edit, loses the end.
+    QTest::newRow("closing bracket lost") << "[" + first + ',' + second << both;
+    QTest::newRow("garbage after the array") << "[" + first + ',' + second + "]x" << both;
+    QTest::newRow("cut short inside a change")
+        << "[" + first + R"(,{"action":"Delete","syncedDevices":[],"userId":"2","userNa)"
+        << QStringList{"Add:1:A"};
+    // Nothing after the damage is trusted, however whole it looks.
+    QTest::newRow("a change out of format before a whole one")
+        << "[" + first + R"(,{"action":"Add","syncedDevices":[],"userId":3,"userName":"C"},)" +
+               second + "]"
+        << QStringList{"Add:1:A"};
+    QTest::newRow("a change nested 50,000 levels deep")
+        << "[" + first + R"(,{"action":"Add","syncedDevices":)" + test::nestedArrays(50'000) +
+               R"(,"userId":"3","userName":"C"},)" + second + "]"
+        << QStringList{"Add:1:A"};
+    QTest::newRow("no array at all") << QByteArray("{") << QStringList{};
 }
 
-void TestSyncJournal::damagedJournalIsKeptBesideBeforeAnAddition() {
+// A damaged journal met by any operation is mended at once: kept aside byte for byte, and its
+// whole changes stored as the journal, so that they still reach the terminals; the staff learn
+// where the file went and how many changes came back.
+void TestSyncJournal::aDamagedJournalKeepsItsWholeChangesPending() {
     QFETCH(QByteArray, damaged);
+    QFETCH(QStringList, recovered);
     test::TestHome home;
     home.writeWorkFile(journalFile, damaged);
+    QSignalSpy told(&JournalRecoveries::instance(), &JournalRecoveries::recovered);
 
-    expectReport("Error getting sync registers");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as$")));
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("sync\\.json\\.damaged-")));
-    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"}));
+    QCOMPARE(test::journal(), recovered); // read by the service, as the pages read it
 
-    QCOMPARE(home.readWorkFile(journalFile),
-             QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"2","userName":"B"}])"));
-    const auto kept = keptDamagedFiles(home);
+    QCOMPARE(told.size(), 1);
+    const auto recovery = told.first().first().value<JournalRecovery>();
+    QCOMPARE(recovery.recovered, recovered.size());
+    const QStringList kept = keptDamagedFiles(home);
     QCOMPARE(kept.size(), 1);
+    QCOMPARE(recovery.keptAs, home.workDirectory() + "/hikvision/" + kept.first());
     QCOMPARE(home.readWorkFile(QStringLiteral("hikvision/") + kept.first()), damaged);
+    QVERIFY(JournalRecoveries::instance().last());
+    QCOMPARE(JournalRecoveries::instance().last()->keptAs, recovery.keptAs);
+
+    // From then on a journal like any other: a change joins after the recovered ones.
+    QVERIFY(QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"9", "Nueve"})));
+    QCOMPARE(test::journal(), recovered + QStringList{"Add:9:Nueve"});
+    QCOMPARE(keptDamagedFiles(home).size(), 1);
+    QCOMPARE(told.size(), 1);
 
     // A second damage within the same instant is kept under a name of its own.
     home.writeWorkFile(journalFile, "{");
-    expectReport("Error getting sync registers");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as$")));
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("sync\\.json\\.damaged-")));
-    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"3", "C"}));
+    QVERIFY(test::journal().isEmpty());
     QCOMPARE(keptDamagedFiles(home).size(), 2);
-    QCOMPARE(readAll().size(), 1);
+    QCOMPARE(told.size(), 2);
 }
 
-void TestSyncJournal::damagedJournalIsNeverTouchedBySigningOrRemoval() {
+// A run signing what it sent meets the damage: it signs the recovered journal, never a change
+// the damage took away.
+void TestSyncJournal::signingADamagedJournalSignsOnlyItsRecoveredChanges() {
     test::TestHome home;
-    const QByteArray damaged = "[{]";
-    home.writeWorkFile(journalFile, damaged);
-
-    expectReport("Error getting sync registers");
-    expectReport("Error signing sync register");
-    QCoro::waitFor(signNextSyncRegister(terminal(1)));
-    expectReport("Error getting sync registers");
-    expectReport("Error removing sync register");
-    QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
-    expectReport("Error getting sync registers");
-    expectReport("Error signing sync register");
+    home.writeWorkFile(
+        journalFile,
+        R"([{"action":"Add","syncedDevices":[],"userId":"1","userName":"A"},{"action":"Del)");
     const QList<SyncReceipt> receipts{
-        {0, terminal(1), SyncRegister{SyncAction::Add, {}, "1", "A"}}};
-    QCOMPARE(QCoro::waitFor(signSyncRegisters(receipts)).size(), 1);
-    expectReport("Error getting sync registers");
-    expectReport("Error removing signed sync registers");
-    QVERIFY(!QCoro::waitFor(deleteSyncRegistersSignedByAll(1, {})));
+        {0, terminal(1), SyncRegister{SyncAction::Add, {}, "1", "A"}},
+        {1, terminal(1), SyncRegister{SyncAction::Delete, {}, "2", "B"}}};
 
-    QCOMPARE(home.readWorkFile(journalFile), damaged);
-    QVERIFY(keptDamagedFiles(home).isEmpty());
+    QCOMPARE(QCoro::waitFor(signSyncRegisters(receipts)).size(), 1);
+
+    QCOMPARE(home.readWorkFile(journalFile),
+             QByteArray(R"([{"action":"Add","syncedDevices":[1],"userId":"1","userName":"A"}])"));
+    QCOMPARE(keptDamagedFiles(home).size(), 1);
 }
 
 // The journal is read on the window's thread: a FIFO nobody writes to must not hold it.
@@ -621,13 +647,10 @@ void TestSyncJournal::aJournalThatIsNoRegularFileIsNotWaitedOnButKeptAside() {
     if (!test::makeHostileFile(QStringLiteral("fifo"), home.workDirectory() + '/' + journalFile))
         QSKIP("this system makes no FIFOs");
 
-    expectReport("Error getting sync registers");
     QVERIFY(readAll().isEmpty());
+    QCOMPARE(keptDamagedFiles(home).size(), 1);
+    QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
 
-    expectReport("Error getting sync registers");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as$")));
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("sync\\.json\\.damaged-")));
     QVERIFY(QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"})));
     QCOMPARE(home.readWorkFile(journalFile),
              QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"2","userName":"B"}])"));

@@ -14,6 +14,7 @@
 #include "gui/sync/sync_devices_screen.h"
 #include "modal_dialog.h"
 #include "record_lists.h"
+#include "running_validator_mark.h"
 #include "scripted_validator.h"
 #include "test_home.h"
 #include "test_main.h"
@@ -353,6 +354,7 @@ void TestTerminalRefill::badInputStopsBeforeAnythingIsSentOrStored() {
 }
 
 void TestTerminalRefill::aCustomerDeletedDuringTheRefillDoesNotStayOnTheTerminal() {
+    const test::RunningValidatorMark running;
     test::TestHome home;
     configureTwoTerminals(home);
     giveTheStandIn(home, customers(40));

@@ -133,10 +133,9 @@ QCoro::Task<> recentChanges(Camera &camera, const test::TestHome &home) {
 // Two customers whose additions some terminal still lacks.
 QCoro::Task<> badges(Camera &camera, const test::TestHome &home) {
     home.writeWorkFile(QStringLiteral("config.json"), twoTerminals);
-    home.writeWorkFile(
-        QStringLiteral("hikvision/sync.json"),
-        R"([{"action":"Add","syncedDevices":[1],"userId":"10000001","userName":"x"},)"
-        R"({"action":"Add","syncedDevices":[],"userId":"10000004","userName":"x"}])");
+    home.writeWorkFile(QStringLiteral("hikvision/sync.json"),
+                       R"([{"action":"Add","syncedDevices":[1],"userId":"100001","userName":"x"},)"
+                       R"({"action":"Add","syncedDevices":[],"userId":"100004","userName":"x"}])");
     test::SimulatedValidator validator(
         {QStringLiteral("--generate-customers"), QStringLiteral("6")});
     if (!validator.isReady())

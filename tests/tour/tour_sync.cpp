@@ -3,7 +3,8 @@
 // terminals with the confirmation that drops one, changes awaiting confirmation, and a
 // terminal's refill: its confirmation, its progress, what a cancel leaves and what a terminal
 // that fails leaves; a terminal out of the configuration with what it lacks and the
-// confirmation that forgets it; the window of a panel whose folder another PC took over.
+// confirmation that forgets it; the window of a panel whose folder another PC took over; and a
+// damaged journal mended.
 #include "tour.h"
 
 #include "core/journal/sync_run.h"
@@ -192,9 +193,31 @@ QCoro::Task<> absent(Camera &camera, const test::TestHome &home) {
     SendingGuard::instance().lift(SendingGuard::Reason::LockLost);
 }
 
-const Registration registration{"50-sync", &sync};
 const Registration absentRegistration{"59-sync-absent", &absent};
 const Registration failedRefillRegistration{"59-sync-refill-failed", &failedRefill};
+
+// A journal that lost its closing bracket, mended when the panel first reads it: both pages name
+// the file kept aside. Last of all, since the panel keeps telling it while it runs.
+QCoro::Task<> damagedJournal(Camera &camera, const test::TestHome &home) {
+    home.writeWorkFile(QStringLiteral("config.json"),
+                       R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.11","name":"Entrada"},)"
+                       R"({"id":2,"ip":"127.0.0.12","name":"Salida"}],"doors":[]})");
+    home.writeWorkFile(
+        QStringLiteral("hikvision/sync.json"),
+        R"([{"action":"Add","syncedDevices":[1],"userId":"1234","userName":"Ana Pérez"},)"
+        R"({"action":"Delete","syncedDevices":[],"userId":"88","userName":"Luis Gómez"})");
+    MyApp window;
+    co_await open(window);
+    window.mainScreen()->onItemSelected(Page::Sync);
+    auto *button = window.findChild<QPushButton *>(QStringLiteral("syncButton"));
+    co_await until([button] { return button->isVisible(); }, "the journal");
+    co_await camera.snap(&window, QStringLiteral("99-journal-damaged-sync"));
+    window.mainScreen()->onItemSelected(Page::Home);
+    co_await camera.snap(&window, QStringLiteral("99-journal-damaged-home"));
+}
+
+const Registration registration{"50-sync", &sync};
+const Registration damagedJournalRegistration{"99-journal-damaged", &damagedJournal};
 const Registration refillRegistration{"58-sync-refill", &refill};
 const Registration refusalsRegistration{"56-sync-refusals", &refusals};
 

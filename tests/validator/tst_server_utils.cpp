@@ -14,6 +14,7 @@
 #include "core/validator/app_state.h"
 #include "core/validator/http.h"
 #include "core/validator/validator_control.h"
+#include "core/validator/validator_ends.h"
 #include "core/validator/validator_life.h"
 #include "gui/common/server_utils.h"
 
@@ -209,12 +210,16 @@ void TestServerUtils::startReplacesARunningInstanceAndStopEndsIt() {
     SimulatedValidator earlier({}, StandInName::Validator);
     QVERIFY2(earlier.isReady(), qPrintable(earlier.output()));
     QVERIFY(installSimulatedValidator());
+    // Each ending of every validator tells the unsettled changes that none is left to make them.
+    const quint64 ends = validatorEndsSeen();
 
     QVERIFY(QCoro::waitFor(startServer(nullptr)));
     QVERIFY(!earlier.isReady());
     QCOMPARE(validatorConfig().status, 200);
+    QCOMPARE(validatorEndsSeen(), ends + 1);
 
     QVERIFY(QCoro::waitFor(stopServer(nullptr)));
+    QCOMPARE(validatorEndsSeen(), ends + 2);
     QCOMPARE(life().state(), ValidatorState::Stopped);
     QVERIFY(!appState().isActive.value());
     QVERIFY(!validatorConfig().answered());
@@ -237,6 +242,7 @@ void TestServerUtils::validatorThatOutlivesItsTerminationIsLeftAlone() {
     const DeniedTermination denied;
     life().enter(ValidatorState::Running);
     ToastRecorder toasts;
+    const quint64 ends = validatorEndsSeen();
 
     QTest::ignoreMessage(QtWarningMsg, "Could not stop the validator: a process remains");
     QCOMPARE(QCoro::waitFor(stopServer(nullptr)), false);
@@ -252,6 +258,7 @@ void TestServerUtils::validatorThatOutlivesItsTerminationIsLeftAlone() {
     QVERIFY(!appState().isLoading.value());
     QVERIFY(!validatorConfig().answered());
     QCOMPARE(running->state(), QProcess::Running);
+    QCOMPARE(validatorEndsSeen(), ends);
 }
 
 void TestServerUtils::terminationEndsOnlyTheExactImageName() {

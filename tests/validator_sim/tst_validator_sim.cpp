@@ -128,6 +128,7 @@ private slots:
     void faultsThatMakeNothing();
     void lostAnswersFollowAChangeMadeOrNot_data();
     void lostAnswersFollowAChangeMadeOrNot();
+    void aSlowChangeIsMadeLateAndNeverAnswered();
     void faultsFollowTheSeedNotTheOrderOfRequests();
     void requestsAreLoggedWithTheirFormParts();
     void knobsChangeTheListAndGenerateCustomers();
@@ -545,6 +546,21 @@ void TestValidatorSim::lostAnswersFollowAChangeMadeOrNot() {
     QCOMPARE(changes, made);
     QVERIFY2(!made.isEmpty() && made.size() < ids.size(), qPrintable(made.join(' ')));
     QVERIFY(madeByFaults >= made.size());
+}
+
+// A validator held up by a switched-off terminal: the change is made long after the client gave
+// up on its answer, which never comes.
+void TestValidatorSim::aSlowChangeIsMadeLateAndNeverAnswered() {
+    TestHome home;
+    SimulatedValidator sim({"--fault-rates", "slow=1", "--fault-late-ms", "1000"});
+    QVERIFY2(sim.isReady(), qPrintable(sim.output()));
+
+    const HttpResponse response =
+        createCustomer(customerJson("97", "Eva"), sampleJpeg(Qt::cyan), briefLimit);
+    QCOMPARE(response.status, 0);
+    QVERIFY(response.timedOut);
+    QVERIFY(sim.customers().isEmpty());
+    QTRY_COMPARE(idsOf(sim.customers()), QStringList{"97"});
 }
 
 void TestValidatorSim::faultsFollowTheSeedNotTheOrderOfRequests() {

@@ -45,17 +45,18 @@ QString faultName(Fault fault) {
         return QStringLiteral("refuse");
     case Fault::Silent:
         return QStringLiteral("silent");
+    case Fault::Slow:
+        return QStringLiteral("slow");
     }
     return {};
 }
 
 std::optional<FaultRates> parseFaultRates(const QString &text, QString *problem) {
     FaultRates rates;
-    const QList<std::pair<QString, double *>> names{{faultName(Fault::Late), &rates.late},
-                                                    {faultName(Fault::Error), &rates.error},
-                                                    {faultName(Fault::Reset), &rates.reset},
-                                                    {faultName(Fault::Refuse), &rates.refuse},
-                                                    {faultName(Fault::Silent), &rates.silent}};
+    const QList<std::pair<QString, double *>> names{
+        {faultName(Fault::Late), &rates.late},     {faultName(Fault::Error), &rates.error},
+        {faultName(Fault::Reset), &rates.reset},   {faultName(Fault::Refuse), &rates.refuse},
+        {faultName(Fault::Silent), &rates.silent}, {faultName(Fault::Slow), &rates.slow}};
     QStringList seen;
     for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList pair = item.split(QLatin1Char('='));
@@ -67,15 +68,15 @@ std::optional<FaultRates> parseFaultRates(const QString &text, QString *problem)
             if (known == name)
                 target = field;
         if (!target || seen.contains(name) || !ok || !(rate >= 0 && rate <= 1)) {
-            *problem = QStringLiteral("\"%1\" is not one of late, error, reset, refuse, silent "
-                                      "given once with a rate from 0 to 1")
+            *problem = QStringLiteral("\"%1\" is not one of late, error, reset, refuse, silent, "
+                                      "slow given once with a rate from 0 to 1")
                            .arg(item);
             return std::nullopt;
         }
         seen.append(name);
         *target = rate;
     }
-    if (rates.late + rates.error + rates.reset + rates.refuse + rates.silent > 1) {
+    if (rates.late + rates.error + rates.reset + rates.refuse + rates.silent + rates.slow > 1) {
         *problem = QStringLiteral("the rates add up to more than 1");
         return std::nullopt;
     }
@@ -93,16 +94,18 @@ FaultDecision FaultPlan::decide(const QByteArray &identity, RequestKind kind) {
     const bool tookEffect = unitOf(mix(draw)) < 0.5;
 
     const bool terminal = kind == RequestKind::TerminalChange;
+    const bool change = kind == RequestKind::Change;
     const QList<std::pair<Fault, double>> thresholds{{Fault::Late, _rates.late},
                                                      {Fault::Error, _rates.error},
                                                      {Fault::Reset, _rates.reset},
                                                      {Fault::Refuse, terminal ? _rates.refuse : 0},
-                                                     {Fault::Silent, terminal ? _rates.silent : 0}};
+                                                     {Fault::Silent, terminal ? _rates.silent : 0},
+                                                     {Fault::Slow, change ? _rates.slow : 0}};
     double below = 0;
     for (const auto &[fault, rate] : thresholds) {
         below += rate;
         if (roll < below)
-            return {fault, kind != RequestKind::Read && tookEffect};
+            return {fault, fault == Fault::Slow || (kind != RequestKind::Read && tookEffect)};
     }
     return {};
 }

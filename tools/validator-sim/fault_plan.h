@@ -21,6 +21,7 @@ enum class Fault {
     Reset,  // the connection is closed without an answer; a change may or may not have been made
     Refuse, // a terminal's change only: the terminal refuses (500), nothing done
     Silent, // a terminal's change only: no answer at all, nothing done
+    Slow,   // a customer change only: carried out after twice the late delay, never answered
 };
 
 QString faultName(Fault fault);
@@ -31,19 +32,20 @@ struct FaultRates {
     double reset = 0;
     double refuse = 0;
     double silent = 0;
+    double slow = 0;
 
-    bool any() const { return late + error + reset + refuse + silent > 0; }
+    bool any() const { return late + error + reset + refuse + silent + slow > 0; }
 };
 
-// Reads "late=0.05,error=0.05,reset=0.05,refuse=0.05,silent=0.02" (any of the names, each at
-// most once, each rate from 0 to 1, the rates together at most 1). Nothing, with the reason
-// in `problem`, when the text is not that.
+// Reads "late=0.05,error=0.05,reset=0.05,refuse=0.05,silent=0.02,slow=0.02" (any of the names, each
+// at most once, each rate from 0 to 1, the rates together at most 1). Nothing, with the reason in
+// `problem`, when the text is not that.
 std::optional<FaultRates> parseFaultRates(const QString &text, QString *problem);
 
 struct FaultDecision {
     Fault fault = Fault::None;
     // For a late or reset change: it was made before the answer was lost (otherwise the
-    // request never reached the place that makes it).
+    // request never reached the place that makes it). A slow change is always made, late.
     bool tookEffect = false;
 };
 

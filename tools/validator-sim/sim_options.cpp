@@ -103,7 +103,7 @@ SimOptions parseOptions(const QStringList &arguments) {
     const QCommandLineOption faultRates(
         QStringLiteral("fault-rates"),
         QStringLiteral("Faults injected at random, e.g. "
-                       "late=0.05,error=0.05,reset=0.05,refuse=0.05,silent=0.02."),
+                       "late=0.05,error=0.05,reset=0.05,refuse=0.05,silent=0.02,slow=0.02."),
         QStringLiteral("LIST"));
     const QCommandLineOption faultSeed(QStringLiteral("fault-seed"),
                                        QStringLiteral("Seed deciding which requests meet faults."),

@@ -241,6 +241,15 @@ SimServer::Answer SimServer::withFault(const Route &route, const Incoming &incom
         return message(500, QStringLiteral("Terminal did not answer"));
     case Fault::Silent:
         return withheld(note);
+    case Fault::Slow: {
+        // Held up (a switched-off terminal): made well after any client gave up, unanswered.
+        Answer answer = withheld(note + QStringLiteral(", made late"));
+        answer.laterDelayMs = 2 * _options.faultLateMs;
+        answer.later = [this, route, incoming, captures] {
+            return (this->*route.handler)(incoming, captures);
+        };
+        return answer;
+    }
     case Fault::Late:
     case Fault::Reset:
         break;

@@ -6,6 +6,7 @@
 #include "core/customers/unsettled_changes.h"
 #include "core/support/console_report.h"
 #include "core/support/unfinished_work.h"
+#include "core/validator/validator_life.h"
 
 #include <QDateTime>
 
@@ -50,7 +51,7 @@ QCoro::Task<CustomerChange> conclude(UnsettledChange change, CustomerOutcome out
     if (outcome.result == CustomerOutcome::Result::Done)
         co_return co_await journal(std::move(change), false);
     if (!outcome.mayHaveReached) {
-        co_await unsettled.forget(std::move(change));
+        co_await unsettled.forgetNotMade(std::move(change));
         co_return CustomerChange{Result::Failed, outcome.reason, {}};
     }
     // The validator may have made the change all the same: it lost only its answer, or the
@@ -65,11 +66,11 @@ QCoro::Task<CustomerChange> conclude(UnsettledChange change, CustomerOutcome out
         co_return CustomerChange{Result::AwaitingConfirmation, outcome.reason, {}};
     if (*made)
         co_return co_await journal(std::move(change), true);
-    // A request that got no answer may still be carried out by a busy validator: it stays
-    // written down until that can no longer happen.
+    // A request that got no answer may still be carried out by a busy validator, however late:
+    // it stays written down until the list shows it made or it can no longer be.
     if (outcome.result == CustomerOutcome::Result::NoAnswer)
         co_return CustomerChange{Result::AwaitingConfirmation, outcome.reason, {}};
-    co_await unsettled.forget(std::move(change));
+    co_await unsettled.forgetNotMade(std::move(change));
     // The id was free just before it was sent: someone else took it meanwhile.
     if (outcome.result == CustomerOutcome::Result::AlreadyExists)
         co_return CustomerChange{Result::AlreadyExists, {}, {}};
@@ -91,6 +92,10 @@ std::optional<CustomerChange> refusedSending(const User &user) {
 
 UnsettledChange writtenNow(SyncAction action, const User &user) {
     return {action, user.id, user.name, QDateTime::currentDateTimeUtc()};
+}
+
+bool knownStopped(ValidatorState state) {
+    return state == ValidatorState::Stopped || state == ValidatorState::Failed;
 }
 
 } // namespace
@@ -123,6 +128,16 @@ QCoro::Task<CustomerChange> createCustomer(User user, QString picturePath) {
 QCoro::Task<CustomerChange> deleteCustomer(User user) {
     const UnfinishedWork::Hold unfinished;
     UnsettledChanges &unsettled = UnsettledChanges::instance();
+    // Sent now, it would wait unanswered, and the staff would take the customer for deleted.
+    // One started meanwhile by other means is looked for first (at once: nothing listens).
+    ValidatorLife &life = ValidatorLife::instance();
+    co_await life.lookForRunning();
+    if (knownStopped(life.state())) {
+        reportFailure(QStringLiteral("A deletion was refused: the validator is stopped"),
+                      {QStringLiteral("customer %1").arg(user.id)});
+        unsettled.tellNotMade(writtenNow(SyncAction::Delete, user));
+        co_return CustomerChange{Result::ValidatorStopped, {}, {}};
+    }
     const std::optional<UnsettledChanges::Turn> turn = co_await unsettled.awaitTurn(user.id);
     if (!turn)
         co_return CustomerChange{Result::EarlierChangeUnsettled, {}, {}};

@@ -28,6 +28,7 @@ struct CustomerChange {
         ListUnreadable,         // an addition's check of the customer list failed
         EarlierChangeUnsettled, // the customer's earlier change still awaits confirmation
         NotWrittenDown,         // the change could not be written down first (`failure`)
+        ValidatorStopped,       // a deletion asked for while the validator is known stopped
         // Sent, and not yet known to be made: written down, it is settled later on its own.
         AwaitingConfirmation,
         // The validator has the change, but the journal could not take it (`failure`): written
@@ -44,7 +45,8 @@ struct CustomerChange {
 // Creates the customer with the picture at `picturePath` and journals an "Add".
 QCoro::Task<CustomerChange> createCustomer(User user, QString picturePath);
 
-// Deletes the customer and journals a "Delete".
+// Deletes the customer and journals a "Delete"; refused at once while the validator is known to
+// be stopped, for its request would only wait for the validator's return.
 QCoro::Task<CustomerChange> deleteCustomer(User user);
 
 } // namespace zemtal

@@ -15,7 +15,9 @@ struct UnsettledChange {
     SyncAction action = SyncAction::Add;
     QString userId;
     QString userName;
-    QDateTime writtenAt; // UTC; how long the validator has had to carry it out
+    // UTC, when it was written down: stored and logged, and it tells two changes apart; never an
+    // age, for the wall clock may jump (waits go by the monotonic clock).
+    QDateTime writtenAt;
 
     // Strict: "action" ("Add" or "Delete"), "userId", "userName" strings, "writtenAt" an ISO
     // 8601 UTC time with milliseconds.

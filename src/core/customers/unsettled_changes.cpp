@@ -6,11 +6,10 @@
 #include "core/support/directory_utils.h"
 #include "core/validator/app_state.h"
 #include "core/validator/http.h"
+#include "core/validator/validator_ends.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
-#include <QDateTime>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -19,14 +18,22 @@ namespace zemtal {
 
 namespace {
 
-// A request abandoned at its time limit may still be carried out by a validator that was busy;
-// after twice that limit, a change the customer list does not show is taken as never made.
-std::chrono::milliseconds changeStaysPossibleFor() {
+// A request abandoned at its time limit is most likely carried out, if at all, within as long
+// again: a later change of the customer waits that long for it, so both reach the journal in
+// the order the validator made them.
+std::chrono::milliseconds laterChangeWaitsFor() {
     return 2 * requestTimeLimits().exchange;
 }
 
+// An earlier change in flight (its request, then the list that settles it), then the wait.
 std::chrono::milliseconds turnPatience() {
-    return 3 * requestTimeLimits().exchange;
+    return 4 * requestTimeLimits().exchange;
+}
+
+QString keyOf(const UnsettledChange &change) {
+    return QStringLiteral("%1\n%2\n%3\n%4")
+        .arg(QString::fromLatin1(syncActionText(change.action)), change.userId, change.userName,
+             change.writtenAt.toString(Qt::ISODateWithMs));
 }
 
 ReportLine describe(const UnsettledChange &change) {
@@ -106,12 +113,24 @@ QCoro::Task<> UnsettledChanges::settle() {
 
 QCoro::Task<> UnsettledChanges::settleOnce() {
     know(co_await readUnsettledChanges());
-    QList<UnsettledChange> candidates;
-    for (const UnsettledChange &change : _known)
-        if (!_inFlight.contains(change.userId))
-            candidates.append(change);
-    if (candidates.isEmpty())
+    // Each customer's changes, oldest first, in the order their customers first appear.
+    QList<QList<UnsettledChange>> byCustomer;
+    QHash<QString, qsizetype> customerAt;
+    for (const UnsettledChange &change : _known) {
+        if (_inFlight.contains(change.userId))
+            continue; // its road settles it
+        const auto at = customerAt.constFind(change.userId);
+        if (at == customerAt.cend()) {
+            customerAt.insert(change.userId, byCustomer.size());
+            byCustomer.append({change});
+        } else {
+            byCustomer[*at].append(change);
+        }
+    }
+    if (byCustomer.isEmpty())
         co_return;
+    // Read before the list: an end seen by then came before the list was read.
+    const quint64 endsBeforeList = validatorEndsSeen();
     QList<User> people;
     try {
         people = co_await fetchAllCustomers();
@@ -121,28 +140,55 @@ QCoro::Task<> UnsettledChanges::settleOnce() {
                       {currentExceptionText()});
         co_return;
     }
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QList<UnsettledChange> notMade;
-    for (const UnsettledChange &change : candidates) {
-        if (listShows(change, people)) {
-            co_await journal(change, true); // a failure keeps it for the next settling
-        } else if (change.writtenAt.msecsTo(now) > changeStaysPossibleFor().count()) {
-            reportFailure(QStringLiteral("A change the validator never confirmed was not carried "
-                                         "out; it is forgotten"),
-                          {describe(change)});
-            notMade.append(change);
+    for (QList<UnsettledChange> &changes : byCustomer)
+        co_await settleCustomer(std::move(changes), people, endsBeforeList);
+}
+
+QCoro::Task<> UnsettledChanges::settleCustomer(QList<UnsettledChange> changes,
+                                               const QList<User> &people, quint64 endsBeforeList) {
+    // A change of the customer that began meanwhile settles them on its own road.
+    const auto settledElsewhere = [this](const UnsettledChange &change) {
+        return _inFlight.contains(change.userId) || !_known.contains(change);
+    };
+    // The latest change the list shows made supersedes the earlier ones.
+    qsizetype undecided = 0;
+    for (qsizetype index = changes.size() - 1; index >= 0; --index) {
+        if (listShows(changes[index], people)) {
+            if (settledElsewhere(changes[index]))
+                co_return;
+            if (co_await journal(changes[index], true))
+                co_return; // kept, with the rest, for the next settling
+            undecided = index + 1;
+            break;
         }
     }
+    // The list does not show these made. Those whose request every validator that could have
+    // held it has since dropped will never be: no time limit says so, only such an end.
+    QList<UnsettledChange> notMade;
+    for (const UnsettledChange &change : changes.mid(undecided))
+        if (!settledElsewhere(change) && markOf(change).validatorEndsBefore < endsBeforeList)
+            notMade.append(change);
     if (notMade.isEmpty())
         co_return;
-    know(co_await forgetUnsettledChanges(notMade));
     for (const UnsettledChange &change : std::as_const(notMade))
-        emit changeNotMade(change);
+        reportFailure(QStringLiteral("A change the validator never confirmed was not carried out, "
+                                     "and can no longer be: the validator has been stopped since"),
+                      {describe(change)});
+    know(co_await forgetUnsettledChanges(notMade));
+    for (const UnsettledChange &change : std::as_const(notMade)) {
+        tellNotMade(change);
+        emit notMadeFoundLater(change);
+    }
 }
 
 QCoro::Task<std::optional<WriteFailure>> UnsettledChanges::writeAhead(UnsettledChange change) {
+    const QString key = keyOf(change);
+    // Its request goes next: an end seen from now on may have taken it along.
+    const quint64 endsBefore = validatorEndsSeen();
     const UnsettledFile file = co_await writeUnsettledChange(std::move(change));
     know(file);
+    if (!file.failure)
+        _marks.insert(key, RequestMark{endsBefore, std::nullopt});
     co_return file.failure;
 }
 
@@ -154,15 +200,41 @@ QCoro::Task<std::optional<WriteFailure>> UnsettledChanges::journal(UnsettledChan
                                                : addSyncRegister(change.action, user);
     if (!co_await std::move(adding))
         co_return journalFailure();
+    QList<UnsettledChange> settled = earlierOfCustomer(change);
+    for (const UnsettledChange &superseded : std::as_const(settled))
+        reportFailure(QStringLiteral("A later change of the customer was made; the earlier change "
+                                     "awaiting confirmation is dropped"),
+                      {describe(superseded)});
+    settled.append(std::move(change));
     // Should forgetting fail, the change is journalled again at most once more, where the
     // journal's last entry for the customer is not this one already.
-    co_await forget(std::move(change));
+    know(co_await forgetUnsettledChanges(std::move(settled)));
     co_return std::nullopt;
 }
 
-QCoro::Task<> UnsettledChanges::forget(UnsettledChange change) {
-    QList<UnsettledChange> settled{std::move(change)};
-    know(co_await forgetUnsettledChanges(std::move(settled)));
+QCoro::Task<> UnsettledChanges::forgetNotMade(UnsettledChange change) {
+    QList<UnsettledChange> notMade{change};
+    know(co_await forgetUnsettledChanges(std::move(notMade)));
+    tellNotMade(change);
+}
+
+void UnsettledChanges::tellNotMade(const UnsettledChange &change) {
+    emit changeNotMade(change);
+}
+
+UnsettledChanges::RequestMark UnsettledChanges::markOf(const UnsettledChange &change) const {
+    return _marks.value(keyOf(change), RequestMark{validatorEndsSeen(), QDeadlineTimer(0)});
+}
+
+QList<UnsettledChange> UnsettledChanges::earlierOfCustomer(const UnsettledChange &change) const {
+    QList<UnsettledChange> earlier;
+    for (const UnsettledChange &known : _known) {
+        if (known == change)
+            return earlier;
+        if (known.userId == change.userId)
+            earlier.append(known);
+    }
+    return {}; // not written down (any more): nothing is known to come before it
 }
 
 QCoro::Task<std::optional<UnsettledChanges::Turn>> UnsettledChanges::awaitTurn(QString userId) {
@@ -193,8 +265,11 @@ QCoro::Task<std::optional<UnsettledChanges::Turn>> UnsettledChanges::awaitTurn(Q
 
 bool UnsettledChanges::holds(const QString &userId) const {
     return _inFlight.contains(userId) ||
-           std::any_of(_known.cbegin(), _known.cend(), [&userId](const UnsettledChange &change) {
-               return change.userId == userId;
+           std::any_of(_known.cbegin(), _known.cend(), [&](const UnsettledChange &change) {
+               if (change.userId != userId)
+                   return false;
+               const std::optional<QDeadlineTimer> until = markOf(change).orderedUntil;
+               return until && !until->hasExpired();
            });
 }
 
@@ -204,6 +279,16 @@ void UnsettledChanges::know(const UnsettledFile &file) {
     if (file.failure && file.changes.isEmpty() && file.keptDamagedAs.isEmpty())
         return; // not read at all: what was known stays
     _known = file.changes;
+    // A change first seen now (an earlier panel's) had its request end before now; marks of
+    // changes no longer written down go with them.
+    QSet<QString> keys;
+    for (const UnsettledChange &change : std::as_const(_known)) {
+        const QString key = keyOf(change);
+        keys.insert(key);
+        if (!_marks.contains(key))
+            _marks.insert(key, RequestMark{validatorEndsSeen(), QDeadlineTimer(0)});
+    }
+    _marks.removeIf([&keys](const auto &mark) { return !keys.contains(mark.key()); });
     recount();
 }
 
@@ -245,6 +330,12 @@ void UnsettledChanges::Turn::release() {
     if (!_owner)
         return;
     _owner->_inFlight.remove(_customerId);
+    // Its request has ended: a later change waits a while for a late validator, no longer.
+    for (const UnsettledChange &change : std::as_const(_owner->_known)) {
+        const auto mark = _owner->_marks.find(keyOf(change));
+        if (change.userId == _customerId && mark != _owner->_marks.end() && !mark->orderedUntil)
+            mark->orderedUntil = QDeadlineTimer(laterChangeWaitsFor());
+    }
     _owner->recount();
     if (_owner->_count > 0 && _owner->_started && !_owner->_retry.isActive())
         _owner->_retry.start(settlingTimes().retryEvery);

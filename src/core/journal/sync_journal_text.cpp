@@ -3,7 +3,6 @@
 #include "core/support/json_reader.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace zemtal {
 
@@ -20,13 +19,14 @@ QList<SyncRegister> SyncJournalText::decode(const QByteArray &text) {
     if (!_text.isNull() && text == _text)
         return _registers;
     forget();
-    const auto decoded = parseJson(text);
-    if (!decoded.is_array())
-        throw std::runtime_error("The sync journal is not a JSON array");
     QList<SyncRegister> registers;
-    registers.reserve(static_cast<qsizetype>(decoded.size()));
-    for (const auto &element : decoded)
-        registers.append(SyncRegister::fromJson(element));
+    try {
+        readArrayElements(text, [&registers](const nlohmann::json &element) {
+            registers.append(SyncRegister::fromJson(element));
+        });
+    } catch (const std::exception &error) {
+        throw DamagedJournalText(error.what(), std::move(registers));
+    }
     _text = text;
     _registers = registers;
     return registers;

@@ -5,7 +5,20 @@
 #include <QByteArray>
 #include <QList>
 
+#include <stdexcept>
+
 namespace zemtal {
+
+// A journal text that departs from the format somewhere: the registers whole before the first
+// departure, in order. Nothing after it is trusted.
+class DamagedJournalText : public std::runtime_error {
+public:
+    DamagedJournalText(const std::string &why, QList<SyncRegister> wholeBefore)
+        : std::runtime_error(why)
+        , wholeBefore(std::move(wholeBefore)) {}
+
+    QList<SyncRegister> wholeBefore;
+};
 
 // Turns the journal's text into registers and back. Decoding and encoding the whole
 // journal is the costly part of every journal operation, while each operation changes at
@@ -17,7 +30,8 @@ namespace zemtal {
 // The results are exactly those of decoding and encoding in full.
 class SyncJournalText {
 public:
-    // The registers of a journal text, in order. Throws on any departure from the format.
+    // The registers of a journal text, in order. Throws DamagedJournalText on any departure
+    // from the format.
     QList<SyncRegister> decode(const QByteArray &text);
     // The compact JSON array of the registers' objects, in order.
     QByteArray encode(const QList<SyncRegister> &registers);

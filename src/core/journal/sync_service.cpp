@@ -3,6 +3,7 @@
 #include "core/devices/devices_service.h"
 #include "core/journal/journal_access.h"
 #include "core/journal/journal_events.h"
+#include "core/journal/journal_recovery.h"
 #include "core/journal/known_terminals.h"
 #include "core/journal/sync_journal_text.h"
 #include "core/platform/platform.h"
@@ -32,7 +33,8 @@ namespace {
 
 struct Journal {
     QList<SyncRegister> registers;
-    // The file was read whole but is no journal: a store must keep it aside, never overwrite it.
+    // The file was read whole but is no journal, and could not be mended: a store must keep it
+    // aside, never overwrite it. `registers` are then its whole changes before the damage.
     bool damaged = false;
 };
 
@@ -66,10 +68,44 @@ std::optional<Journal> tryReadJournal(QString *why) {
     }
     try {
         return Journal{journalText().decode(text), false};
+    } catch (DamagedJournalText &damage) {
+        reportFailure(QStringLiteral("Error getting sync registers"),
+                      {QString::fromUtf8(damage.what())});
+        return Journal{std::move(damage.wholeBefore), true};
     } catch (...) {
         reportFailure(QStringLiteral("Error getting sync registers"), {currentExceptionText()});
         return Journal{{}, true};
     }
+}
+
+// A journal read whole that is no journal: kept aside, and its whole changes before the damage
+// stored at once as the journal, so that they stay pending and the staff learn of it. Should
+// either step fail it stays damaged, and the next store keeps it aside.
+QCoro::Task<Journal> mendDamagedJournal(Journal journal) {
+    const QString path = getSyncFilePath();
+    QString keptAs;
+    try {
+        keptAs = keepDamagedFile(path);
+    } catch (const FileSystemError &error) {
+        reportFailure(QStringLiteral("Error keeping the damaged sync journal aside"),
+                      {QString::fromUtf8(error.what())});
+        co_return journal;
+    }
+    reportFailure(QStringLiteral("The sync journal could not be decoded; it was kept as"),
+                  {keptAs});
+    if (!co_await writeFileReplacing(path, journalText().encode(journal.registers))) {
+        // Else the journal would start afresh without the changes read back.
+        if (!QFile::rename(keptAs, path))
+            reportFailure(QStringLiteral("Error putting the damaged sync journal back"), {keptAs});
+        co_return journal;
+    }
+    const auto recovered = static_cast<int>(journal.registers.size());
+    reportFailure(QStringLiteral("The changes whole before the damage stay pending"),
+                  {QStringLiteral("%1 changes").arg(recovered)});
+    emit JournalEvents::instance().journalStored();
+    JournalRecoveries::instance().record({keptAs, recovered});
+    journal.damaged = false;
+    co_return journal;
 }
 
 // The journal, read again for a moment while it can't be read (another program holding it,
@@ -85,6 +121,8 @@ QCoro::Task<Journal> readJournal() {
             throw FileSystemError("Cannot read the sync journal: " + why.toStdString());
         journal = tryReadJournal(&why);
     }
+    if (journal->damaged)
+        co_return co_await mendDamagedJournal(std::move(*journal));
     co_return std::move(*journal);
 }
 

@@ -18,7 +18,9 @@
 
 namespace zemtal {
 
-// The whole journal in file order; empty when it cannot be read or decoded.
+// The whole journal in file order; empty when it cannot be read. One that cannot be decoded is
+// mended first, as every journal operation mends it (journal_recovery.h): its whole changes
+// before the damage.
 QCoro::Task<QList<SyncRegister>> getSyncRegisters();
 
 // Appends a register for the user's change, signed by no terminal.

@@ -9,7 +9,6 @@
 #include "core/journal/terminal_requests_gate.h"
 #include "core/support/console_report.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
@@ -261,10 +260,10 @@ QCoro::Task<RefillReport> TerminalRefill::refill(Device asked) {
 
 void TerminalRefill::setProgress(RefillProgress progress, bool now) {
     _progress = std::move(progress);
-    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    if (!now && nowMs - _progressShownAtMs < progressEveryMs)
+    // The monotonic clock: a clock set forward or back must not silence the progress.
+    if (!now && _sinceProgressShown.isValid() && _sinceProgressShown.elapsed() < progressEveryMs)
         return;
-    _progressShownAtMs = nowMs;
+    _sinceProgressShown.start();
     emit progressChanged();
 }
 

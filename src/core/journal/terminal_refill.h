@@ -26,6 +26,7 @@
 #include "core/validator/validator_answer.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -131,8 +132,8 @@ private:
     std::chrono::milliseconds _storeEvery = std::chrono::seconds(1);
     RefillProgress _progress;
     std::optional<RefillReport> _lastReport;
-    qint64 _progressShownAtMs = 0;
-    QSet<QString> _changedMeanwhile; // customers whose change the validator made during the run
+    QElapsedTimer _sinceProgressShown; // invalid until the first progress is shown
+    QSet<QString> _changedMeanwhile;   // customers whose change the validator made during the run
 };
 
 } // namespace zemtal

@@ -103,6 +103,29 @@ private:
 
 } // namespace
 
+void readArrayElements(QByteArrayView text,
+                       const std::function<void(const nlohmann::json &)> &take) {
+    using Event = nlohmann::json::parse_event_t;
+    // The depth is checked as each container opens, so nothing deeper is ever built; each
+    // element is handed over and dropped when it ends.
+    const auto callback = [&take](int depth, Event event, nlohmann::json &parsed) {
+        const bool opens = event == Event::object_start || event == Event::array_start;
+        if (opens && depth >= maxJsonDepth)
+            throw tooDeep();
+        if (depth == 0 && (event == Event::object_start || event == Event::value))
+            throw nlohmann::json::parse_error::create(101, 0, "not a JSON array", nullptr);
+        const bool ends =
+            event == Event::object_end || event == Event::array_end || event == Event::value;
+        if (depth != 1 || !ends)
+            return true;
+        take(parsed);
+        return false;
+    };
+    // What is left is the array emptied of every element handed over.
+    [[maybe_unused]] const nlohmann::json emptied =
+        nlohmann::json::parse(text.begin(), text.end(), callback);
+}
+
 void readJsonEvents(QByteArrayView text, nlohmann::json::json_sax_t &reader) {
     DepthLimit limited(reader);
     nlohmann::json::sax_parse(text.begin(), text.end(), &limited);

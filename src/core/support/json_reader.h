@@ -8,6 +8,8 @@
 
 #include <QByteArrayView>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 namespace zemtal {
@@ -21,6 +23,14 @@ inline constexpr int maxJsonDepth = 16;
 // the object ends, so a long array read through a callback drops its elements as they come.
 nlohmann::json parseJson(QByteArrayView text,
                          const nlohmann::json::parser_callback_t &callback = nullptr);
+
+// The elements of a JSON array text, each handed to `take` as soon as it is whole, in order. At
+// the first fault (text that is no JSON or no array, an element nested deeper than
+// maxJsonDepth, or one that `take` refuses by throwing) it throws, as parseJson does (or what
+// `take` threw), having handed over every element before the fault and none after it. Only one
+// element is held at a time.
+void readArrayElements(QByteArrayView text,
+                       const std::function<void(const nlohmann::json &)> &take);
 
 // The same text handed to `reader` event by event, in one pass that builds nothing: for a
 // long list whose records are made as they come. It takes and refuses what parseJson does;

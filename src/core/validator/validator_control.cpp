@@ -6,6 +6,7 @@
 #include "core/validator/http.h"
 #include "core/validator/loading_hold.h"
 #include "core/validator/validator_client.h"
+#include "core/validator/validator_ends.h"
 #include "core/validator/validator_life.h"
 
 #include <QCoroTimer>
@@ -98,8 +99,10 @@ QCoro::Task<StartCheck> launchAndCheck(QString executable, QString workDirectory
 // Ends every validator process; false, with a console line, when one remains.
 QCoro::Task<bool> terminateValidators() {
     const QString imageName = platform::validatorExecutableName();
-    if (co_await platform::terminateByImageName(imageName))
+    if (co_await platform::terminateByImageName(imageName)) {
+        noteValidatorsEnded();
         co_return true;
+    }
     reportFailure(QStringLiteral("Could not stop the validator: a process remains"), {imageName});
     co_return false;
 }

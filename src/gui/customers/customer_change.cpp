@@ -34,6 +34,7 @@ bool mayHaveChangedTheList(const CustomerChange &change) {
     case CustomerChange::Result::ListUnreadable:
     case CustomerChange::Result::EarlierChangeUnsettled:
     case CustomerChange::Result::NotWrittenDown:
+    case CustomerChange::Result::ValidatorStopped:
         break;
     }
     return false;
@@ -93,6 +94,11 @@ bool showChangeOutcome(QWidget *context, SyncAction action, const User &user,
     case CustomerChange::Result::AwaitingConfirmation:
         showErrorToast(context, QStringLiteral("No se pudo confirmar el cambio todavía; se "
                                                "comprobará de nuevo automáticamente"));
+        return false;
+    case CustomerChange::Result::ValidatorStopped:
+        showErrorToast(context,
+                       QStringLiteral("El validador está detenido; no se eliminó al cliente #") +
+                           user.id);
         return false;
     }
     return false;

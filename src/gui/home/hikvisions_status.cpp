@@ -3,6 +3,7 @@
 #include "core/devices/devices_service.h"
 #include "core/journal/terminal_delivery.h"
 #include "gui/home/hikvision_widget.h"
+#include "gui/home/journal_damage_notice.h"
 #include "gui/home/unsettled_notice.h"
 
 #include "gui/theme/style_sheets.h"
@@ -22,6 +23,18 @@ std::optional<TerminalDelivery> deliveryOf(const TerminalDeliveries &deliveries,
     return deliveries.of(terminalId);
 }
 
+// What the journal can't show in the counts: a damaged file mended, changes awaiting
+// confirmation. One line of the panel, empty while neither applies.
+QWidget *journalNotices(QWidget *parent) {
+    auto *notices = new QWidget(parent);
+    auto *rows = new QVBoxLayout(notices);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    rows->addWidget(new JournalDamageNotice(notices));
+    rows->addWidget(new UnsettledNotice(notices));
+    return notices;
+}
+
 } // namespace
 
 HikvisionsStatus::HikvisionsStatus(Place place, QWidget *parent)
@@ -29,7 +42,7 @@ HikvisionsStatus::HikvisionsStatus(Place place, QWidget *parent)
     , _place(place)
     , _deliveries(new TerminalDeliveries(this)) {
     setObjectName(QStringLiteral("hikvisionsStatus"));
-    addAboveTiles(new UnsettledNotice(this));
+    addAboveTiles(journalNotices(this));
     connect(_deliveries, &TerminalDeliveries::changed, this, &HikvisionsStatus::showDeliveries);
     reload();
 }

@@ -9,6 +9,8 @@
 #include "core/support/unfinished_work.h"
 #include "core/support/unwritable_log_folder.h"
 #include "core/validator/validator_life.h"
+#include "gui/customers/late_change_toasts.h"
+#include "gui/home/journal_damage_notice.h"
 #include "gui/kit/busy_layer.h"
 #include "gui/shell/main_screen.h"
 #include "gui/shell/toast.h"
@@ -56,6 +58,8 @@ MyApp::MyApp(QWidget *parent)
     announceSyncRunEnds();
     announceChangeNews();
     followChanges();
+    announceChangesFoundNotMade();
+    announceJournalRecoveries();
     connect(&UnsettledChanges::instance(), &UnsettledChanges::damagedFileKept, this,
             [this](const QString &path) {
                 showErrorToast(this, QStringLiteral("El archivo de cambios por confirmar estaba "
