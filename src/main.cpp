@@ -1,7 +1,9 @@
 #include "core/customers/unsettled_changes.h"
+#include "core/journal/auto_delivery.h"
 #include "core/validator/validator_life.h"
 #include "gui/shell/my_app.h"
 #include "gui/shell/single_panel.h"
+#include "gui/sync/sync_run_toasts.h"
 #include "gui/theme/theme.h"
 
 #include <QApplication>
@@ -22,6 +24,10 @@ int main(int argc, char *argv[]) {
     zemtal::prepareWindow(&app); // runs beside the event loop; nothing waits for it
     // Changes a panel that died left unconfirmed reach the journal before anything else.
     zemtal::UnsettledChanges::instance().startSettling();
+    // Changes reach the terminals with no click, from the moment the validator runs.
+    zemtal::AutoDelivery delivery;
+    zemtal::announceUndoneDeliveries(delivery);
+    delivery.start();
     // One left running by an earlier panel is running: the staff need not start it again.
     zemtal::ValidatorLife::instance().lookForRunning();
     return QApplication::exec();

@@ -1,8 +1,11 @@
 #include "gui/sync/sync_devices_screen.h"
 
+#include "core/customers/unsettled_changes.h"
+#include "core/journal/journal_events.h"
 #include "core/journal/sync_run.h"
 #include "core/journal/sync_service.h"
 #include "core/journal/terminal_refill.h"
+#include "core/validator/validator_life.h"
 #include "gui/home/hikvisions_status.h"
 #include "gui/kit/spinner.h"
 #include "gui/shell/toast.h"
@@ -38,16 +41,6 @@ QLabel *textLabel(const QString &objectName, const QFont &font, const QColor &co
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
-}
-
-// "El dispositivo Entrada (127.0.0.11) rechazó el alta de Ana (7): Customer not found (estado
-// 404)."
-QString refusalLine(const SyncRefusal &refusal) {
-    const QString reason =
-        refusal.reason.isEmpty() ? QString() : QStringLiteral(": ") + refusal.reason;
-    return QStringLiteral("El dispositivo %1 rechazó %2%3 (estado %4).")
-        .arg(describeTerminal(refusal.terminal), describeSyncChange(refusal.change), reason,
-             QString::number(refusal.status));
 }
 
 } // namespace
@@ -118,6 +111,14 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     connect(_syncButton, &QPushButton::clicked, this, &SyncDevicesScreen::syncAllDevices);
     rows->addWidget(_syncButton, 0, Qt::AlignHCenter);
 
+    _waitsForValidator = textLabel(QStringLiteral("syncWaitsForValidator"),
+                                   theme::font(theme::TextSize::Message), theme::accent, column);
+    _waitsForValidator->setText(
+        QStringLiteral("El validador está detenido: los cambios pendientes se enviarán a los "
+                       "dispositivos en cuanto se inicie. Puede iniciarlo en la página de "
+                       "inicio."));
+    rows->addWidget(_waitsForValidator);
+
     _failure = textLabel(QStringLiteral("syncFailure"), theme::font(theme::TextSize::Large),
                          theme::danger, column);
     rows->addWidget(_failure);
@@ -141,6 +142,16 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
                 if (!running)
                     loadSyncRegisters();
             });
+
+    // The journal as it changes, whoever changed it; a run's own receipts show at its end.
+    connect(&JournalEvents::instance(), &JournalEvents::journalStored, this, [this] {
+        if (!_state.syncing)
+            loadSyncRegisters();
+    });
+    connect(&UnsettledChanges::instance(), &UnsettledChanges::countChanged, this,
+            &SyncDevicesScreen::render);
+    connect(&ValidatorLife::instance(), &ValidatorLife::stateChanged, this,
+            &SyncDevicesScreen::render);
 
     auto &run = SyncRun::instance();
     connect(&run, &SyncRun::runningChanged, this, &SyncDevicesScreen::onRunningChanged);
@@ -182,12 +193,16 @@ void SyncDevicesScreen::onRunningChanged(bool running) {
 
 void SyncDevicesScreen::render() {
     const bool loaded = !_state.loading;
-    const bool pending = !_state.syncRegisters.isEmpty();
+    // A change awaiting the validator's confirmation waits too: a run settles it first.
+    const bool pending =
+        !_state.syncRegisters.isEmpty() || UnsettledChanges::instance().count() > 0;
     _status->setVisible(_state.loading);
     _statusText->setText(_state.syncing ? QStringLiteral("Sincronizando dispositivos")
                                         : QStringLiteral("Cargando registros"));
     _nothingPending->setVisible(loaded && !pending);
     _syncButton->setVisible(loaded && pending);
+    _waitsForValidator->setVisible(loaded && pending &&
+                                   ValidatorLife::instance().state() != ValidatorState::Running);
     const QString failure = describeSyncRunUndone(SyncRun::instance().lastReport());
     _failure->setText(failure);
     _failure->setVisible(!_state.syncing && !failure.isEmpty());
@@ -210,7 +225,7 @@ void SyncDevicesScreen::showRefusals() {
         layout->setSpacing(10);
         auto *text = textLabel(QStringLiteral("refusalText"), theme::font(theme::TextSize::Large),
                                theme::danger, row);
-        text->setText(refusalLine(refusal));
+        text->setText(describeSyncRefusal(refusal));
         layout->addWidget(text);
         auto *drop = new QPushButton(QStringLiteral("Descartar para este dispositivo"), row);
         drop->setObjectName(QStringLiteral("dropRefusalButton"));

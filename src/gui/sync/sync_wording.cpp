@@ -31,7 +31,9 @@ QString leftBehindReason(const LeftBehind &left) {
     return QStringLiteral("el validador no respondió");
 }
 
-QString leftBehindLine(const LeftBehind &left) {
+} // namespace
+
+QString describeLeftBehind(const LeftBehind &left) {
     if (left.why == LeftBehind::Why::ReceiptsNotKept)
         return QStringLiteral("El dispositivo %1 recibió %2, pero no se pudo anotar en los "
                               "pendientes.")
@@ -41,14 +43,20 @@ QString leftBehindLine(const LeftBehind &left) {
              leftBehindReason(left));
 }
 
-} // namespace
+QString describeSyncRefusal(const SyncRefusal &refusal) {
+    const QString reason =
+        refusal.reason.isEmpty() ? QString() : QStringLiteral(": ") + refusal.reason;
+    return QStringLiteral("El dispositivo %1 rechazó %2%3 (estado %4).")
+        .arg(describeTerminal(refusal.terminal), describeSyncChange(refusal.change), reason,
+             QString::number(refusal.status));
+}
 
 QString describeSyncRunUndone(const SyncRunReport &report) {
     if (report.unexpectedError)
         return QStringLiteral("La sincronización se interrumpió por un error inesperado.");
     QStringList lines;
     for (const LeftBehind &left : report.leftBehind)
-        lines.append(leftBehindLine(left));
+        lines.append(describeLeftBehind(left));
     if (report.terminalList == SyncRunReport::TerminalList::NotValid)
         lines.append(QStringLiteral("La configuración no tiene una lista de dispositivos válida "
                                     "(hikvisionDevices); no se quitó ningún cambio."));
