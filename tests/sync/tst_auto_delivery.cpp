@@ -61,8 +61,8 @@ void journalAddition(int number) {
 
 // Journals it without waiting: a run's own signal must not wait for the journal.
 void startJournallingAddition(int number) {
-    addSyncRegister(SyncAction::Add, {QString::number(1000 + number),
-                                      QStringLiteral("Cliente %1").arg(number)});
+    addSyncRegister(SyncAction::Add,
+                    {QString::number(1000 + number), QStringLiteral("Cliente %1").arg(number)});
 }
 
 // When each run started and ended, from the test's start.
@@ -98,9 +98,9 @@ private slots:
 };
 
 void TestAutoDelivery::changesReachEveryTerminalWithNoClick_data() {
-    QTest::addColumn<int>("changes");        // journalled one after another
-    QTest::addColumn<int>("duringRun");      // journalled once the first run sends
-    QTest::addColumn<Hold>("hold");          // lifted once nothing was sent for a while
+    QTest::addColumn<int>("changes");   // journalled one after another
+    QTest::addColumn<int>("duringRun"); // journalled once the first run sends
+    QTest::addColumn<Hold>("hold");     // lifted once nothing was sent for a while
     QTest::addColumn<QList<ScriptedValidator::Answer>>("salidaAnswers"); // in turn
     QTest::addColumn<Mend>("mend");
     QTest::addColumn<QList<std::chrono::milliseconds>>("backoff");
@@ -130,8 +130,7 @@ void TestAutoDelivery::changesReachEveryTerminalWithNoClick_data() {
         << 1 << 0 << Hold::SendingForbidden << takes << Mend::Itself << never << 1 << 1 << none;
     QTest::newRow("a terminal refusing, tried again later each time, told once")
         << 1 << 0 << Hold::None << QList{refuses, refuses, takes.first()} << Mend::Itself
-        << QList<std::chrono::milliseconds>{300ms, 600ms} << 3 << 3
-        << QStringList{salidaBehind};
+        << QList<std::chrono::milliseconds>{300ms, 600ms} << 3 << 3 << QStringList{salidaBehind};
     QTest::newRow("a terminal left behind, tried again when its ping answers again")
         << 1 << 0 << Hold::None << QList{refuses} << Mend::PingAnswersAgain << never << 2 << 2
         << QStringList{salidaBehind};
@@ -166,7 +165,8 @@ void TestAutoDelivery::changesReachEveryTerminalWithNoClick() {
     AutoDelivery delivery({.gathering = 500ms, .backoff = backoff, .pingEvery = 100ms});
     announceUndoneDeliveries(delivery);
     if (hold == Hold::SendingForbidden)
-        SendingGuard::instance().raise(SendingGuard::Reason::LockLost, QStringLiteral("RECEPCION-2"));
+        SendingGuard::instance().raise(SendingGuard::Reason::LockLost,
+                                       QStringLiteral("RECEPCION-2"));
     if (hold != Hold::ValidatorStopped)
         ValidatorLife::instance().enter(ValidatorState::Running);
     delivery.start();
@@ -184,14 +184,14 @@ void TestAutoDelivery::changesReachEveryTerminalWithNoClick() {
         times.automatic.append(report.automatic);
     });
     // Switched on again once its ping was seen to fail.
-    const auto pinged = connect(&ReachabilityRecord::instance(), &ReachabilityRecord::changed,
-                                this, [&](const QString &address, bool reachable) {
-                                    if (mend != Mend::PingAnswersAgain || address != salida ||
-                                        reachable)
-                                        return;
-                                    validator.answer(salidaAdds, ScriptedValidator::json("{}"));
-                                    ping.setOutputFor(salida, test::linuxReplies());
-                                });
+    const auto pinged =
+        connect(&ReachabilityRecord::instance(), &ReachabilityRecord::changed, this,
+                [&](const QString &address, bool reachable) {
+                    if (mend != Mend::PingAnswersAgain || address != salida || reachable)
+                        return;
+                    validator.answer(salidaAdds, ScriptedValidator::json("{}"));
+                    ping.setOutputFor(salida, test::linuxReplies());
+                });
     int journalledDuringRun = 0;
     const auto sending = connect(&run, &SyncRun::progressChanged, this, [&] {
         if (run.progress().terminal && journalledDuringRun < duringRun)

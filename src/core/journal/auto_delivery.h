@@ -78,8 +78,8 @@ private:
     QHash<std::int64_t, Behind> _behind;
     QTimer _gathering;
     QTimer _retry;
-    bool _afterRun = false;      // a reason to run came during a run
-    bool _runFailed = false;     // the last run failed as a whole
+    bool _afterRun = false;  // a reason to run came during a run
+    bool _runFailed = false; // the last run failed as a whole
     bool _runFailureTold = false;
     bool _started = false;
 };
