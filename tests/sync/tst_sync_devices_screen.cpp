@@ -135,8 +135,8 @@ void TestSyncDevicesScreen::pageFollowsTheJournalAsItChanges() {
     // The validator is stopped: the changes go out once it runs.
     QCOMPARE(label(page, "syncWaitsForValidator")->text(),
              QStringLiteral("El validador está detenido: los cambios pendientes se enviarán a "
-                            "los dispositivos en cuanto se inicie. Puede iniciarlo en la página "
-                            "de inicio."));
+                            "los dispositivos en cuanto se inicie. Puede iniciarlo en el Panel "
+                            "de control."));
     QVERIFY(shows(page, "syncWaitsForValidator"));
 
     const SyncRegister added{SyncAction::Add, {}, ana.id, ana.name};

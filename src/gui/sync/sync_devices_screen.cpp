@@ -115,8 +115,8 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
                                    theme::font(theme::TextSize::Message), theme::accent, column);
     _waitsForValidator->setText(
         QStringLiteral("El validador está detenido: los cambios pendientes se enviarán a los "
-                       "dispositivos en cuanto se inicie. Puede iniciarlo en la página de "
-                       "inicio."));
+                       "dispositivos en cuanto se inicie. Puede iniciarlo en el Panel de "
+                       "control."));
     rows->addWidget(_waitsForValidator);
 
     _failure = textLabel(QStringLiteral("syncFailure"), theme::font(theme::TextSize::Large),
