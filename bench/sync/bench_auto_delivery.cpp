@@ -111,10 +111,9 @@ QCoro::Task<QHash<QString, qint64>> answeredRequests() {
     for (const auto &entry : nlohmann::json::parse(response.body.begin(), response.body.end())) {
         const int status = entry.at("status").get<int>();
         if (status >= 200 && status < 300)
-            received.insert(
-                QString::fromStdString(entry.at("method").get<std::string>() + ' ' +
-                                       entry.at("path").get<std::string>()),
-                entry.at("receivedAtMs").get<qint64>());
+            received.insert(QString::fromStdString(entry.at("method").get<std::string>() + ' ' +
+                                                   entry.at("path").get<std::string>()),
+                            entry.at("receivedAtMs").get<qint64>());
     }
     co_return received;
 }
@@ -157,10 +156,10 @@ QCoro::Task<Figures> deleteAll(int deletions, int spacingMs, QString journalPath
         qint64 lastTerminal = -1;
         for (const std::int64_t terminal : terminalIds)
             lastTerminal = std::max(
-                lastTerminal, received.value(QStringLiteral("DELETE /hikvision/devices/%1/customer/")
-                                                     .arg(terminal) +
-                                                 id,
-                                             -1));
+                lastTerminal,
+                received.value(
+                    QStringLiteral("DELETE /hikvision/devices/%1/customer/").arg(terminal) + id,
+                    -1));
         if (answered < 0 || lastTerminal < 0)
             qFatal("the stand-in did not log deletion %d everywhere", index);
         figures.toJournal.append(double(watch.receivedAtMs().value(id) - answered));
@@ -172,8 +171,8 @@ QCoro::Task<Figures> deleteAll(int deletions, int spacingMs, QString journalPath
 void report(const char *what, const QList<double> &latencies) {
     const double median = bench::median(latencies);
     const double worst = bench::percentile(latencies, 1);
-    std::printf("  %s: median %6.0f ms, worst %6.0f ms (targets %.0f / %.0f: %.2f / %.2f)\n",
-                what, median, worst, medianTargetMs, worstTargetMs, median / medianTargetMs,
+    std::printf("  %s: median %6.0f ms, worst %6.0f ms (targets %.0f / %.0f: %.2f / %.2f)\n", what,
+                median, worst, medianTargetMs, worstTargetMs, median / medianTargetMs,
                 worst / worstTargetMs);
 }
 
@@ -189,11 +188,10 @@ void measure(const bench::ThreeTerminalHome &home, quint16 port, int deletions, 
     delivery->start();
     const Figures figures = QCoro::waitFor(deleteAll(deletions, spacingMs, journalPath));
     ValidatorLife::instance().enter(ValidatorState::Stopped);
-    std::printf("%d deletions x %d terminals, %s, %d automatic runs\n", deletions,
-                int(terminalIds.size()),
-                spacingMs > 0 ? qPrintable(QStringLiteral("%1 ms apart").arg(spacingMs))
-                              : "back to back",
-                figures.runs);
+    std::printf(
+        "%d deletions x %d terminals, %s, %d automatic runs\n", deletions, int(terminalIds.size()),
+        spacingMs > 0 ? qPrintable(QStringLiteral("%1 ms apart").arg(spacingMs)) : "back to back",
+        figures.runs);
     report("answer -> journal's last receipt", figures.toJournal);
     report("answer -> last terminal took it ", figures.toTerminals);
     std::fflush(stdout);
