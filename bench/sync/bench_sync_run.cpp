@@ -1,10 +1,12 @@
 // Synchronisation runs over 3 terminals against the stand-in validator keeping its terminals in
 // memory and answering at once: journals of 1,000 and 10,000 additions that every terminal
 // takes, and 1,000 that Salida refuses (it is asked once, then left alone). Each run against
-// its floor: the 2-second pause plus the same requests sent back to back through the panel's
-// validator client (a client of its own for each), with no journal work. The floor is timed just
-// before and just after the run, each time on a fresh stand-in as the run is, and their mean taken,
-// so a machine whose load changes meanwhile tilts the ratio less. Runs in a temporary home, with
+// two floors, the 2-second pause plus the same requests sent back to back with no journal work:
+// through the panel's validator client (a client of its own for each), and through a plain
+// client (the request written on a connection of its own, the answer read until it closes), which
+// shows what the panel's HTTP client itself costs. Each floor is timed just before and just after
+// the run, each time on a fresh stand-in as the run is, and their mean taken, so a machine whose
+// load changes meanwhile tilts the ratio less. Runs in a temporary home, with
 // the stand-in copied there under a name of its own, on a free loopback port.
 //
 //   bench_sync_run [registers ...]      (default: 1000 10000)
@@ -21,6 +23,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <nlohmann/json.hpp>
 
@@ -121,27 +124,90 @@ QCoro::Task<double> timeFloor(Scenario scenario) {
     co_return pauseMs + timer.nsecsElapsed() / 1e6;
 }
 
+// Whether `answer` holds a whole answer: its head and the body its Content-Length announces.
+bool isWholeAnswer(const QByteArray &answer) {
+    const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return false;
+    const QByteArray head = answer.left(headEnd).toLower();
+    const qsizetype length = head.indexOf("content-length:");
+    if (length < 0)
+        return true;
+    const qsizetype lineEnd = head.indexOf('\r', length);
+    const qsizetype bodyLength =
+        head.mid(length + 15, lineEnd < 0 ? -1 : lineEnd - length - 15).trimmed().toLongLong();
+    return answer.size() - headEnd - 4 >= bodyLength;
+}
+
+// One request written on a connection of its own, the whole answer read; its status.
+int plainRequest(quint16 port, const QByteArray &path, const QByteArray &body) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(30000))
+        qFatal("the plain client could not connect");
+    socket.write("POST " + path + " HTTP/1.1\r\nHost: localhost:" + QByteArray::number(port) +
+                 "\r\nContent-Type: application/json\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    QByteArray answer;
+    while (!isWholeAnswer(answer) && socket.waitForReadyRead(30000))
+        answer += socket.readAll();
+    const QList<QByteArray> statusLine = answer.left(answer.indexOf('\r')).split(' ');
+    return statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
+}
+
+// The same requests as timeFloor, through the plain client.
+double timePlainFloor(quint16 port, Scenario scenario) {
+    QElapsedTimer timer;
+    timer.start();
+    for (int index = 0; index < scenario.registers; ++index) {
+        for (const Device &terminal : terminals) {
+            const bool refuses = terminal.id == scenario.refusing;
+            if (refuses && index > 0)
+                continue;
+            const QByteArray body = QByteArray::fromStdString(
+                User{customerId(index), customerName(index)}.toJson().dump());
+            const int status = plainRequest(
+                port, "/hikvision/devices/" + QByteArray::number(terminal.id) + "/customer", body);
+            if ((status >= 200 && status < 300) == refuses)
+                qFatal("the stand-in answered %d to the plain client", status);
+        }
+    }
+    return pauseMs + timer.nsecsElapsed() / 1e6;
+}
+
 void measure(const bench::ThreeTerminalHome &home, const QString &journalPath, quint16 port,
              Scenario scenario) {
     const auto floorOnFreshStandIn = [&] {
         const bench::StandIn standIn = freshStandIn(home, port, scenario.refusing);
         return QCoro::waitFor(timeFloor(scenario));
     };
+    const auto plainFloorOnFreshStandIn = [&] {
+        const bench::StandIn standIn = freshStandIn(home, port, scenario.refusing);
+        return timePlainFloor(port, scenario);
+    };
     const double floorBefore = floorOnFreshStandIn();
+    const double plainBefore = plainFloorOnFreshStandIn();
     double run = 0;
     {
         const bench::StandIn standIn = freshStandIn(home, port, scenario.refusing);
         run = QCoro::waitFor(timeRun(journalPath, scenario));
     }
+    const double plainAfter = plainFloorOnFreshStandIn();
     const double floorAfter = floorOnFreshStandIn();
     const double floor = (floorBefore + floorAfter) / 2;
+    const double plainFloor = (plainBefore + plainAfter) / 2;
     std::printf(
         "%d registers x %d terminals, %s\n", scenario.registers, static_cast<int>(terminals.size()),
         scenario.refusing ? "Salida refuses every change" : "every terminal takes every change");
     std::printf("  run   %9.0f ms\n", run);
     std::printf("  floor %9.0f ms (pause 2000 + requests; %.0f before the run, %.0f after)\n",
                 floor, floorBefore, floorAfter);
-    std::printf("  run / floor: %.2f (goal: at most 1.20)\n", run / floor);
+    std::printf("  plain floor %9.0f ms (pause 2000 + the same requests by a plain client; %.0f "
+                "before the run, %.0f after)\n",
+                plainFloor, plainBefore, plainAfter);
+    std::printf("  run / floor: %.2f (goal: at most 1.20); run / plain floor: %.2f; floor / plain "
+                "floor: %.2f\n",
+                run / floor, run / plainFloor, floor / plainFloor);
     std::fflush(stdout);
 }
 
