@@ -1,13 +1,14 @@
 // Synchronisation runs over 3 terminals against the stand-in validator keeping its terminals in
 // memory and answering at once: journals of 1,000 and 10,000 additions that every terminal
-// takes, and 1,000 that Salida refuses (it is asked once, then left alone). Each run against
-// two floors, the 2-second pause plus the same requests sent back to back with no journal work:
-// through the panel's validator client (a client of its own for each), and through a plain
-// client (the request written on a connection of its own, the answer read until it closes), which
-// shows what the panel's HTTP client itself costs. Each floor is timed just before and just after
-// the run, each time on a fresh stand-in as the run is, and their mean taken, so a machine whose
-// load changes meanwhile tilts the ratio less. Runs in a temporary home, with
-// the stand-in copied there under a name of its own, on a free loopback port.
+// takes, each also started with the synchronisation page's button while the page is shown, and
+// 1,000 that Salida refuses (it is asked once, then left alone). Each run against two floors,
+// the 2-second pause plus the same requests sent back to back with no journal work: through the
+// panel's validator client, and through a plain client (the request written on a connection of
+// its own, the whole answer read), which shows what the panel's HTTP client itself costs. Each
+// floor is timed just before and just after the run, each time on a fresh stand-in as the run
+// is, and their mean taken, so a machine whose load changes meanwhile tilts the ratio less. Runs
+// in a temporary home, with the stand-in copied there under a name of its own, on a free
+// loopback port.
 //
 //   bench_sync_run [registers ...]      (default: 1000 10000)
 #include "bench_home.h"
@@ -16,11 +17,13 @@
 #include "core/journal/sync_service.h"
 #include "core/validator/http.h"
 #include "core/validator/validator_client.h"
+#include "gui/sync/sync_devices_screen.h"
 #include "gui/sync/sync_wording.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -31,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 using namespace zemtal;
@@ -44,6 +48,7 @@ const QList<Device> terminals = {
 struct Scenario {
     int registers;
     std::optional<std::int64_t> refusing; // the terminal that refuses every change
+    bool onPage = false; // started with the button of the synchronisation page, shown meanwhile
 };
 
 QString customerId(int index) {
@@ -83,11 +88,23 @@ bench::StandIn freshStandIn(const bench::ThreeTerminalHome &home, quint16 port,
 // terminal lacks.
 QCoro::Task<double> timeRun(QString journalPath, Scenario scenario) {
     writeJournal(journalPath, scenario.registers);
+    std::unique_ptr<SyncDevicesScreen> page;
+    if (scenario.onPage) {
+        page = std::make_unique<SyncDevicesScreen>();
+        page->resize(1000, 815);
+        page->show();
+        for (int wait = 0; wait < 3000 && page->state().loading; ++wait)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
     QElapsedTimer timer;
     timer.start();
     auto &run = SyncRun::instance();
-    if (!run.start())
+    if (page)
+        page->syncAllDevices();
+    else if (!run.start())
         qFatal("a run was already going on");
+    if (!run.running())
+        qFatal("the run did not start");
     co_await qCoro(&run, &SyncRun::runningChanged);
     const double ms = timer.nsecsElapsed() / 1e6;
     const QString undone = describeSyncRunUndone(run.lastReport());
@@ -196,9 +213,11 @@ void measure(const bench::ThreeTerminalHome &home, const QString &journalPath, q
     const double floorAfter = floorOnFreshStandIn();
     const double floor = (floorBefore + floorAfter) / 2;
     const double plainFloor = (plainBefore + plainAfter) / 2;
-    std::printf(
-        "%d registers x %d terminals, %s\n", scenario.registers, static_cast<int>(terminals.size()),
-        scenario.refusing ? "Salida refuses every change" : "every terminal takes every change");
+    std::printf("%d registers x %d terminals, %s%s\n", scenario.registers,
+                static_cast<int>(terminals.size()),
+                scenario.refusing ? "Salida refuses every change"
+                                  : "every terminal takes every change",
+                scenario.onPage ? ", started on the synchronisation page, shown meanwhile" : "");
     std::printf("  run   %9.0f ms\n", run);
     std::printf("  floor %9.0f ms (pause 2000 + requests; %.0f before the run, %.0f after)\n",
                 floor, floorBefore, floorAfter);
@@ -214,7 +233,7 @@ void measure(const bench::ThreeTerminalHome &home, const QString &journalPath, q
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv); // for the page
     QList<int> sizes;
     for (int argument = 1; argument < argc; ++argument)
         sizes.append(std::max(1, std::atoi(argv[argument])));
@@ -224,8 +243,10 @@ int main(int argc, char *argv[]) {
     const QString journalPath = home.workPath(QStringLiteral("hikvision/sync.json"));
     const quint16 port = freeLoopbackPort();
     validatorBaseUrl() = QStringLiteral("http://localhost:%1").arg(port);
-    for (const int registers : std::as_const(sizes))
+    for (const int registers : std::as_const(sizes)) {
         measure(home, journalPath, port, {registers, {}});
+        measure(home, journalPath, port, {registers, {}, true});
+    }
     measure(home, journalPath, port, {sizes.first(), 2});
     return 0;
 }

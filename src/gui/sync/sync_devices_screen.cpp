@@ -155,7 +155,15 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
 
     auto &run = SyncRun::instance();
     connect(&run, &SyncRun::runningChanged, this, &SyncDevicesScreen::onRunningChanged);
-    connect(&run, &SyncRun::progressChanged, this, &SyncDevicesScreen::showProgress);
+    // A run moves on at every request: a line redrawn (and the column laid out again) at each
+    // would cost the run more than its requests. A tenth of a second is soon enough to read.
+    _progressRedraw.setSingleShot(true);
+    _progressRedraw.setInterval(100);
+    connect(&_progressRedraw, &QTimer::timeout, this, &SyncDevicesScreen::showProgress);
+    connect(&run, &SyncRun::progressChanged, this, [this] {
+        if (!_progressRedraw.isActive())
+            _progressRedraw.start();
+    });
     connect(&run, &SyncRun::refusalsChanged, this, &SyncDevicesScreen::showRefusals);
     _state.syncing = run.running();
     showRefusals();

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -49,6 +50,7 @@ private:
 
     State _state;
     int _loadsStarted = 0; // only the latest load's result is shown
+    QTimer _progressRedraw;
     QWidget *_status;
     QLabel *_statusText;
     QLabel *_progress;
