@@ -1,8 +1,10 @@
 #include "core/customers/unsettled_changes.h"
+#include "core/journal/auto_delivery.h"
 #include "core/journal/sync_service.h"
 #include "core/validator/validator_life.h"
 #include "gui/shell/my_app.h"
 #include "gui/shell/single_panel.h"
+#include "gui/sync/sync_run_toasts.h"
 #include "gui/theme/theme.h"
 
 #include <QApplication>
@@ -25,6 +27,10 @@ int main(int argc, char *argv[]) {
     zemtal::UnsettledChanges::instance().startSettling();
     // A damaged journal is mended, and told, before the staff look for what is pending.
     zemtal::getSyncRegisters();
+    // Changes reach the terminals with no click, from the moment the validator runs.
+    zemtal::AutoDelivery delivery;
+    zemtal::announceUndoneDeliveries(delivery);
+    delivery.start();
     // One left running by an earlier panel is running: the staff need not start it again.
     zemtal::ValidatorLife::instance().lookForRunning();
     return QApplication::exec();

@@ -1,7 +1,7 @@
 // A refill of one terminal with 10,000 customers against the stand-in validator answering at
 // once and keeping its terminals' sets in memory, against its floor: the same 10,000 additions
-// sent back to back to another empty terminal, each on a client of its own as the panel sends
-// them, with no reading of the list, no stored position and no progress. Runs in a temporary
+// sent back to back to another empty terminal through the panel's validator client, with no
+// reading of the list, no stored position and no progress. Runs in a temporary
 // home, with the stand-in copied there under a name of its own, on a free port.
 //
 //   bench_terminal_refill
@@ -9,12 +9,12 @@
 #include "bench_stand_in.h"
 #include "core/journal/terminal_refill.h"
 #include "core/validator/http.h"
+#include "core/validator/validator_client.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
 #include <QTcpServer>
 
 #include <nlohmann/json.hpp>
@@ -63,16 +63,9 @@ QCoro::Task<double> timeRequests() {
     QElapsedTimer timer;
     timer.start();
     for (const User &person : people) {
-        QNetworkRequest request(
-            validatorUrl(QStringLiteral("/hikvision/devices/%1/customer").arg(floorTerminal.id)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/json"));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::ManualRedirectPolicy);
-        const QByteArray body = QByteArray::fromStdString(person.toJson().dump());
-        QNetworkAccessManager client; // one per request, as the panel sends them
-        const auto response =
-            co_await awaitResponse(client.post(request, body), requestTimeLimits().exchange);
+        QByteArray body = QByteArray::fromStdString(person.toJson().dump());
+        const HttpResponse response =
+            co_await ValidatorClient::addToTerminal(floorTerminal.id, std::move(body));
         if (!response.isSuccess())
             qFatal("the stand-in answered %s", qPrintable(response.describe()));
     }

@@ -207,6 +207,17 @@ bool PanelDriver::startSynchronisation() {
     if (!page || !QTest::qWaitFor([&] { return !page || !page->state().loading; }, uiLimitMs) ||
         !page)
         return false;
+    // A terminal that refused a change gets no later one until the change is delivered or the
+    // staff drop it, as they do once the page says why. Here only the faults that need the
+    // customer refuse (404): a deletion so refused never will be delivered (the terminal does not
+    // hold the customer), while an addition will once the validator lists the customer again.
+    // The final check tells a drop that left a terminal wrong.
+    const QList<SyncRefusal> refusals = SyncRun::instance().refusals();
+    for (const SyncRefusal &refusal : refusals) {
+        if (refusal.change.action == SyncAction::Delete &&
+            QCoro::waitFor(SyncRun::instance().dropRefusal(refusal)))
+            _ledger.fault(QStringLiteral("refusal-dropped"));
+    }
     auto *button = page->findChild<QPushButton *>(QStringLiteral("syncButton"));
     if (!button->isVisible() || !button->isEnabled())
         return false;

@@ -253,7 +253,9 @@ void Soak::randomChangesUnderFaultsLoseNothing() {
                   .arg(ledger.faults().value(QStringLiteral("same-customer")))
                   .arg(ledger.faults().value(QStringLiteral("same-customer-overlapped")))
            << QStringLiteral("re-add %1").arg(ledger.faults().value(QStringLiteral("re-add")))
-           << QStringLiteral("terminal-refusals %1").arg(events.refusals());
+           << QStringLiteral("terminal-refusals %1 (%2 deletions dropped)")
+                  .arg(events.refusals())
+                  .arg(ledger.faults().value(QStringLiteral("refusal-dropped")));
     std::printf("soak: seed %d, %d min: %d operations (adds: %s; deletes: %s; %d sync runs; "
                 "%d panels); faults: %s; lost %lld; unconfirmed %d; out of order %lld; "
                 "peak memory %s MB (sampled: first half %s MB, second %s MB)\n",

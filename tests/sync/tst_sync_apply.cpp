@@ -38,8 +38,8 @@ private slots:
     void sendsExactlyOneRequestForTheRegister();
     void failsUnlessTheValidatorAnswers2xx_data();
     void failsUnlessTheValidatorAnswers2xx();
-    void deletionNotFoundCountsOnlyWhenTheTerminalLacksTheCustomer_data();
-    void deletionNotFoundCountsOnlyWhenTheTerminalLacksTheCustomer();
+    void aNotFoundAnswerIsARefusalThatKeepsItsMessage_data();
+    void aNotFoundAnswerIsARefusalThatKeepsItsMessage();
     void failsWhenNoValidatorListens();
     void deletionOfAnIdThatIsNoPathSegmentIsNeverSent_data();
     void deletionOfAnIdThatIsNoPathSegmentIsNeverSent();
@@ -159,62 +159,53 @@ void TestSyncApply::failsUnlessTheValidatorAnswers2xx() {
     QCOMPARE(validator.requests().size(), 1);
 }
 
-void TestSyncApply::deletionNotFoundCountsOnlyWhenTheTerminalLacksTheCustomer_data() {
+void TestSyncApply::aNotFoundAnswerIsARefusalThatKeepsItsMessage_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<ScriptedValidator::Answer>("answer");
-    QTest::addColumn<bool>("applied");
     QTest::addColumn<QString>("message");
     QTest::addColumn<Message>("known");
 
     const auto json = [](const QByteArray &body) { return ScriptedValidator::json(body, 404); };
-    QTest::newRow("customer not found")
-        << "Delete" << json(R"({"message":"Customer not found"})") << true << "Customer not found"
+    // A validator may answer so from its own list without asking the terminal, which then
+    // still holds the customer: only a 2xx answer proves the terminal took a change.
+    QTest::newRow("deletion, customer not found")
+        << "Delete" << json(R"({"message":"Customer not found"})") << "Customer not found"
+        << Message::CustomerNotFound;
+    QTest::newRow("addition, customer not found")
+        << "Add" << json(R"({"message":"Customer not found"})") << "Customer not found"
         << Message::CustomerNotFound;
     QTest::newRow("customer not found, in other words and case")
-        << "Delete" << json(R"({"message":"no such CUSTOMER 7"})") << true << "no such CUSTOMER 7"
+        << "Delete" << json(R"({"message":"no such CUSTOMER 7"})") << "no such CUSTOMER 7"
         << Message::Other;
-    QTest::newRow("terminal not found")
-        << "Delete" << json(R"({"message":"Terminal not found"})") << false << "Terminal not found"
-        << Message::TerminalNotFound;
-    QTest::newRow("device not found") << "Delete" << json(R"({"message":"Device not found"})")
-                                      << false << "Device not found" << Message::Other;
-    QTest::newRow("customer not found on an unknown terminal")
-        << "Delete" << json(R"({"message":"Customer not found: no terminal 3"})") << false
-        << "Customer not found: no terminal 3" << Message::Other;
-    QTest::newRow("without a message")
-        << "Delete" << json({}) << false << QString() << Message::None;
+    QTest::newRow("terminal not found") << "Delete" << json(R"({"message":"Terminal not found"})")
+                                        << "Terminal not found" << Message::TerminalNotFound;
+    QTest::newRow("without a message") << "Delete" << json({}) << QString() << Message::None;
     QTest::newRow("message that is no string")
-        << "Delete" << json(R"({"message":["Customer not found"]})") << false << QString()
-        << Message::None;
+        << "Delete" << json(R"({"message":["Customer not found"]})") << QString() << Message::None;
     QTest::newRow("as plain text")
-        << "Delete" << ScriptedValidator::Answer{404, "text/plain", "Customer not found"} << false
+        << "Delete" << ScriptedValidator::Answer{404, "text/plain", "Customer not found"}
         << QString() << Message::None;
     QTest::newRow("customer not found, answered 400, other case")
         << "Delete" << ScriptedValidator::json(R"({"message":" customer NOT found "})", 400)
-        << false << " customer NOT found " << Message::CustomerNotFound;
-    QTest::newRow("an addition") << "Add" << json(R"({"message":"Customer not found"})") << false
-                                 << "Customer not found" << Message::CustomerNotFound;
+        << " customer NOT found " << Message::CustomerNotFound;
 }
 
-void TestSyncApply::deletionNotFoundCountsOnlyWhenTheTerminalLacksTheCustomer() {
+void TestSyncApply::aNotFoundAnswerIsARefusalThatKeepsItsMessage() {
     QFETCH(QString, action);
     QFETCH(ScriptedValidator::Answer, answer);
-    QFETCH(bool, applied);
     QFETCH(QString, message);
     QFETCH(Message, known);
     ScriptedValidator validator;
     validator.answerOthers(answer);
-    if (!applied) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error applying")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 3")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("HTTP status")));
-    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error applying")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 3")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("HTTP status")));
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
 
     const auto result =
         QCoro::waitFor(applySyncRegisterToDevice(terminal3, fromJournal(action, {}, "7", "Ana")));
 
-    QCOMPARE(result.applied, applied);
+    QVERIFY(!result.applied);
     QCOMPARE(result.answer.kind, ValidatorAnswer::Kind::Answered);
     QCOMPARE(result.answer.status, answer.status);
     QCOMPARE(result.answer.messageText, message);

@@ -61,6 +61,7 @@ private slots:
     void loadingThenNothingPendingOrTheButton_data();
     void loadingThenNothingPendingOrTheButton();
     void panelCountsWhatEachTerminalLacks();
+    void pageFollowsTheJournalAsItChanges();
     void runWithoutTerminalsRemovesEveryRegister();
     void unreadableTerminalListStopsTheRunBeforeTheJournal();
     void pageShownAnewShowsTheRunGoingOn();
@@ -126,6 +127,39 @@ void TestSyncDevicesScreen::panelCountsWhatEachTerminalLacks() {
 
     QTRY_COMPARE(pendingOn(page, "127.0.0.7"), std::optional<qsizetype>(1));
     QTRY_COMPARE(pendingOn(page, "127.0.0.8"), std::optional<qsizetype>(3));
+}
+
+// Stored by whoever: a change journalled, a receipt, a removal.
+void TestSyncDevicesScreen::pageFollowsTheJournalAsItChanges() {
+    test::TestHome home;
+    const Device entrada{7, QStringLiteral("127.0.0.7"), QStringLiteral("Entrada")};
+    home.writeWorkFile(QStringLiteral("config.json"),
+                       R"({"hikvisionDevices":[{"id":7,"ip":"127.0.0.7","name":"Entrada"}],)"
+                       R"("doors":[]})");
+    SyncDevicesScreen page;
+    page.show();
+    QTRY_VERIFY(shows(page, "syncNothingPending"));
+    QVERIFY(!shows(page, "syncWaitsForValidator"));
+
+    const User ana{QStringLiteral("1"), QStringLiteral("Ana")};
+    QVERIFY(QCoro::waitFor(addSyncRegister(SyncAction::Add, ana)));
+    QTRY_VERIFY(syncButton(page)->isVisible());
+    QVERIFY(!shows(page, "syncNothingPending"));
+    QTRY_COMPARE(pendingOn(page, "127.0.0.7"), std::optional<qsizetype>(1));
+    // The validator is stopped: the changes go out once it runs.
+    QCOMPARE(label(page, "syncWaitsForValidator")->text(),
+             QStringLiteral("El validador está detenido: los cambios pendientes se enviarán a "
+                            "los dispositivos en cuanto se inicie. Puede iniciarlo en el Panel "
+                            "de control."));
+    QVERIFY(shows(page, "syncWaitsForValidator"));
+
+    const SyncRegister added{SyncAction::Add, {}, ana.id, ana.name};
+    QVERIFY(QCoro::waitFor(signSyncRegisters({{0, entrada, added}})).isEmpty());
+    QTRY_COMPARE(pendingOn(page, "127.0.0.7"), std::optional<qsizetype>(0));
+    QVERIFY(QCoro::waitFor(deleteSyncRegistersSignedByAll(1, {entrada})));
+    QTRY_VERIFY(shows(page, "syncNothingPending"));
+    QVERIFY(!syncButton(page)->isVisible());
+    QVERIFY(!shows(page, "syncWaitsForValidator"));
 }
 
 void TestSyncDevicesScreen::runWithoutTerminalsRemovesEveryRegister() {

@@ -123,8 +123,8 @@ private slots:
     void aRunThatFindsNoConfigurationDropsNothing();
     void aLaterChangeOfTheSameCustomerSupersedesAnEarlierOne_data();
     void aLaterChangeOfTheSameCustomerSupersedesAnEarlierOne();
-    void aDeletionTheTerminalHasNoCustomerForIsTakenUnlessTheTerminalIsUnknown_data();
-    void aDeletionTheTerminalHasNoCustomerForIsTakenUnlessTheTerminalIsUnknown();
+    void aDeletionAnswered404StaysRefusedUntilARunDeliversIt_data();
+    void aDeletionAnswered404StaysRefusedUntilARunDeliversIt();
     void aRefusedChangeIsDroppedForItsTerminalAlone();
     void onlyAnArrayOfTerminalsLetsARunRemoveChanges_data();
     void onlyAnArrayOfTerminalsLetsARunRemoveChanges();
@@ -703,12 +703,16 @@ void TestSyncRun::aLaterChangeOfTheSameCustomerSupersedesAnEarlierOne() {
     QCOMPARE(home.readWorkFile(journalFile), journalAfter);
 }
 
-void TestSyncRun::aDeletionTheTerminalHasNoCustomerForIsTakenUnlessTheTerminalIsUnknown_data() {
+void TestSyncRun::aDeletionAnswered404StaysRefusedUntilARunDeliversIt_data() {
     QTest::addColumn<ScriptedValidator::Answer>("answer"); // Salida's
-    QTest::addColumn<QString>("refusal");                  // none when taken
+    QTest::addColumn<QString>("refusal");
 
+    // A validator may answer so from its own list, without asking the terminal.
     QTest::newRow("customer not found")
-        << ScriptedValidator::json(R"({"message":"Customer not found"})", 404) << QString();
+        << ScriptedValidator::json(R"({"message":"Customer not found"})", 404)
+        << QStringLiteral("El dispositivo Salida (127.0.0.12) no aceptó la baja de Ana (7): el "
+                          "validador no encuentra a ese cliente (estado 404). Ana todavía puede "
+                          "entrar por ese dispositivo.");
     QTest::newRow("terminal not found")
         << ScriptedValidator::json(R"({"message":"Terminal not found"})", 404)
         << QStringLiteral("El dispositivo Salida (127.0.0.12) no aceptó la baja de Ana (7): el "
@@ -723,7 +727,7 @@ void TestSyncRun::aDeletionTheTerminalHasNoCustomerForIsTakenUnlessTheTerminalIs
 }
 
 // Each refusal stays on the page until a later run delivers its change.
-void TestSyncRun::aDeletionTheTerminalHasNoCustomerForIsTakenUnlessTheTerminalIsUnknown() {
+void TestSyncRun::aDeletionAnswered404StaysRefusedUntilARunDeliversIt() {
     QFETCH(ScriptedValidator::Answer, answer);
     QFETCH(QString, refusal);
     test::TestHome home;
@@ -737,9 +741,8 @@ void TestSyncRun::aDeletionTheTerminalHasNoCustomerForIsTakenUnlessTheTerminalIs
     ToastRecorder toasts;
     SyncDevicesScreen page;
     page.show();
-    const bool refused = !refusal.isEmpty();
     // Once for each of the two runs that meet the refusal.
-    for (int run = 0; refused && run < 2; ++run) {
+    for (int run = 0; run < 2; ++run) {
         QTest::ignoreMessage(QtWarningMsg, "Error applying Delete Sync Register: ");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 2")));
         QTest::ignoreMessage(QtWarningMsg, "HTTP status 404");
@@ -748,17 +751,13 @@ void TestSyncRun::aDeletionTheTerminalHasNoCustomerForIsTakenUnlessTheTerminalIs
     runFromPage(page);
 
     QCOMPARE(validator.requests("DELETE").size(), 2);
-    QCOMPARE(refusalLines(page), refused ? QStringList{refusal} : QStringList{});
+    QCOMPARE(refusalLines(page), QStringList{refusal});
     QCOMPARE(toasts.entries(),
-             QList{refused ? test::error(QStringLiteral("Ocurrió un error al sincronizar"))
-                           : test::ordinary(QStringLiteral("Sincronización completada"))});
+             QList{test::error(QStringLiteral("Ocurrió un error al sincronizar"))});
     QVERIFY(!page.findChild<QLabel *>(QStringLiteral("syncFailure"))->isVisible());
     QCOMPARE(home.readWorkFile(journalFile),
-             refused ? QByteArray(R"([{"action":"Delete","syncedDevices":[1],"userId":"7",)"
-                                  R"("userName":"Ana"}])")
-                     : QByteArray("[]"));
-    if (!refused)
-        return;
+             QByteArray(R"([{"action":"Delete","syncedDevices":[1],"userId":"7",)"
+                        R"("userName":"Ana"}])"));
     {
         SyncDevicesScreen again; // the staff went to another page and back
         again.show();

@@ -17,29 +17,13 @@ ReportLine describeRegister(const Device &device, const SyncRegister &syncRegist
         .append(QStringLiteral(" for device %1 (%2)").arg(device.id).arg(device.ip));
 }
 
-// A deletion answered 404 says one of two things. The terminal holds no such customer (the
-// validator's "Customer not found"): what the deletion wanted, so the terminal has taken it.
-// Or the validator knows no such terminal ("Terminal not found"): nothing was done, a refusal.
-// Only the answer's "message" tells them apart: it must name the customer and neither a
-// terminal nor a device (case aside). A 404 without a message (another program at the address,
-// a path it doesn't serve) proves nothing, and is a refusal too.
-bool customerNotOnTerminal(const ValidatorAnswer &answer) {
-    if (answer.status != 404 || answer.message == ValidatorAnswer::Message::None)
-        return false;
-    const auto names = [&answer](QLatin1String word) {
-        return answer.messageText.contains(word, Qt::CaseInsensitive);
-    };
-    return names(QLatin1String("customer")) && !names(QLatin1String("terminal")) &&
-           !names(QLatin1String("device"));
-}
-
-enum class Request { Addition, Deletion };
-
-ApplyResult outcome(const HttpResponse &response, Request request, const QString &failureMessage,
+// Only a 2xx answer proves the terminal took the change. A deletion answered 404 "Customer not
+// found" may come from a validator that looked the customer up in its own list and never asked
+// the terminal, which then still holds them: it stays a refusal, which the staff may drop.
+ApplyResult outcome(const HttpResponse &response, const QString &failureMessage,
                     const Device &device, const SyncRegister &syncRegister) {
     ValidatorAnswer answer = ValidatorAnswer::of(response);
-    const bool applied =
-        response.isSuccess() || (request == Request::Deletion && customerNotOnTerminal(answer));
+    const bool applied = response.isSuccess();
     if (!applied)
         reportFailure(failureMessage,
                       {describeRegister(device, syncRegister), response.describe()});
@@ -52,7 +36,7 @@ QCoro::Task<ApplyResult> _applyAddSyncRegisterToDevice(Device device, SyncRegist
         const User user{syncRegister.userId, syncRegister.userName};
         const HttpResponse response = co_await ValidatorClient::addToTerminal(
             device.id, QByteArray::fromStdString(user.toJson().dump()));
-        co_return outcome(response, Request::Addition, failureMessage, device, syncRegister);
+        co_return outcome(response, failureMessage, device, syncRegister);
     } catch (...) {
         reportFailure(failureMessage,
                       {describeRegister(device, syncRegister), currentExceptionText()});
@@ -71,7 +55,7 @@ QCoro::Task<ApplyResult> _applyDeleteSyncRegisterToDevice(Device device,
                           {describeRegister(device, syncRegister), response.errorText});
             co_return ApplyResult{.deliverable = false};
         }
-        co_return outcome(response, Request::Deletion, failureMessage, device, syncRegister);
+        co_return outcome(response, failureMessage, device, syncRegister);
     } catch (...) {
         reportFailure(failureMessage,
                       {describeRegister(device, syncRegister), currentExceptionText()});

@@ -93,27 +93,28 @@ SyncRun &SyncRun::instance() {
     return run;
 }
 
-bool SyncRun::start() {
+bool SyncRun::start(Origin origin) {
     if (_running)
         return false;
     _running = true;
     _lastReport = {};
     _progress = {};
     emit runningChanged(true);
-    run();
+    run(origin);
     return true;
 }
 
-QCoro::Task<> SyncRun::run() {
+QCoro::Task<> SyncRun::run(Origin origin) {
     SyncRunReport report;
     try {
-        report = co_await replay();
+        report = co_await replay(origin);
         keepRefusals(report);
     } catch (...) {
         reportFailure(QStringLiteral("Error synchronising devices"), {currentExceptionText()});
         report = {};
         report.unexpectedError = true;
     }
+    report.automatic = origin == Origin::Automatic;
     _lastReport = std::move(report);
     _progress = {};
     _running = false;
@@ -121,15 +122,17 @@ QCoro::Task<> SyncRun::run() {
     emit runningChanged(false);
 }
 
-QCoro::Task<SyncRunReport> SyncRun::replay() {
+QCoro::Task<SyncRunReport> SyncRun::replay(Origin origin) {
     // A refill's requests never go out meanwhile (see terminal_requests_gate.h).
     const FifoGate::Pass terminalRequests = co_await terminalRequestsGate().enter();
-    // A precise timer: a coarse one may fire up to 5 % early.
-    QTimer pause;
-    pause.setTimerType(Qt::PreciseTimer);
-    pause.setSingleShot(true);
-    pause.start(_pause);
-    co_await pause;
+    if (origin == Origin::Staff) {
+        // A precise timer: a coarse one may fire up to 5 % early.
+        QTimer pause;
+        pause.setTimerType(Qt::PreciseTimer);
+        pause.setSingleShot(true);
+        pause.start(_pause);
+        co_await pause;
+    }
     // Changes awaiting confirmation that the validator made join the journal first, so that
     // this run takes them to the terminals; then the journal as it stands is replayed.
     co_await UnsettledChanges::instance().settle();

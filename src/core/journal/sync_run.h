@@ -68,6 +68,7 @@ struct SyncRunReport {
     // The panel may not send (another PC took the work directory over, ...): the run sent
     // nothing from then on.
     std::optional<SendingGuard::Block> sendingBlocked = {};
+    bool automatic = false; // the panel started it by itself, not the staff
 
     // Nothing was left undone, and nothing refused.
     bool complete() const {
@@ -101,12 +102,16 @@ public:
     // journal could not be changed (the console says why).
     QCoro::Task<bool> dropRefusal(SyncRefusal refusal);
 
+    enum class Origin {
+        Staff,     // asked for on the page: waits the pause before its first request
+        Automatic, // started by the panel, which has already waited for changes to gather
+    };
     // Settles the changes awaiting confirmation, then replays the journal, oldest first, and
     // emits finished(). False, and nothing started, while a run goes on.
-    bool start();
+    bool start(Origin origin = Origin::Staff);
 
-    // How long a run waits before its first request (2 s unless changed); runs started
-    // afterwards use the new value.
+    // How long a run the staff asked for waits before its first request (2 s unless changed);
+    // runs started afterwards use the new value.
     void setPauseBeforeFirstRequest(std::chrono::milliseconds pause) { _pause = pause; }
 
     // How the run's receipts are batched into journal stores; runs started afterwards use the
@@ -122,9 +127,9 @@ signals:
 
 private:
     SyncRun() = default;
-    QCoro::Task<> run();
+    QCoro::Task<> run(Origin origin);
     // Waits the pause before the first request, settles, reads the journal and delivers it.
-    QCoro::Task<SyncRunReport> replay();
+    QCoro::Task<SyncRunReport> replay(Origin origin);
     // Hands the registers to every terminal listed now, and removes what all have signed.
     QCoro::Task<SyncRunReport> deliver(QList<SyncRegister> registers);
     void keepRefusals(const SyncRunReport &report);

@@ -124,8 +124,7 @@ struct ApplyResult {
 };
 
 // Asks the validator to add the register's customer to the terminal ("Add") or to remove
-// it (anything else). Applied on a status from 200 to 299, and on a removal the validator
-// answers with "the terminal holds no such customer" (see sync_apply.cpp).
+// it (anything else). Applied only on a status from 200 to 299.
 QCoro::Task<ApplyResult> applySyncRegisterToDevice(Device device, SyncRegister syncRegister);
 
 } // namespace zemtal

@@ -38,15 +38,29 @@ QNetworkRequest terminalRequest(std::int64_t terminalId, const QString &suffix) 
         validatorUrl(QStringLiteral("/hikvision/devices/%1/customer").arg(terminalId) + suffix));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
+    // A connection of its own still, as with a client of its own: a connection one request broke
+    // can't touch the next.
+    request.setRawHeader("Connection", "close");
     return request;
 }
 
-// The list's client lives as long as the application; a new one is made if it was destroyed.
-QNetworkAccessManager &customerListClient() {
-    static QPointer<QNetworkAccessManager> client;
+// A client that lives as long as the application; a new one is made if it was destroyed.
+QNetworkAccessManager &lasting(QPointer<QNetworkAccessManager> &client) {
     if (!client)
         client = new QNetworkAccessManager(QCoreApplication::instance());
     return *client;
+}
+
+QNetworkAccessManager &customerListClient() {
+    static QPointer<QNetworkAccessManager> client;
+    return lasting(client);
+}
+
+// Runs and refills send thousands of terminal requests one after another: making a client (and
+// its thread) for each cost more than the request itself.
+QNetworkAccessManager &terminalClient() {
+    static QPointer<QNetworkAccessManager> client;
+    return lasting(client);
 }
 
 } // namespace
@@ -105,10 +119,9 @@ QCoro::Task<HttpResponse> ValidatorClient::captureFace(std::int64_t terminalId,
 
 QCoro::Task<HttpResponse> ValidatorClient::addToTerminal(std::int64_t terminalId,
                                                          QByteArray customerJson) {
-    QNetworkAccessManager client;
     QNetworkRequest request = terminalRequest(terminalId, {});
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    co_return co_await awaitResponse(client.post(request, customerJson),
+    co_return co_await awaitResponse(terminalClient().post(request, customerJson),
                                      requestTimeLimits().exchange);
 }
 
@@ -117,9 +130,9 @@ QCoro::Task<HttpResponse> ValidatorClient::deleteFromTerminal(std::int64_t termi
     const std::optional<QString> segment = pathEndingWith(QStringLiteral("/"), id, unsent);
     if (!segment)
         co_return unsent;
-    QNetworkAccessManager client;
-    co_return co_await awaitResponse(client.deleteResource(terminalRequest(terminalId, *segment)),
-                                     requestTimeLimits().exchange);
+    co_return co_await awaitResponse(
+        terminalClient().deleteResource(terminalRequest(terminalId, *segment)),
+        requestTimeLimits().exchange);
 }
 
 } // namespace zemtal

@@ -1,8 +1,11 @@
 #include "gui/sync/sync_devices_screen.h"
 
+#include "core/customers/unsettled_changes.h"
+#include "core/journal/journal_events.h"
 #include "core/journal/sync_run.h"
 #include "core/journal/sync_service.h"
 #include "core/journal/terminal_refill.h"
+#include "core/validator/validator_life.h"
 #include "gui/home/hikvisions_status.h"
 #include "gui/kit/spinner.h"
 #include "gui/shell/toast.h"
@@ -110,6 +113,14 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     connect(_syncButton, &QPushButton::clicked, this, &SyncDevicesScreen::syncAllDevices);
     rows->addWidget(_syncButton, 0, Qt::AlignHCenter);
 
+    _waitsForValidator = textLabel(QStringLiteral("syncWaitsForValidator"),
+                                   theme::font(theme::TextSize::Message), theme::accent, column);
+    _waitsForValidator->setText(
+        QStringLiteral("El validador está detenido: los cambios pendientes se enviarán a los "
+                       "dispositivos en cuanto se inicie. Puede iniciarlo en el Panel de "
+                       "control."));
+    rows->addWidget(_waitsForValidator);
+
     _failure = textLabel(QStringLiteral("syncFailure"), theme::font(theme::TextSize::Large),
                          theme::danger, column);
     rows->addWidget(_failure);
@@ -139,9 +150,27 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
                     loadSyncRegisters();
             });
 
+    // The journal as it changes, whoever changed it; a run's own receipts show at its end.
+    connect(&JournalEvents::instance(), &JournalEvents::journalStored, this, [this] {
+        if (!_state.syncing)
+            loadSyncRegisters();
+    });
+    connect(&UnsettledChanges::instance(), &UnsettledChanges::countChanged, this,
+            &SyncDevicesScreen::render);
+    connect(&ValidatorLife::instance(), &ValidatorLife::stateChanged, this,
+            &SyncDevicesScreen::render);
+
     auto &run = SyncRun::instance();
     connect(&run, &SyncRun::runningChanged, this, &SyncDevicesScreen::onRunningChanged);
-    connect(&run, &SyncRun::progressChanged, this, &SyncDevicesScreen::showProgress);
+    // A run moves on at every request: a line redrawn (and the column laid out again) at each
+    // would cost the run more than its requests. A tenth of a second is soon enough to read.
+    _progressRedraw.setSingleShot(true);
+    _progressRedraw.setInterval(100);
+    connect(&_progressRedraw, &QTimer::timeout, this, &SyncDevicesScreen::showProgress);
+    connect(&run, &SyncRun::progressChanged, this, [this] {
+        if (!_progressRedraw.isActive())
+            _progressRedraw.start();
+    });
     connect(&run, &SyncRun::refusalsChanged, this, &SyncDevicesScreen::showRefusals);
     _state.syncing = run.running();
     showRefusals();
@@ -180,12 +209,16 @@ void SyncDevicesScreen::onRunningChanged(bool running) {
 
 void SyncDevicesScreen::render() {
     const bool loaded = !_state.loading;
-    const bool pending = !_state.syncRegisters.isEmpty();
+    // A change awaiting the validator's confirmation waits too: a run settles it first.
+    const bool pending =
+        !_state.syncRegisters.isEmpty() || UnsettledChanges::instance().count() > 0;
     _status->setVisible(_state.loading);
     _statusText->setText(_state.syncing ? QStringLiteral("Sincronizando dispositivos")
                                         : QStringLiteral("Cargando registros"));
     _nothingPending->setVisible(loaded && !pending);
     _syncButton->setVisible(loaded && pending);
+    _waitsForValidator->setVisible(loaded && pending &&
+                                   ValidatorLife::instance().state() != ValidatorState::Running);
     const QString failure = describeSyncRunUndone(SyncRun::instance().lastReport());
     _failure->setText(failure);
     _failure->setVisible(!_state.syncing && !failure.isEmpty());

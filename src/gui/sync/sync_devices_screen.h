@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -17,8 +18,9 @@ class HikvisionsStatus;
 class RefillStatus;
 struct Device;
 
-// Page 2: the customer changes waiting in the journal, how many each terminal still
-// lacks, and the button that replays them on every terminal; after a run, what it left
+// Page 2: the customer changes waiting in the journal, as it changes, how many each terminal
+// still lacks, and the button that replays them on every terminal now (the panel also does so by
+// itself while the validator runs); after a run, what it left
 // undone, and the changes terminals refused, each of which can be dropped for its terminal.
 // Each terminal's "Recargar clientes" sends it every customer of the validator, once confirmed.
 // Below, "Cambios recientes": the changes made in this panel and where each has reached.
@@ -50,11 +52,13 @@ private:
 
     State _state;
     int _loadsStarted = 0; // only the latest load's result is shown
+    QTimer _progressRedraw;
     QWidget *_status;
     QLabel *_statusText;
     QLabel *_progress;
     QLabel *_nothingPending;
     QPushButton *_syncButton;
+    QLabel *_waitsForValidator;
     QLabel *_failure;
     QWidget *_refusals; // one row per refusal
     RefillStatus *_refillStatus;

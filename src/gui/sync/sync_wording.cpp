@@ -22,9 +22,7 @@ QString leftBehindReason(const LeftBehind &left) {
     return describeValidatorAnswer(left.answer, Asked::Validator);
 }
 
-namespace {
-
-QString leftBehindLine(const LeftBehind &left) {
+QString describeLeftBehind(const LeftBehind &left) {
     if (left.why == LeftBehind::Why::ReceiptsNotKept)
         return QStringLiteral("El dispositivo %1 recibió %2, pero no se pudo anotar en los "
                               "pendientes.")
@@ -33,8 +31,6 @@ QString leftBehindLine(const LeftBehind &left) {
         .arg(describeSyncChange(left.missing), describeTerminal(left.terminal),
              leftBehindReason(left), doorMeaning(left.missing));
 }
-
-} // namespace
 
 QString describeRefusal(const SyncRefusal &refusal) {
     return QStringLiteral("El dispositivo %1 no aceptó %2: %3. %4.")
@@ -50,7 +46,7 @@ QString describeSyncRunUndone(const SyncRunReport &report) {
         lines.append(QStringLiteral("No se envió nada más a los dispositivos: %1.")
                          .arg(describeSendingBlock(*report.sendingBlocked)));
     for (const LeftBehind &left : report.leftBehind)
-        lines.append(leftBehindLine(left));
+        lines.append(describeLeftBehind(left));
     if (report.terminalList == SyncRunReport::TerminalList::NotValid)
         lines.append(QStringLiteral("La configuración no tiene una lista de dispositivos válida "
                                     "(hikvisionDevices); no se quitó ningún cambio."));

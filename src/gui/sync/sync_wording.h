@@ -17,6 +17,10 @@ QString describeRefusal(const SyncRefusal &refusal);
 // Why a run left a terminal behind: "el dispositivo no respondió a tiempo".
 QString leftBehindReason(const LeftBehind &left);
 
+// "No se pudo enviar la baja de Ana (7) al dispositivo Salida (127.0.0.12): el validador no
+// respondió."
+QString describeLeftBehind(const LeftBehind &left);
+
 // What a run left undone, for the staff, a line each: every terminal left behind other than by
 // a refusal, then the journal or terminal list that let it down; empty when nothing was.
 QString describeSyncRunUndone(const SyncRunReport &report);
