@@ -14,6 +14,7 @@
 #include "gui/sync/sync_devices_screen.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -31,8 +32,8 @@ namespace {
 constexpr int outcomeLimitMs = 60'000;
 // A page's list, a form's terminals, a dialog appearing.
 constexpr int uiLimitMs = 10'000;
-// One synchronisation run once every fault is healed.
-constexpr int runLimitMs = 180'000;
+// How often the wait for the panel's own delivery looks at the journal.
+constexpr int deliveryPollMs = 250;
 constexpr int captureAttempts = 3;
 
 const QString captureFailed = QStringLiteral("Error al capturar el rostro");
@@ -207,17 +208,7 @@ bool PanelDriver::startSynchronisation() {
     if (!page || !QTest::qWaitFor([&] { return !page || !page->state().loading; }, uiLimitMs) ||
         !page)
         return false;
-    // A terminal that refused a change gets no later one until the change is delivered or the
-    // staff drop it, as they do once the page says why. Here only the faults that need the
-    // customer refuse (404): a deletion so refused never will be delivered (the terminal does not
-    // hold the customer), while an addition will once the validator lists the customer again.
-    // The final check tells a drop that left a terminal wrong.
-    const QList<SyncRefusal> refusals = SyncRun::instance().refusals();
-    for (const SyncRefusal &refusal : refusals) {
-        if (refusal.change.action == SyncAction::Delete &&
-            QCoro::waitFor(SyncRun::instance().dropRefusal(refusal)))
-            _ledger.fault(QStringLiteral("refusal-dropped"));
-    }
+    dropRefusedDeletions();
     auto *button = page->findChild<QPushButton *>(QStringLiteral("syncButton"));
     if (!button->isVisible() || !button->isEnabled())
         return false;
@@ -225,16 +216,31 @@ bool PanelDriver::startSynchronisation() {
     return SyncRun::instance().running();
 }
 
-bool PanelDriver::synchroniseUntilDone(int runs) {
-    for (int run = 0; run < runs; ++run) {
-        if (!QTest::qWaitFor([] { return !SyncRun::instance().running(); }, runLimitMs))
-            return false;
-        if (test::journal().isEmpty())
-            return true;
-        startSynchronisation();
+void PanelDriver::dropRefusedDeletions() {
+    // A terminal that refused a change gets no later one until the change is delivered or the
+    // staff drop it. Here only the faults that need the customer refuse (404): a deletion so
+    // refused never will be delivered (the terminal does not hold the customer), while an
+    // addition will once the validator lists the customer again. The final check tells a drop
+    // that left a terminal wrong.
+    if (SyncRun::instance().running())
+        return;
+    const QList<SyncRefusal> refusals = SyncRun::instance().refusals();
+    for (const SyncRefusal &refusal : refusals) {
+        if (refusal.change.action == SyncAction::Delete &&
+            QCoro::waitFor(SyncRun::instance().dropRefusal(refusal)))
+            _ledger.fault(QStringLiteral("refusal-dropped"));
     }
-    return QTest::qWaitFor([] { return !SyncRun::instance().running(); }, runLimitMs) &&
-           test::journal().isEmpty();
+}
+
+bool PanelDriver::awaitDeliveryWithNoClick(int limitMs) {
+    const QDeadlineTimer limit(limitMs);
+    while (!limit.hasExpired()) {
+        dropRefusedDeletions();
+        if (!SyncRun::instance().running() && test::journal().isEmpty())
+            return true;
+        QTest::qWait(deliveryPollMs);
+    }
+    return false;
 }
 
 } // namespace zemtal::soak

@@ -39,12 +39,15 @@ public:
     // Presses the sync page's button, unless a run goes on or nothing is pending. True when a
     // run started.
     bool startSynchronisation();
-    // Runs synchronisations one after another until the journal is empty; false when it is
-    // not after `runs` of them.
-    bool synchroniseUntilDone(int runs);
+    // Waits, pressing nothing, until the panel has delivered the whole journal by itself; the
+    // staff's part is only to drop the deletions terminals refused. False when the journal still
+    // holds a change after `limitMs`.
+    bool awaitDeliveryWithNoClick(int limitMs);
 
 private:
     UsersScreen *showCustomers();
+    // Drops, as the staff do once the page says why, the deletions a terminal refused.
+    void dropRefusedDeletions();
     // Opens the add-customer form, captures a face and asks for the addition: the form, left
     // open, or nothing when it could not get as far (the form is then closed).
     QPointer<AddUserForm> askAddition(const QString &id, const QString &name);

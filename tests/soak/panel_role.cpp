@@ -9,6 +9,7 @@
 #include "validator_port.h"
 
 #include "core/customers/unsettled_changes.h"
+#include "core/journal/auto_delivery.h"
 #include "core/journal/sync_run.h"
 #include "core/validator/http.h"
 #include "core/validator/validator_ends.h"
@@ -37,7 +38,9 @@ constexpr auto panelTimeLimit = 1000ms;
 // Changes awaiting confirmation are settled again this often, not every 30 s, for the same
 // reason.
 constexpr auto settleEvery = 3s;
-constexpr int healingRuns = 10;
+// Once every fault is healed and every change settled, the panel's own delivery has this long
+// to bring every terminal up to date, with no click.
+constexpr int deliveryLimitMs = 120'000;
 // Until a change that never reached the validator may be forgotten, and then some.
 constexpr int settleLimitMs = 180'000;
 constexpr int settlePauseMs = 1000;
@@ -100,7 +103,7 @@ void drive(PanelDriver &panel, LedgerWriter &ledger, test::ToastRecorder &toasts
     }
 }
 
-int settleAndSynchronise(PanelDriver &panel, LedgerWriter &ledger) {
+int settleAndAwaitDelivery(PanelDriver &panel, LedgerWriter &ledger) {
     // The supervisor started the validator afresh before this panel, as the staff's start
     // would: none is left that held an earlier panel's request, so the list now tells for good.
     noteValidatorsEnded();
@@ -113,7 +116,7 @@ int settleAndSynchronise(PanelDriver &panel, LedgerWriter &ledger) {
     }
     const int unsettled = changes.count();
     ledger.finalCount(QStringLiteral("unsettled"), unsettled);
-    const bool synchronised = panel.synchroniseUntilDone(healingRuns);
+    const bool synchronised = panel.awaitDeliveryWithNoClick(deliveryLimitMs);
     const QStringList left = test::journal();
     ledger.finalCount(QStringLiteral("journal"), left.size());
     for (const QString &entry : left)
@@ -158,12 +161,15 @@ int runPanel(int argc, char *argv[]) {
         window.resize(1000, 815);
         window.show();
         UnsettledChanges::instance().startSettling();
+        // As the panel's main() does: changes reach the terminals with no click.
+        AutoDelivery delivery;
+        delivery.start();
         PanelDriver panel(window, toasts, ledger);
         const qint64 untilMs = environmentNumber(untilVariable, 0);
         if (untilMs > 0)
             drive(panel, ledger, toasts, untilMs);
         else
-            status = settleAndSynchronise(panel, ledger);
+            status = settleAndAwaitDelivery(panel, ledger);
         window.close();
         (void)QTest::qWaitFor([&window] { return !window.isVisible(); }, closeLimitMs);
     }

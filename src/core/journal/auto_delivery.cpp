@@ -75,6 +75,8 @@ void AutoDelivery::start() {
     });
     SyncRun &run = SyncRun::instance();
     connect(&run, &SyncRun::finished, this, &AutoDelivery::learn);
+    // What held the terminal back is gone: it need not wait for its next try.
+    connect(&run, &SyncRun::refusalDropped, this, [this] { considerRun(); });
     connect(&run, &SyncRun::runningChanged, this, [this](bool running) {
         if (!running && _afterRun) {
             _afterRun = false;

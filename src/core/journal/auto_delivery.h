@@ -2,10 +2,11 @@
 
 // Synchronisation runs the panel starts by itself, so that a change reaches the terminals with no
 // click: soon after a change is journalled (the changes that come meanwhile go in the same run),
-// when a terminal a run left behind answers its ping again, and later again while a terminal
-// is left behind, less often the longer it keeps failing. Only while the validator runs and the
-// panel may send. Each is the button's own run (SyncRun), which never overlaps another nor a
-// refill's requests; a reason to run that comes during a run is kept for after it.
+// when a terminal a run left behind answers its ping again, when the staff drop a change a
+// terminal refused, and later again while a terminal is left behind, less often the longer it
+// keeps failing. Only while the validator runs and the panel may send. Each is the button's own
+// run (SyncRun), which never overlaps another nor a refill's requests; a reason to run that
+// comes during a run is kept for after it.
 
 #include "core/devices/device.h"
 #include "core/journal/sync_run.h"

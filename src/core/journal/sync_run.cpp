@@ -320,6 +320,7 @@ QCoro::Task<bool> SyncRun::dropRefusal(SyncRefusal refusal) {
     // every change.
     const QList<Device> dropping{refusal.terminal};
     co_await deleteSyncRegistersSignedByAll(std::numeric_limits<qsizetype>::max(), dropping);
+    emit refusalDropped(refusal);
     co_return true;
 }
 

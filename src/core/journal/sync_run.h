@@ -122,6 +122,8 @@ signals:
     void runningChanged(bool running);
     void progressChanged();
     void refusalsChanged();
+    // The staff gave a refused change up for its terminal: the terminal may take the later ones.
+    void refusalDropped(const zemtal::SyncRefusal &refusal);
     // A run ended (just before runningChanged(false)).
     void finished(const zemtal::SyncRunReport &report);
 
