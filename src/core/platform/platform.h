@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,9 @@ struct SystemTools {
     // remains afterwards decides, not its exit status.
     QString termination;
     std::chrono::milliseconds terminationWait = std::chrono::seconds(5);
+    // Empty: the system's clocks (timeAsleep() in port_listener.h); a stand-in for the sleep
+    // and resume that no test can bring about.
+    std::function<std::chrono::milliseconds()> timeAsleep;
 };
 SystemTools &systemTools();
 

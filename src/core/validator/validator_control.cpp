@@ -7,6 +7,7 @@
 #include "core/validator/loading_hold.h"
 #include "core/validator/validator_client.h"
 #include "core/validator/validator_life.h"
+#include "core/validator/validator_owner.h"
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>
@@ -124,6 +125,13 @@ QCoro::Task<std::unique_ptr<platform::LaunchedProgram>> launchWhenStopped(StartR
     co_return std::unique_ptr<platform::LaunchedProgram>();
 }
 
+StartReport reportOf(StartOutcome outcome, const QString &foreignWorkDirectory = {}) {
+    StartReport report;
+    report.outcome = outcome;
+    report.foreignWorkDirectory = foreignWorkDirectory;
+    return report;
+}
+
 } // namespace
 
 StartTimings &startTimings() {
@@ -139,6 +147,12 @@ QCoro::Task<StartReport> startValidator() {
     const LoadingHold loading;
     const ValidatorLife::Hold held;
     ValidatorLife &life = ValidatorLife::instance();
+    // Ending it would stop another account's doors, and ours could not take its port.
+    if (const ValidatorOwner owner = findValidatorOwner();
+        owner.kind == ValidatorOwner::Kind::Foreign) {
+        life.enterForeign(owner.detail);
+        co_return reportOf(StartOutcome::ForeignValidator, owner.detail);
+    }
     const ValidatorState before = life.state();
     life.enter(ValidatorState::Starting);
     StartReport report;
@@ -147,11 +161,22 @@ QCoro::Task<StartReport> startValidator() {
         // taken and its files in use.
         if (!co_await terminateValidators()) {
             life.enter(before);
-            co_return StartReport{StartOutcome::EarlierNotStopped};
+            co_return reportOf(StartOutcome::EarlierNotStopped);
         }
         std::unique_ptr<platform::LaunchedProgram> launched = co_await launchWhenStopped(report);
-        if (report.outcome == StartOutcome::Started) {
+        const ValidatorOwner owner =
+            report.outcome == StartOutcome::Started ? findValidatorOwner() : ValidatorOwner{};
+        if (report.outcome == StartOutcome::Started &&
+            owner.kind != ValidatorOwner::Kind::Foreign) {
             life.enterRunning(std::move(launched));
+            life.followOwner(owner);
+            co_return report;
+        }
+        if (report.outcome == StartOutcome::Started) {
+            // Another account's validator took the port first: what answered was not ours.
+            report = reportOf(StartOutcome::ForeignValidator, owner.detail);
+            report.leftRunning = !co_await terminateValidators();
+            life.enterForeign(owner.detail);
             co_return report;
         }
         if (report.outcome == StartOutcome::NotDownloaded) {

@@ -2,6 +2,8 @@
 
 #include "gui/shell/toast.h"
 
+#include <QDir>
+
 namespace zemtal {
 
 namespace {
@@ -9,6 +11,12 @@ namespace {
 const QString notStopped = QStringLiteral("No se pudo detener el validador");
 
 } // namespace
+
+QString foreignValidatorText(const QString &workDirectory) {
+    return QStringLiteral("El validador que responde en este equipo es el de la carpeta %1; "
+                          "ciérrelo desde esa cuenta")
+        .arg(QDir::toNativeSeparators(workDirectory));
+}
 
 void showStarting(QWidget *context) {
     showToast(context, QStringLiteral("Iniciando validador"));
@@ -32,6 +40,9 @@ void showStartReport(QWidget *context, const StartReport &report) {
                        QStringLiteral("Error al iniciar el validador: se cerró al arrancar "
                                       "(código %1)")
                            .arg(report.exitCode));
+        return;
+    case StartOutcome::ForeignValidator:
+        showErrorToast(context, foreignValidatorText(report.foreignWorkDirectory));
         return;
     case StartOutcome::NotAnswering:
         showErrorToast(context,

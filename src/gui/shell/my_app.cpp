@@ -5,6 +5,7 @@
 #include "core/support/unfinished_work.h"
 #include "core/support/unwritable_log_folder.h"
 #include "core/validator/validator_life.h"
+#include "gui/home/server_utils.h"
 #include "gui/kit/busy_layer.h"
 #include "gui/shell/main_screen.h"
 #include "gui/shell/toast.h"
@@ -42,6 +43,10 @@ MyApp::MyApp(QWidget *parent)
             });
     connect(&ValidatorLife::instance(), &ValidatorLife::stoppedByItself, this,
             [this] { showErrorToast(this, QStringLiteral("El validador se detuvo")); });
+    connect(&ValidatorLife::instance(), &ValidatorLife::foreignFound, this, [this] {
+        showErrorToast(this,
+                       foreignValidatorText(ValidatorLife::instance().foreignWorkDirectory()));
+    });
     connect(&UnwritableLogFolder::instance(), &UnwritableLogFolder::found, this,
             [this](const QString &folder) {
                 showErrorToast(this, QStringLiteral("No se puede escribir el registro en la "
