@@ -115,6 +115,54 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FileSystemError,
                                  createFileIfNotExists(home.path() + "/Documents/x/sync.json"));
     }
+
+    // Documents moved away (OneDrive's folder backup on Windows; here the XDG documents folder
+    // names another): a work directory found there is the work directory, and no empty one
+    // takes its place. Where neither or the usual one holds it, the usual one is used.
+    void workDirectoryThatMovedWithDocumentsIsFound_data() {
+        QTest::addColumn<bool>("usualHoldsOne");
+        QTest::addColumn<bool>("movedHoldsOne");
+        QTest::addColumn<bool>("movedIsUsed");
+        QTest::newRow("only the moved Documents holds one") << false << true << true;
+        QTest::newRow("both hold one") << true << true << false;
+        QTest::newRow("neither holds one") << false << false << false;
+    }
+    void workDirectoryThatMovedWithDocumentsIsFound() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows' known Documents folder is the profile's; the decision is tried on Linux");
+#endif
+        QFETCH(bool, usualHoldsOne);
+        QFETCH(bool, movedHoldsOne);
+        QFETCH(bool, movedIsUsed);
+        test::TestHome home;
+        const QByteArray oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
+        QDir().mkpath(home.path() + "/.config");
+        QFile dirs(home.path() + "/.config/user-dirs.dirs");
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/OneDrive/Documentos\"\n");
+        dirs.close();
+        const QString moved = home.path() + "/OneDrive/Documentos/ZemtalAccessControl";
+        if (usualHoldsOne)
+            QVERIFY(QDir().mkpath(home.workDirectory()));
+        if (movedHoldsOne)
+            QVERIFY(QDir().mkpath(moved));
+        if (movedIsUsed)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable("The work directory is not in " + home.workDirectory() +
+                                            " but in the Documents folder the "
+                                            "system knows: " +
+                                            moved));
+
+        const QString used = getWorkDirectoryPath();
+        const QString told = movedWorkDirectory();
+        qputenv("XDG_CONFIG_HOME", oldConfigHome);
+
+        QCOMPARE(used, movedIsUsed ? moved : home.workDirectory());
+        QCOMPARE(told, movedIsUsed ? moved : QString());
+        QCOMPARE(QFileInfo(home.workDirectory()).isDir(), !movedIsUsed);
+        QCOMPARE(getSyncFilePath().startsWith(moved), movedIsUsed);
+    }
 };
 
 ZEMTAL_TEST_GUILESS_MAIN(TestDirectoryUtils)

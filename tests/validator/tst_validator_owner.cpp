@@ -33,9 +33,9 @@ Q_DECLARE_METATYPE(zemtal::ValidatorOwner::Kind)
 namespace {
 
 // Wine's TCP table names no process: there the lookup can only be tried on Windows itself.
-#define SKIP_WHERE_LISTENERS_GO_UNNAMED(listener)                                               \
-    if ((listener).executables.value(0).isEmpty() &&                                           \
-        (listener).why.contains(QStringLiteral("names no process")))                           \
+#define SKIP_WHERE_LISTENERS_GO_UNNAMED(listener)                                                  \
+    if ((listener).executables.value(0).isEmpty() &&                                               \
+        (listener).why.contains(QStringLiteral("names no process")))                               \
         QSKIP("this system's TCP table names no process (Wine)");
 
 ValidatorLife &life() {
@@ -129,8 +129,8 @@ void TestValidatorOwner::listenerIsJudgedByItsProgramAndItsAncestors_data() {
         << false << QStringList{othersValidator, ""} << Kind::Foreign << others;
     QTest::newRow("a child of another's validator")
         << false << QStringList{"/opt/runtime/node", othersValidator} << Kind::Foreign << others;
-    QTest::newRow("another program") << false << QStringList{"HOME/bin/python3"}
-                                     << Kind::Foreign << QStringLiteral("HOME/bin");
+    QTest::newRow("another program")
+        << false << QStringList{"HOME/bin/python3"} << Kind::Foreign << QStringLiteral("HOME/bin");
     QTest::newRow("a listener that can't be read")
         << false << QStringList{"", "HOME/bin/explorer"} << Kind::Unknown
         << QStringLiteral("not ours to read");

@@ -18,9 +18,18 @@ namespace zemtal::platform {
 // The user's Documents folder (%USERPROFILE%\Documents, $HOME/Documents); not tested for existence.
 QString documentsPath();
 
+// The Documents folder the system knows, wherever the user or a backup tool moved it (Windows:
+// SHGetKnownFolderPath(FOLDERID_Documents), which OneDrive's folder backup changes; Linux: the
+// XDG documents folder); empty when it can't be told.
+QString knownDocumentsPath();
+
 // The name of the account the panel runs under (%USERNAME%, $USER), for the log of what the
 // staff decided; empty when unset.
 QString accountName();
+
+// Whether two paths name the same existing file or folder: case-insensitively on Windows,
+// through links on Linux.
+bool sameFile(const QString &first, const QString &second);
 
 // The separator placed between two parts of a joined path.
 QChar pathSeparator();

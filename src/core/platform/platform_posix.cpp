@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -25,8 +26,17 @@ QString documentsPath() {
     return qEnvironmentVariable("HOME") + QStringLiteral("/Documents");
 }
 
+QString knownDocumentsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 QString accountName() {
     return qEnvironmentVariable("USER");
+}
+
+bool sameFile(const QString &first, const QString &second) {
+    const QString one = QFileInfo(first).canonicalFilePath();
+    return !one.isEmpty() && one == QFileInfo(second).canonicalFilePath();
 }
 
 QChar pathSeparator() {

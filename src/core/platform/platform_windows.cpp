@@ -3,10 +3,13 @@
 #include "core/platform/update_download_paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <windows.h>
 // After windows.h, which they need.
+#include <knownfolders.h>
 #include <sddl.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <string>
@@ -69,8 +72,25 @@ QString documentsPath() {
     return qEnvironmentVariable("USERPROFILE") + QStringLiteral("\\Documents");
 }
 
+QString knownDocumentsPath() {
+    PWSTR path = nullptr;
+    QString documents;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &path)))
+        documents = QString::fromWCharArray(path);
+    CoTaskMemFree(path); // even on failure, as the documentation asks
+    return documents;
+}
+
 QString accountName() {
     return qEnvironmentVariable("USERNAME");
+}
+
+bool sameFile(const QString &first, const QString &second) {
+    const auto normal = [](const QString &path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return QDir::cleanPath(QDir::fromNativeSeparators(canonical.isEmpty() ? path : canonical));
+    };
+    return !first.isEmpty() && normal(first).compare(normal(second), Qt::CaseInsensitive) == 0;
 }
 
 QChar pathSeparator() {

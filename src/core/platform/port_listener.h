@@ -26,9 +26,6 @@ struct PortListener {
 // socket's inode among each process's descriptors, and each one's parent).
 PortListener findPortListener(std::uint16_t port);
 
-// Whether two paths name the same file: case-insensitively on Windows, through links on Linux.
-bool sameFile(const QString &first, const QString &second);
-
 // How long this PC has slept (standby or hibernation) since it started: the clock that
 // counts sleep minus the one that doesn't (Windows: QueryInterruptTime and
 // QueryUnbiasedInterruptTime; Linux: CLOCK_BOOTTIME and CLOCK_MONOTONIC). Growth between two

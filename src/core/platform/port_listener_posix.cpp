@@ -116,11 +116,6 @@ PortListener findPortListener(std::uint16_t port) {
     return listener;
 }
 
-bool sameFile(const QString &first, const QString &second) {
-    const QString one = QFileInfo(first).canonicalFilePath();
-    return !one.isEmpty() && one == QFileInfo(second).canonicalFilePath();
-}
-
 std::chrono::milliseconds timeAsleep() {
     if (systemTools().timeAsleep)
         return systemTools().timeAsleep();

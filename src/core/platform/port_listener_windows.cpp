@@ -6,11 +6,11 @@
 #include <QHash>
 
 // winsock2.h before windows.h, and iphlpapi.h after both, as the SDK asks.
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#include <windows.h>
 #include <iphlpapi.h>
 #include <tlhelp32.h>
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <optional>
 #include <vector>
@@ -25,8 +25,7 @@ constexpr int maxAncestors = 32;
 constexpr int tableTries = 4;
 
 // The listening sockets of one address family, as GetExtendedTcpTable fills them.
-template <typename Table>
-std::vector<char> listeningTable(ULONG family) {
+template <typename Table> std::vector<char> listeningTable(ULONG family) {
     std::vector<char> buffer;
     DWORD size = 0;
     for (int attempt = 0; attempt < tableTries; ++attempt) {
@@ -44,8 +43,7 @@ std::vector<char> listeningTable(ULONG family) {
 
 // The process listening on the port in one family's table: nothing when none listens there,
 // 0 when the table names no process (Wine's never does).
-template <typename Table>
-std::optional<DWORD> listenerIn(ULONG family, std::uint16_t port) {
+template <typename Table> std::optional<DWORD> listenerIn(ULONG family, std::uint16_t port) {
     const std::vector<char> buffer = listeningTable<Table>(family);
     if (buffer.empty())
         return std::nullopt;
@@ -105,10 +103,10 @@ PortListener findPortListener(std::uint16_t port) {
         return {.none = true, .executables = {}, .why = QStringLiteral("nothing listens")};
     DWORD pid = *found;
     if (pid == 0)
-        return {.none = false,
-                .executables = {QString()},
-                .why = QStringLiteral("the TCP table names no process listening on port %1")
-                           .arg(port)};
+        return {
+            .none = false,
+            .executables = {QString()},
+            .why = QStringLiteral("the TCP table names no process listening on port %1").arg(port)};
     const QHash<DWORD, DWORD> parentOf = parents();
     PortListener listener;
     ProcessFacts child = factsOf(pid);
@@ -130,14 +128,6 @@ PortListener findPortListener(std::uint16_t port) {
         child = parent;
     }
     return listener;
-}
-
-bool sameFile(const QString &first, const QString &second) {
-    const auto normal = [](const QString &path) {
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        return QDir::cleanPath(QDir::fromNativeSeparators(canonical.isEmpty() ? path : canonical));
-    };
-    return !first.isEmpty() && normal(first).compare(normal(second), Qt::CaseInsensitive) == 0;
 }
 
 std::chrono::milliseconds timeAsleep() {

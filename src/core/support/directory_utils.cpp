@@ -2,6 +2,7 @@
 
 #include "core/platform/platform.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,29 @@ QString getDocumentsPath() {
     return platform::documentsPath();
 }
 
+QString movedWorkDirectory() {
+    const QString expected = joinPath(getDocumentsPath(), workDirectoryName);
+    if (QFileInfo(expected).isDir())
+        return {};
+    const QString known = platform::knownDocumentsPath();
+    if (known.isEmpty())
+        return {};
+    const QString moved = QDir::toNativeSeparators(joinPath(known, workDirectoryName));
+    if (!QFileInfo(moved).isDir() || platform::sameFile(moved, expected))
+        return {};
+    static QString told;
+    if (told != moved) {
+        told = moved;
+        qWarning().noquote() << "The work directory is not in" << expected
+                             << "but in the Documents folder the system knows:" << moved;
+    }
+    return moved;
+}
+
 QString getWorkDirectoryPath() {
+    // A new, empty one would hide the journal and the validator that moved with Documents.
+    if (const QString moved = movedWorkDirectory(); !moved.isEmpty())
+        return moved;
     const QString path = joinPath(getDocumentsPath(), workDirectoryName);
     createDirIfNotExists(path);
     return path;

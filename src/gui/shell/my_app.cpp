@@ -43,6 +43,11 @@ MyApp::MyApp(QWidget *parent)
             });
     connect(&ValidatorLife::instance(), &ValidatorLife::stoppedByItself, this,
             [this] { showErrorToast(this, QStringLiteral("El validador se detuvo")); });
+    if (const QString moved = movedWorkDirectory(); !moved.isEmpty())
+        showErrorToast(this, QStringLiteral("La carpeta de trabajo está en %1, donde está ahora "
+                                            "Documentos; el validador y el panel deben usar esa "
+                                            "misma carpeta")
+                                 .arg(QDir::toNativeSeparators(moved)));
     connect(&ValidatorLife::instance(), &ValidatorLife::foreignFound, this, [this] {
         showErrorToast(this,
                        foreignValidatorText(ValidatorLife::instance().foreignWorkDirectory()));
