@@ -1,4 +1,5 @@
 #include "core/customers/customer_photo_path.h"
+#include "core/platform/platform.h"
 #include "core/support/directory_utils.h"
 #include "test_main.h"
 
@@ -116,9 +117,9 @@ private slots:
                                  createFileIfNotExists(home.path() + "/Documents/x/sync.json"));
     }
 
-    // Documents moved away (OneDrive's folder backup on Windows; here the XDG documents folder
-    // names another): a work directory found there is the work directory, and no empty one
-    // takes its place. Where neither or the usual one holds it, the usual one is used.
+    // Documents moved away (OneDrive's folder backup on Windows, the XDG documents folder on
+    // Linux; here the platform's stand-in): a work directory found there is the work directory, and
+    // no empty one takes its place. Where neither or the usual one holds it, the usual one is used.
     void workDirectoryThatMovedWithDocumentsIsFound_data() {
         QTest::addColumn<bool>("usualHoldsOne");
         QTest::addColumn<bool>("movedHoldsOne");
@@ -128,37 +129,29 @@ private slots:
         QTest::newRow("neither holds one") << false << false << false;
     }
     void workDirectoryThatMovedWithDocumentsIsFound() {
-#ifdef Q_OS_WIN
-        QSKIP("Windows' known Documents folder is the profile's; the decision is tried on Linux");
-#endif
         QFETCH(bool, usualHoldsOne);
         QFETCH(bool, movedHoldsOne);
         QFETCH(bool, movedIsUsed);
         test::TestHome home;
-        const QByteArray oldConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
-        QDir().mkpath(home.path() + "/.config");
-        QFile dirs(home.path() + "/.config/user-dirs.dirs");
-        QVERIFY(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/OneDrive/Documentos\"\n");
-        dirs.close();
-        const QString moved = home.path() + "/OneDrive/Documentos/ZemtalAccessControl";
+        platform::systemTools().knownDocuments =
+            QDir::toNativeSeparators(home.path() + "/OneDrive/Documentos");
+        const QString moved =
+            QDir::toNativeSeparators(home.path() + "/OneDrive/Documentos/ZemtalAccessControl");
+        const QString usual = QDir::toNativeSeparators(home.workDirectory());
         if (usualHoldsOne)
             QVERIFY(QDir().mkpath(home.workDirectory()));
         if (movedHoldsOne)
             QVERIFY(QDir().mkpath(moved));
         if (movedIsUsed)
-            QTest::ignoreMessage(QtWarningMsg,
-                                 qPrintable("The work directory is not in " + home.workDirectory() +
-                                            " but in the Documents folder the "
-                                            "system knows: " +
-                                            moved));
+            QTest::ignoreMessage(QtWarningMsg, qPrintable("The work directory is not in " + usual +
+                                                          " but in the Documents folder the "
+                                                          "system knows: " +
+                                                          moved));
 
         const QString used = getWorkDirectoryPath();
         const QString told = movedWorkDirectory();
-        qputenv("XDG_CONFIG_HOME", oldConfigHome);
 
-        QCOMPARE(used, movedIsUsed ? moved : home.workDirectory());
+        QCOMPARE(used, movedIsUsed ? moved : usual);
         QCOMPARE(told, movedIsUsed ? moved : QString());
         QCOMPARE(QFileInfo(home.workDirectory()).isDir(), !movedIsUsed);
         QCOMPARE(getSyncFilePath().startsWith(moved), movedIsUsed);

@@ -27,6 +27,8 @@ QString documentsPath() {
 }
 
 QString knownDocumentsPath() {
+    if (systemTools().knownDocuments)
+        return *systemTools().knownDocuments;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
@@ -97,12 +99,24 @@ private:
 
 } // namespace
 
-std::unique_ptr<LaunchedProgram> startDetached(const QString &program,
-                                               const QString &workingDirectory) {
+std::unique_ptr<LaunchedProgram>
+startDetached(const QString &program, const QString &workingDirectory, LaunchFailure *failure) {
     auto launch = std::make_unique<SessionLaunch>();
-    if (!launch->start(program, workingDirectory))
+    if (!launch->start(program, workingDirectory)) {
+        if (failure)
+            *failure = {LaunchFailure::Kind::Other, 0, QStringLiteral("setsid could not start"),
+                        false};
         return nullptr;
+    }
     return launch;
+}
+
+std::optional<LaunchFailure> launchFailureOfExitCode(int exitCode) {
+    // setsid's own code when its exec failed: not executable, or not a program.
+    if (exitCode == 126)
+        return LaunchFailure{LaunchFailure::Kind::NotAProgram, exitCode,
+                             QStringLiteral("it could not be executed"), false};
+    return std::nullopt;
 }
 
 namespace {

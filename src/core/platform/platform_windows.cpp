@@ -73,6 +73,8 @@ QString documentsPath() {
 }
 
 QString knownDocumentsPath() {
+    if (systemTools().knownDocuments)
+        return *systemTools().knownDocuments;
     PWSTR path = nullptr;
     QString documents;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &path)))
@@ -130,10 +132,65 @@ private:
     HANDLE _process;
 };
 
+// The refusals CreateProcess reports for the reasons the staff can act on.
+LaunchFailure launchFailureOf(DWORD code) {
+    using Kind = LaunchFailure::Kind;
+    LaunchFailure failure{Kind::Other, int(code), qt_error_string(int(code)).trimmed(), false};
+    switch (code) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        failure.transient = true;
+        break;
+    case ERROR_ACCESS_DENIED:
+        // Also an antivirus's hold while it scans a new executable.
+        failure.kind = Kind::Blocked;
+        failure.transient = true;
+        break;
+    case 225 /* ERROR_VIRUS_INFECTED */:
+    case 226 /* ERROR_VIRUS_DELETED */:
+    case ERROR_ACCESS_DISABLED_BY_POLICY: // Software Restriction Policies, AppLocker
+    case 4551 /* ERROR_SYSTEM_INTEGRITY_POLICY_VIOLATION: App Control, Smart App Control */:
+    case 4556 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_MALICIOUS */:
+    case 4557 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_PUA */:
+    case 4559 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_OFFLINE */:
+    case 4580 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_UNFRIENDLY_FILE */:
+    case 4581 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_UNATTAINABLE */:
+    case 4582 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_EXPLICIT_DENY_FILE */:
+        failure.kind = Kind::Blocked;
+        break;
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+    case ERROR_BAD_FORMAT:
+    case ERROR_INVALID_EXE_SIGNATURE:
+        failure.kind = Kind::NotAProgram;
+        break;
+    default:
+        break;
+    }
+    return failure;
+}
+
 } // namespace
 
-std::unique_ptr<LaunchedProgram> startDetached(const QString &program,
-                                               const QString &workingDirectory) {
+std::optional<LaunchFailure> launchFailureOfExitCode(int exitCode) {
+    switch (DWORD(exitCode)) {
+    case 0xC0000135: // STATUS_DLL_NOT_FOUND
+    case 0xC0000139: // STATUS_ENTRYPOINT_NOT_FOUND
+    case 0xC0000142: // STATUS_DLL_INIT_FAILED
+        return LaunchFailure{LaunchFailure::Kind::MissingLibrary, exitCode,
+                             QStringLiteral("a DLL is missing or unfit (0x%1)")
+                                 .arg(DWORD(exitCode), 8, 16, QLatin1Char('0')),
+                             false};
+    case 0xC000007B: // STATUS_INVALID_IMAGE_FORMAT: it, or a DLL, is for another PC
+        return LaunchFailure{LaunchFailure::Kind::NotAProgram, exitCode,
+                             QStringLiteral("an image of the wrong format (0xc000007b)"), false};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::unique_ptr<LaunchedProgram>
+startDetached(const QString &program, const QString &workingDirectory, LaunchFailure *failure) {
     // A hidden console rather than none: a console program started without one gives each
     // console program it starts a console window of its own, which flashes on screen.
     const DWORD flags = CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT |
@@ -145,8 +202,12 @@ std::unique_ptr<LaunchedProgram> startDetached(const QString &program,
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags,
-                        nullptr, folder.c_str(), &startup, &started))
+                        nullptr, folder.c_str(), &startup, &started)) {
+        const DWORD code = GetLastError();
+        if (failure)
+            *failure = launchFailureOf(code);
         return nullptr;
+    }
     CloseHandle(started.hThread);
     return std::make_unique<HandleLaunch>(started.hProcess);
 }

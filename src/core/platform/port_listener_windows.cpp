@@ -1,16 +1,16 @@
 #include "core/platform/platform.h"
 #include "core/platform/port_listener.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
-// winsock2.h before windows.h, and iphlpapi.h after both, as the SDK asks.
-#include <iphlpapi.h>
-#include <tlhelp32.h>
-#include <windows.h>
+// In this order, as the SDK asks: winsock2.h before windows.h,
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// then windows.h,
+#include <windows.h>
+// and these after both.
+#include <iphlpapi.h>
+#include <tlhelp32.h>
 
 #include <optional>
 #include <vector>

@@ -2,10 +2,13 @@
 
 // Starting and stopping the validator service. Each reports an outcome; the pages word it.
 
+#include "core/platform/platform.h"
+
 #include <QCoroTask>
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace zemtal {
 
@@ -41,6 +44,8 @@ struct StartReport {
     bool leftRunning = false;
     // ForeignValidator: the work directory of the validator that answers.
     QString foreignWorkDirectory;
+    // NotAnswering or EndedAtLaunch: why the system would not run it, when it said.
+    std::optional<platform::LaunchFailure> launchFailure;
 };
 
 // Stops any running instance (and launches nothing when one remains), launches the executable
