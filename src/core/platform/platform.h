@@ -143,7 +143,8 @@ struct ReplaceOutcome {
 
 // Gives the file `from` the name `to`, replacing `to`, and returns once the new name is on
 // disk, so a power cut afterwards can't bring the old file back: on POSIX the folder is
-// synced after the rename; Windows moves with write-through. Both must be in one folder.
+// synced after the rename; on Windows, MoveFileExW with write-through, then FlushFileBuffers
+// on the file under its new name. Both must be in one folder.
 ReplaceOutcome replaceFileDurably(const QString &from, const QString &to);
 
 // Marks this process as running under that name until it ends, for the installer, which

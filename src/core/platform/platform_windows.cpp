@@ -269,12 +269,38 @@ QString decodeSystemOutput(const QByteArray &output) {
     return QString::fromStdWString(text);
 }
 
+namespace {
+
+// Flushes what the file system holds of a file in place: FlushFileBuffers on a file writes its
+// data and its metadata (here the name it was just given).
+bool flushInPlace(const std::wstring &path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool flushed = FlushFileBuffers(file) != 0;
+    CloseHandle(file);
+    return flushed;
+}
+
+} // namespace
+
 ReplaceOutcome replaceFileDurably(const QString &from, const QString &to) {
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
     const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    // The new file's content is already flushed (QSaveFile's commit calls FlushFileBuffers).
+    // MoveFileExW replaces in one rename, where ReplaceFileW can leave the target under its
+    // backup name or gone when a step fails; MOVEFILE_WRITE_THROUGH is documented only for a
+    // move made as a copy, so the renamed file is flushed once more in place.
     if (MoveFileExW(source.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!flushInPlace(target))
+            return {Replacement::NotLasting,
+                    QStringLiteral("renamed, but it could not be flushed: ") +
+                        qt_error_string(int(GetLastError()))};
         return {Replacement::Done, {}};
+    }
     const DWORD code = GetLastError();
     // A file that an antivirus, the indexer or a backup tool has open without sharing its
     // deletion can't be replaced until they let it go, a moment later.
