@@ -154,6 +154,12 @@ ReplaceOutcome replaceFileDurably(const QString &from, const QString &to);
 // however it ends). Nothing elsewhere: no installer asks there.
 void markRunning(const QString &name);
 
+// Asks the system to hold a shutdown or restart (Windows Update's) while the window, by its
+// native id, finishes its work, showing `reason`; then lets it go (Windows:
+// ShutdownBlockReasonCreate and ShutdownBlockReasonDestroy). Nothing elsewhere.
+void askToHoldShutdown(quintptr window, const QString &reason);
+void letShutdownGo(quintptr window);
+
 // Decodes a console program's output with the code page it writes in (on Windows the OEM one).
 QString decodeSystemOutput(const QByteArray &output);
 

@@ -212,4 +212,8 @@ ReplaceOutcome replaceFileDurably(const QString &from, const QString &to) {
 
 void markRunning(const QString &) {}
 
+void askToHoldShutdown(quintptr, const QString &) {}
+
+void letShutdownGo(quintptr) {}
+
 } // namespace zemtal::platform

@@ -342,4 +342,13 @@ void markRunning(const QString &name) {
     LocalFree(descriptor);
 }
 
+void askToHoldShutdown(quintptr window, const QString &reason) {
+    const std::wstring text = reason.toStdWString();
+    ShutdownBlockReasonCreate(reinterpret_cast<HWND>(window), text.c_str());
+}
+
+void letShutdownGo(quintptr window) {
+    ShutdownBlockReasonDestroy(reinterpret_cast<HWND>(window));
+}
+
 } // namespace zemtal::platform

@@ -8,6 +8,7 @@
 #include "gui/home/server_utils.h"
 #include "gui/kit/busy_layer.h"
 #include "gui/shell/main_screen.h"
+#include "gui/shell/shutdown_hold.h"
 #include "gui/shell/toast.h"
 #include "gui/sync/sync_run_toasts.h"
 #include "gui/theme/icons.h"
@@ -34,6 +35,7 @@ MyApp::MyApp(QWidget *parent)
     layout->addWidget(_mainScreen);
     _saving->setObjectName(QStringLiteral("savingChangesLayer"));
     setToastHost(this);
+    new ShutdownHold(this);
     announceSyncRunEnds();
     connect(&UnsettledChanges::instance(), &UnsettledChanges::damagedFileKept, this,
             [this](const QString &path) {
