@@ -8,6 +8,7 @@
 #include "gui/home/server_utils.h"
 #include "gui/kit/busy_layer.h"
 #include "gui/shell/main_screen.h"
+#include "gui/shell/screen_fit.h"
 #include "gui/shell/shutdown_hold.h"
 #include "gui/shell/toast.h"
 #include "gui/sync/sync_run_toasts.h"
@@ -80,39 +81,6 @@ namespace {
 
 constexpr QSize windowSize{1000, 815};
 
-// The window's frame (title bar and borders) as the platform draws it; nothing before it knows.
-QMargins frameMargins(const QWidget *window) {
-    const QWindow *handle = window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
-}
-
-// A window too large for its screen's available area (a small screen, a large scaling, the
-// taskbar) is made smaller, never larger, so that its frame fits there.
-void shrinkIntoScreen(QWidget *window) {
-    const QScreen *screen = window->screen();
-    if (!screen)
-        return;
-    const QSize room = screen->availableGeometry().size().shrunkBy(frameMargins(window));
-    const QSize size = window->size().boundedTo(room);
-    if (size != window->size())
-        window->resize(size);
-}
-
-// Once shown, where the platform placed it: the frame is moved into the available area.
-void moveIntoScreen(QWidget *window) {
-    const QScreen *screen = window->screen();
-    if (!screen)
-        return;
-    shrinkIntoScreen(window); // the frame may be known only now
-    const QRect available = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    const QPoint inside(
-        qBound(available.left(), frame.left(), available.right() + 1 - frame.width()),
-        qBound(available.top(), frame.top(), available.bottom() + 1 - frame.height()));
-    if (inside != frame.topLeft())
-        window->move(inside);
-}
-
 } // namespace
 
 QString panelLogPath() {
@@ -145,7 +113,8 @@ QCoro::Task<> prepareWindow(QWidget *window) {
     window->winId();
     shrinkIntoScreen(window);
     window->show();
-    moveIntoScreen(window);
+    fitIntoScreen(window);
+    new ScreenFit(window);
     window->raise();
     window->activateWindow();
 }
