@@ -18,9 +18,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace zemtal {
 
