@@ -28,7 +28,13 @@ QString movedWorkDirectory() {
     if (QFileInfo(expected).isDir())
         return {};
     const QString known = platform::knownDocumentsPath();
-    if (known.isEmpty())
+    // Only a move within the same profile (OneDrive's folder backup makes it
+    // %USERPROFILE%\OneDrive\Documents) is this account's Documents for certain: a profile
+    // pointed elsewhere, as tests point theirs, keeps the system's folder out of it.
+    const QString profile =
+        QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(expected).absolutePath() + "/.."));
+    if (known.isEmpty() || !QDir::cleanPath(QDir::fromNativeSeparators(known))
+                                .startsWith(profile + QLatin1Char('/'), Qt::CaseInsensitive))
         return {};
     const QString moved = QDir::toNativeSeparators(joinPath(known, workDirectoryName));
     if (!QFileInfo(moved).isDir() || platform::sameFile(moved, expected))
