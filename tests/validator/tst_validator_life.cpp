@@ -221,8 +221,12 @@ void TestValidatorLife::noCheckRunsWhileHeld() {
     }
     QTest::ignoreMessage(QtWarningMsg, "The validator stopped");
     QTest::ignoreMessage(QtWarningMsg, "HTTP status 500");
+    // Counted as it stops: stopped by itself, it is still looked for afterwards.
+    qsizetype askedWhenStopped = 0;
+    connect(&life(), &ValidatorLife::stoppedByItself, &validator,
+            [&] { askedWhenStopped = validator.requests("GET").size(); });
     QTRY_COMPARE(life().state(), ValidatorState::Stopped);
-    QCOMPARE(validator.requests("GET").size(), asked + 2);
+    QCOMPARE(askedWhenStopped, asked + 2);
 }
 
 ZEMTAL_TEST_MAIN(TestValidatorLife)
