@@ -2,6 +2,7 @@
 // 150 % beside it. A window taken from one to the other is fitted again, as at start.
 
 #include "gui/shell/my_app.h"
+#include "test_home.h"
 #include "test_main.h"
 
 #include <QCoroTask>
@@ -41,6 +42,7 @@ void TestScreenFit::windowTakenToAScreenWithAnotherScaleIsFittedThere() {
     QScreen *laptop = screenNamed(QStringLiteral("laptop at 150 %"));
     QVERIFY2(wide && laptop, "run with two_scales.json");
     QCOMPARE(laptop->devicePixelRatio(), 1.5);
+    const test::TestHome home; // the pages read the work directory
     MyApp window;
     window.move(wide->geometry().topLeft() + QPoint(26, 26));
     QCoro::waitFor(prepareWindow(&window));
