@@ -20,6 +20,10 @@ int main(int argc, char *argv[]) {
     if (claim.alreadyOpen)
         return zemtal::giveWayToRunningPanel(claim);
 
+    // Whatever ends the program, Windows' session end included, the log keeps its last lines.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&log] { log.flush(); });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, [&log] { log.flush(); });
+
     zemtal::MyApp app;
     zemtal::bringForwardWhenStartedAgain(claim, &app);
     zemtal::prepareWindow(&app); // runs beside the event loop; nothing waits for it

@@ -1,4 +1,5 @@
 #include "core/customers/customer_photo_path.h"
+#include "core/platform/platform.h"
 #include "core/support/directory_utils.h"
 #include "test_main.h"
 
@@ -114,6 +115,46 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FileSystemError, getWorkDirectoryPath());
         QVERIFY_THROWS_EXCEPTION(FileSystemError,
                                  createFileIfNotExists(home.path() + "/Documents/x/sync.json"));
+    }
+
+    // Documents moved away (OneDrive's folder backup on Windows, the XDG documents folder on
+    // Linux; here the platform's stand-in): a work directory found there is the work directory, and
+    // no empty one takes its place. Where neither or the usual one holds it, the usual one is used.
+    void workDirectoryThatMovedWithDocumentsIsFound_data() {
+        QTest::addColumn<bool>("usualHoldsOne");
+        QTest::addColumn<bool>("movedHoldsOne");
+        QTest::addColumn<bool>("movedIsUsed");
+        QTest::newRow("only the moved Documents holds one") << false << true << true;
+        QTest::newRow("both hold one") << true << true << false;
+        QTest::newRow("neither holds one") << false << false << false;
+    }
+    void workDirectoryThatMovedWithDocumentsIsFound() {
+        QFETCH(bool, usualHoldsOne);
+        QFETCH(bool, movedHoldsOne);
+        QFETCH(bool, movedIsUsed);
+        test::TestHome home;
+        platform::systemTools().knownDocuments =
+            QDir::toNativeSeparators(home.path() + "/OneDrive/Documentos");
+        const QString moved =
+            QDir::toNativeSeparators(home.path() + "/OneDrive/Documentos/ZemtalAccessControl");
+        const QString usual = QDir::toNativeSeparators(home.workDirectory());
+        if (usualHoldsOne)
+            QVERIFY(QDir().mkpath(home.workDirectory()));
+        if (movedHoldsOne)
+            QVERIFY(QDir().mkpath(moved));
+        if (movedIsUsed)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable("The work directory is not in " + usual +
+                                                          " but in the Documents folder the "
+                                                          "system knows: " +
+                                                          moved));
+
+        const QString used = getWorkDirectoryPath();
+        const QString told = movedWorkDirectory();
+
+        QCOMPARE(used, movedIsUsed ? moved : usual);
+        QCOMPARE(told, movedIsUsed ? moved : QString());
+        QCOMPARE(QFileInfo(home.workDirectory()).isDir(), !movedIsUsed);
+        QCOMPARE(getSyncFilePath().startsWith(moved), movedIsUsed);
     }
 };
 

@@ -2,10 +2,20 @@
 
 #include "validator_port.h"
 
+#include "core/validator/validator_owner.h"
+
+#include <QCoreApplication>
+
 #include <QHttpServerRequest>
 #include <QTest>
 
 namespace zemtal::test {
+
+void countAsOurValidator(const QString &program) {
+    QStringList &standIns = ownedValidatorStandIns();
+    if (!standIns.contains(program))
+        standIns.append(program);
+}
 
 namespace {
 
@@ -34,6 +44,8 @@ ScriptedValidator::ScriptedValidator() {
     if (!listening)
         qFatal("the scripted validator cannot listen on 127.0.0.1:%u", unsigned(port));
     useOwnValidatorPort();
+    // It listens in this test program, which stands in for this panel's validator.
+    countAsOurValidator(QCoreApplication::applicationFilePath());
 }
 
 void ScriptedValidator::answer(const QByteArray &methodAndPath, const Answer &answer) {

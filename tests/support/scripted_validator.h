@@ -11,6 +11,10 @@
 
 namespace zemtal::test {
 
+// A program of the build folder that the panel is to take for this work directory's validator
+// when it listens on the validator's port (the panel's own check would call it another's).
+void countAsOurValidator(const QString &program);
+
 // A validator on 127.0.0.1, at this program's own port (the panel's address is pointed there),
 // whose every answer the test chooses, for answers the stand-in validator never gives (a
 // number as an id, a 404 on deletion, a capture without "imagePath"). It records every request.

@@ -1,5 +1,7 @@
 #include "test_home.h"
 
+#include "core/platform/platform.h"
+
 #include "test_files.h"
 
 #include <QDir>
@@ -39,16 +41,20 @@ TestHome::TestHome()
 TestHome::TestHome(const QString &profileName)
     : _path(profileName.isEmpty() ? _dir.path() : _dir.filePath(profileName))
     , _oldHome(variable("HOME"))
-    , _oldUserProfile(variable("USERPROFILE")) {
+    , _oldUserProfile(variable("USERPROFILE"))
+    , _oldKnownDocuments(platform::systemTools().knownDocuments) {
     QDir().mkpath(_path);
     setVariable("HOME", _path);
     // As Windows writes it: with backslashes.
     setVariable("USERPROFILE", QDir::toNativeSeparators(_path));
+    // Windows' known Documents folder follows no variable: it would stay the real one.
+    platform::systemTools().knownDocuments = QDir::toNativeSeparators(_path + "/Documents");
 }
 
 TestHome::~TestHome() {
     setVariable("HOME", _oldHome);
     setVariable("USERPROFILE", _oldUserProfile);
+    platform::systemTools().knownDocuments = _oldKnownDocuments;
 }
 
 QString TestHome::workDirectory() const {

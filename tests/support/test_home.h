@@ -30,6 +30,7 @@ private:
     QString _path;
     std::optional<QString> _oldHome;
     std::optional<QString> _oldUserProfile;
+    std::optional<QString> _oldKnownDocuments;
 };
 
 } // namespace zemtal::test

@@ -1,5 +1,6 @@
 #include "validator_sim.h"
 
+#include "scripted_validator.h"
 #include "validator_port.h"
 
 #include "core/platform/platform.h"
@@ -103,6 +104,7 @@ SimulatedValidator::SimulatedValidator(const QStringList &arguments, StandInName
     _port = withPort.value(withPort.indexOf(portOption) + 1).toUShort();
     _process.setProgram(name == StandInName::Own ? simulatedValidatorCopyPath()
                                                  : simulatedValidatorPath());
+    countAsOurValidator(_process.program());
     _process.setArguments(withPort);
     _process.setWorkingDirectory(getWorkDirectoryPath());
     _process.setStandardInputFile(QProcess::nullDevice());

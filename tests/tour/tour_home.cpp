@@ -93,6 +93,15 @@ QCoro::Task<> homePage(Camera &camera, const test::TestHome &home) {
     co_await qCoro(&life, &ValidatorLife::stoppedByItself);
     co_await QCoro::sleepFor(std::chrono::milliseconds(900)); // the bar slides in
     co_await camera.snap(&window, QStringLiteral("22-home-validator-stopped-by-itself"));
+
+    {
+        // Another Windows account's validator answers; held, so no check finds it gone.
+        const ValidatorLife::Hold held;
+        life.enterForeign(QStringLiteral("C:/Users/Caja/Documents/ZemtalAccessControl"));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(900)); // the bar slides in
+        co_await camera.snap(&window, QStringLiteral("22-home-validator-of-another-account"));
+    }
+    life.enter(ValidatorState::Stopped);
     watchTimings() = {};
 }
 

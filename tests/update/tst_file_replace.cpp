@@ -86,6 +86,33 @@ private slots:
         QCOMPARE(files(), downloadLeft ? QStringList({"server", "tmp"}) : QStringList({"server"}));
     }
 
+    // The save file's own rename, of its temporary file to the staged name, meets a staged
+    // file left by a store cut short and still open in a reader (an antivirus scanning it).
+    void aStagedFileHeldForAMomentIsWrittenOnceLetGo_data() {
+        QTest::addColumn<bool>("copying");
+        QTest::newRow("store") << false;
+        QTest::newRow("backup") << true;
+    }
+    void aStagedFileHeldForAMomentIsWrittenOnceLetGo() {
+        QFETCH(bool, copying);
+        writeFile(path("server"), "old build");
+        writeFile(path("tmp"), "new build");
+        writeFile(path("server.new"), "a store cut short");
+        test::HeldFile held(path("server.new"), test::HeldFile::Against::Renaming);
+        if (!held.held())
+            QSKIP("only Windows keeps a file that another program has open from being replaced");
+        QTimer::singleShot(300ms, [&held] { held.release(); });
+
+        const bool replaced =
+            QCoro::waitFor(copying ? copyFileReplacing(path("tmp"), path("server"))
+                                   : writeFileReplacing(path("server"), "new build"));
+        held.release();
+
+        QVERIFY(replaced);
+        QCOMPARE(readFile(path("server")), QByteArray("new build"));
+        QCOMPARE(files(), QStringList({"server", "tmp"}));
+    }
+
     void copyReplacesTheDestinationWhole_data() {
         QTest::addColumn<bool>("destinationExists");
         QTest::newRow("no earlier copy") << false;

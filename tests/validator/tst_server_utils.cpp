@@ -64,6 +64,7 @@ private slots:
     void startLaunchesAndChecks();
     void checkWithoutAnAnswerIsNotRepeated_data();
     void checkWithoutAnAnswerIsNotRepeated();
+    void executableThatIsNoProgramIsToldAsSuch();
     void startReplacesARunningInstanceAndStopEndsIt();
     void stopWithNothingRunningClearsActive();
     void validatorThatOutlivesItsTerminationIsLeftAlone();
@@ -173,6 +174,29 @@ void TestServerUtils::startLaunchesAndChecks() {
         QVERIFY(config.body.contains("https://home-gym.zemtal.com/"));
     else // a failed start leaves nothing running
         QVERIFY(!config.answered());
+}
+
+// The system refuses to run it (Windows: ERROR_BAD_EXE_FORMAT; Linux: its interpreter can't be
+// run): no "intente actualizarlo" blaming a broken validator, but what it is, and the system's
+// number in the log.
+void TestServerUtils::executableThatIsNoProgramIsToldAsSuch() {
+    TestHome home;
+    home.writeWorkFile(platform::validatorExecutableName(), "#!/etc/passwd\nnot a program\n");
+    const QString executable = getServerExecutablePath();
+    QFile::setPermissions(executable, QFile::permissions(executable) | QFile::ExeOwner);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^(Could not launch the validator|The "
+                                                          "validator ended before answering)"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^system error [0-9]+: .+"));
+    ToastRecorder toasts;
+
+    QCOMPARE(QCoro::waitFor(startServer(nullptr)), false);
+
+    QCOMPARE(toasts.entries(),
+             (QList<ToastRecorder::Entry>{
+                 ordinary("Iniciando validador"),
+                 error("El archivo del validador no es un programa para este equipo; "
+                       "actualícelo de nuevo")}));
+    QCOMPARE(life().state(), ValidatorState::Failed);
 }
 
 void TestServerUtils::checkWithoutAnAnswerIsNotRepeated_data() {

@@ -1,5 +1,6 @@
 // The validator's life as the panel observes it: found running at launch, watched while it
-// runs, left alone while a start, a stop or an update holds it.
+// runs and after it stopped by itself, patient after the PC resumes, left alone while a
+// start, a stop or an update holds it.
 
 #include "scripted_validator.h"
 #include "test_home.h"
@@ -58,6 +59,7 @@ private slots:
     void validatorThatStopsAnsweringBecomesStopped_data();
     void validatorThatStopsAnsweringBecomesStopped();
     void validatorThatExitsBecomesStoppedAndTheStaffAreTold();
+    void silenceJustAfterAResumeIsGivenOneCheckWindow();
     void noCheckRunsWhileHeld();
 };
 
@@ -65,7 +67,9 @@ void TestValidatorLife::init() {
     useOwnValidatorPort(); // where nothing answers unless the test puts something there
     watchTimings() = {.checkEvery = std::chrono::milliseconds(checkEveryMs),
                       .checkLimit = 300ms,
-                      .failuresToStop = 2};
+                      .failuresToStop = 2,
+                      .sleepNoticed = 1000ms,
+                      .afterResume = 0ms};
     startTimings() = {.settle = 100ms, .retryInterval = 100ms};
     life().enter(ValidatorState::Stopped);
 }
@@ -138,10 +142,15 @@ void TestValidatorLife::validatorThatStopsAnsweringBecomesStopped() {
         QCOMPARE(life().state(), ValidatorState::Stopped);
         QVERIFY(!appState().isActive.value());
         QCOMPARE(stopped.size(), 1);
-        // Stopped is not watched: no check follows.
+        // Stopped by itself is still looked for: one that answers again is running.
         const qsizetype asked = validator.requests("GET").size();
-        QTest::qWait(5 * checkEveryMs);
-        QCOMPARE(validator.requests("GET").size(), asked);
+        QTRY_VERIFY(validator.requests("GET").size() >= asked + 2);
+        QCOMPARE(life().state(), ValidatorState::Stopped);
+        QTest::ignoreMessage(QtWarningMsg, "The validator answers again");
+        validator.answerInTurn("GET /config", {configAnswer(200)});
+        QTRY_COMPARE(life().state(), ValidatorState::Running);
+        QVERIFY(appState().isActive.value());
+        QCOMPARE(stopped.size(), 1);
     }
 }
 
@@ -165,6 +174,34 @@ void TestValidatorLife::validatorThatExitsBecomesStoppedAndTheStaffAreTold() {
     QCOMPARE(toasts.entries(), QList({error("El validador se detuvo")}));
 }
 
+// A PC that slept: the validator, its terminals and the network are only waking up, and
+// silence counts only after one check window. No test can make the PC sleep: the clock of
+// time asleep is a stand-in.
+void TestValidatorLife::silenceJustAfterAResumeIsGivenOneCheckWindow() {
+    std::chrono::milliseconds asleep{0};
+    platform::systemTools().timeAsleep = [&asleep] { return asleep; };
+    watchTimings().afterResume = 20 * std::chrono::milliseconds(checkEveryMs);
+    ScriptedValidator validator;
+    validator.answer("GET /config", configAnswer(200));
+    QCoro::waitFor(life().lookForRunning());
+    QCOMPARE(life().state(), ValidatorState::Running);
+    QTRY_VERIFY(validator.requests("GET").size() >= 3);
+
+    // It slept an hour, and the validator answers nothing for a while.
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^The PC resumed from sleep"));
+    QTest::ignoreMessage(QtWarningMsg, "The validator stopped");
+    QTest::ignoreMessage(QtWarningMsg, "HTTP status 503");
+    validator.answer("GET /config", configAnswer(503));
+    const qsizetype before = validator.requests("GET").size();
+    asleep += std::chrono::hours(1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(life().state(), ValidatorState::Stopped, 10'000);
+    platform::systemTools().timeAsleep = {};
+    // Far more failed checks than the two that stop it without a resume.
+    QVERIFY2(validator.requests("GET").size() >= before + 2 * watchTimings().failuresToStop + 1,
+             qPrintable(QString::number(validator.requests("GET").size() - before)));
+}
+
 // A start, a stop or an update changes the validator: a check then would take a validator
 // stopped on purpose for one that died.
 void TestValidatorLife::noCheckRunsWhileHeld() {
@@ -184,8 +221,12 @@ void TestValidatorLife::noCheckRunsWhileHeld() {
     }
     QTest::ignoreMessage(QtWarningMsg, "The validator stopped");
     QTest::ignoreMessage(QtWarningMsg, "HTTP status 500");
+    // Counted as it stops: stopped by itself, it is still looked for afterwards.
+    qsizetype askedWhenStopped = 0;
+    connect(&life(), &ValidatorLife::stoppedByItself, &validator,
+            [&] { askedWhenStopped = validator.requests("GET").size(); });
     QTRY_COMPARE(life().state(), ValidatorState::Stopped);
-    QCOMPARE(validator.requests("GET").size(), asked + 2);
+    QCOMPARE(askedWhenStopped, asked + 2);
 }
 
 ZEMTAL_TEST_MAIN(TestValidatorLife)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,9 +18,18 @@ namespace zemtal::platform {
 // The user's Documents folder (%USERPROFILE%\Documents, $HOME/Documents); not tested for existence.
 QString documentsPath();
 
+// The Documents folder the system knows, wherever the user or a backup tool moved it (Windows:
+// SHGetKnownFolderPath(FOLDERID_Documents), which OneDrive's folder backup changes; Linux: the
+// XDG documents folder); empty when it can't be told. systemTools().knownDocuments replaces it.
+QString knownDocumentsPath();
+
 // The name of the account the panel runs under (%USERNAME%, $USER), for the log of what the
 // staff decided; empty when unset.
 QString accountName();
+
+// Whether two paths name the same existing file or folder: case-insensitively on Windows,
+// through links on Linux.
+bool sameFile(const QString &first, const QString &second);
 
 // The separator placed between two parts of a joined path.
 QChar pathSeparator();
@@ -40,6 +50,12 @@ struct SystemTools {
     // remains afterwards decides, not its exit status.
     QString termination;
     std::chrono::milliseconds terminationWait = std::chrono::seconds(5);
+    // Empty: the system's clocks (timeAsleep() in port_listener.h); a stand-in for the sleep
+    // and resume that no test can bring about.
+    std::function<std::chrono::milliseconds()> timeAsleep;
+    // Nothing: the Documents folder the system knows (knownDocumentsPath()), which no test
+    // home can move.
+    std::optional<QString> knownDocuments;
 };
 SystemTools &systemTools();
 
@@ -68,12 +84,34 @@ public:
     virtual std::optional<int> exitCode() = 0;
 };
 
+// Why the system would not run a program, at its start or as it loaded.
+struct LaunchFailure {
+    enum class Kind {
+        Blocked,        // Windows or an antivirus refused it: access denied, a virus found,
+                        // Smart App Control or another application control policy
+        NotAProgram,    // the file is no program for this PC
+        MissingLibrary, // a DLL it needs is missing or unfit (it ended as it loaded)
+        Other,
+    };
+    Kind kind = Kind::Other;
+    int code = 0; // the system's number: GetLastError() or errno, or the exit code
+    QString text; // the system's text for it
+    // A hold of a moment (an antivirus scanning a new file): worth trying again.
+    bool transient = false;
+};
+
 // Starts a program as an independent process: no arguments, its own session or process
 // group, no console window (a console program's children share its hidden console, so none
 // flashes on screen), standard streams not connected to us. It outlives this program. Nothing
-// when it could not be started (on Windows, an antivirus may hold a new executable a while).
+// when it could not be started, and then `failure`, when given, says why.
 std::unique_ptr<LaunchedProgram> startDetached(const QString &program,
-                                               const QString &workingDirectory);
+                                               const QString &workingDirectory,
+                                               LaunchFailure *failure = nullptr);
+
+// What the exit code of a program that ended before it answered says about its launch:
+// Windows' loader ends one whose DLL is missing with STATUS_DLL_NOT_FOUND; Linux's setsid
+// ends with 126 when it could not run it. Nothing when the code is the program's own.
+std::optional<LaunchFailure> launchFailureOfExitCode(int exitCode);
 
 // Force-terminates every process whose executable's file name is exactly imageName, then waits
 // (systemTools().terminationWait at most) until none remains. True when none remains, whether
@@ -105,7 +143,8 @@ struct ReplaceOutcome {
 
 // Gives the file `from` the name `to`, replacing `to`, and returns once the new name is on
 // disk, so a power cut afterwards can't bring the old file back: on POSIX the folder is
-// synced after the rename; Windows moves with write-through. Both must be in one folder.
+// synced after the rename; on Windows, MoveFileExW with write-through, then FlushFileBuffers
+// on the file under its new name. Both must be in one folder.
 ReplaceOutcome replaceFileDurably(const QString &from, const QString &to);
 
 // Marks this process as running under that name until it ends, for the installer, which
@@ -114,6 +153,12 @@ ReplaceOutcome replaceFileDurably(const QString &from, const QString &to);
 // session's, so the installer can tell the two apart; the system drops them with the process,
 // however it ends). Nothing elsewhere: no installer asks there.
 void markRunning(const QString &name);
+
+// Asks the system to hold a shutdown or restart (Windows Update's) while the window, by its
+// native id, finishes its work, showing `reason`; then lets it go (Windows:
+// ShutdownBlockReasonCreate and ShutdownBlockReasonDestroy). Nothing elsewhere.
+void askToHoldShutdown(quintptr window, const QString &reason);
+void letShutdownGo(quintptr window);
 
 // Decodes a console program's output with the code page it writes in (on Windows the OEM one).
 QString decodeSystemOutput(const QByteArray &output);

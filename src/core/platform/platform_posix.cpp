@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -25,8 +26,19 @@ QString documentsPath() {
     return qEnvironmentVariable("HOME") + QStringLiteral("/Documents");
 }
 
+QString knownDocumentsPath() {
+    if (systemTools().knownDocuments)
+        return *systemTools().knownDocuments;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 QString accountName() {
     return qEnvironmentVariable("USER");
+}
+
+bool sameFile(const QString &first, const QString &second) {
+    const QString one = QFileInfo(first).canonicalFilePath();
+    return !one.isEmpty() && one == QFileInfo(second).canonicalFilePath();
 }
 
 QChar pathSeparator() {
@@ -87,12 +99,24 @@ private:
 
 } // namespace
 
-std::unique_ptr<LaunchedProgram> startDetached(const QString &program,
-                                               const QString &workingDirectory) {
+std::unique_ptr<LaunchedProgram>
+startDetached(const QString &program, const QString &workingDirectory, LaunchFailure *failure) {
     auto launch = std::make_unique<SessionLaunch>();
-    if (!launch->start(program, workingDirectory))
+    if (!launch->start(program, workingDirectory)) {
+        if (failure)
+            *failure = {LaunchFailure::Kind::Other, 0, QStringLiteral("setsid could not start"),
+                        false};
         return nullptr;
+    }
     return launch;
+}
+
+std::optional<LaunchFailure> launchFailureOfExitCode(int exitCode) {
+    // setsid's own code when its exec failed: not executable, or not a program.
+    if (exitCode == 126)
+        return LaunchFailure{LaunchFailure::Kind::NotAProgram, exitCode,
+                             QStringLiteral("it could not be executed"), false};
+    return std::nullopt;
 }
 
 namespace {
@@ -187,5 +211,9 @@ ReplaceOutcome replaceFileDurably(const QString &from, const QString &to) {
 }
 
 void markRunning(const QString &) {}
+
+void askToHoldShutdown(quintptr, const QString &) {}
+
+void letShutdownGo(quintptr) {}
 
 } // namespace zemtal::platform

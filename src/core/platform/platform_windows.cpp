@@ -3,10 +3,13 @@
 #include "core/platform/update_download_paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <windows.h>
 // After windows.h, which they need.
+#include <knownfolders.h>
 #include <sddl.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <string>
@@ -69,8 +72,27 @@ QString documentsPath() {
     return qEnvironmentVariable("USERPROFILE") + QStringLiteral("\\Documents");
 }
 
+QString knownDocumentsPath() {
+    if (systemTools().knownDocuments)
+        return *systemTools().knownDocuments;
+    PWSTR path = nullptr;
+    QString documents;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &path)))
+        documents = QString::fromWCharArray(path);
+    CoTaskMemFree(path); // even on failure, as the documentation asks
+    return documents;
+}
+
 QString accountName() {
     return qEnvironmentVariable("USERNAME");
+}
+
+bool sameFile(const QString &first, const QString &second) {
+    const auto normal = [](const QString &path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return QDir::cleanPath(QDir::fromNativeSeparators(canonical.isEmpty() ? path : canonical));
+    };
+    return !first.isEmpty() && normal(first).compare(normal(second), Qt::CaseInsensitive) == 0;
 }
 
 QChar pathSeparator() {
@@ -110,10 +132,65 @@ private:
     HANDLE _process;
 };
 
+// The refusals CreateProcess reports for the reasons the staff can act on.
+LaunchFailure launchFailureOf(DWORD code) {
+    using Kind = LaunchFailure::Kind;
+    LaunchFailure failure{Kind::Other, int(code), qt_error_string(int(code)).trimmed(), false};
+    switch (code) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        failure.transient = true;
+        break;
+    case ERROR_ACCESS_DENIED:
+        // Also an antivirus's hold while it scans a new executable.
+        failure.kind = Kind::Blocked;
+        failure.transient = true;
+        break;
+    case 225 /* ERROR_VIRUS_INFECTED */:
+    case 226 /* ERROR_VIRUS_DELETED */:
+    case ERROR_ACCESS_DISABLED_BY_POLICY: // Software Restriction Policies, AppLocker
+    case 4551 /* ERROR_SYSTEM_INTEGRITY_POLICY_VIOLATION: App Control, Smart App Control */:
+    case 4556 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_MALICIOUS */:
+    case 4557 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_PUA */:
+    case 4559 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_OFFLINE */:
+    case 4580 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_UNFRIENDLY_FILE */:
+    case 4581 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_UNATTAINABLE */:
+    case 4582 /* ERROR_SYSTEM_INTEGRITY_REPUTATION_EXPLICIT_DENY_FILE */:
+        failure.kind = Kind::Blocked;
+        break;
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+    case ERROR_BAD_FORMAT:
+    case ERROR_INVALID_EXE_SIGNATURE:
+        failure.kind = Kind::NotAProgram;
+        break;
+    default:
+        break;
+    }
+    return failure;
+}
+
 } // namespace
 
-std::unique_ptr<LaunchedProgram> startDetached(const QString &program,
-                                               const QString &workingDirectory) {
+std::optional<LaunchFailure> launchFailureOfExitCode(int exitCode) {
+    switch (DWORD(exitCode)) {
+    case 0xC0000135: // STATUS_DLL_NOT_FOUND
+    case 0xC0000139: // STATUS_ENTRYPOINT_NOT_FOUND
+    case 0xC0000142: // STATUS_DLL_INIT_FAILED
+        return LaunchFailure{LaunchFailure::Kind::MissingLibrary, exitCode,
+                             QStringLiteral("a DLL is missing or unfit (0x%1)")
+                                 .arg(DWORD(exitCode), 8, 16, QLatin1Char('0')),
+                             false};
+    case 0xC000007B: // STATUS_INVALID_IMAGE_FORMAT: it, or a DLL, is for another PC
+        return LaunchFailure{LaunchFailure::Kind::NotAProgram, exitCode,
+                             QStringLiteral("an image of the wrong format (0xc000007b)"), false};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::unique_ptr<LaunchedProgram>
+startDetached(const QString &program, const QString &workingDirectory, LaunchFailure *failure) {
     // A hidden console rather than none: a console program started without one gives each
     // console program it starts a console window of its own, which flashes on screen.
     const DWORD flags = CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT |
@@ -125,8 +202,12 @@ std::unique_ptr<LaunchedProgram> startDetached(const QString &program,
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags,
-                        nullptr, folder.c_str(), &startup, &started))
+                        nullptr, folder.c_str(), &startup, &started)) {
+        const DWORD code = GetLastError();
+        if (failure)
+            *failure = launchFailureOf(code);
         return nullptr;
+    }
     CloseHandle(started.hThread);
     return std::make_unique<HandleLaunch>(started.hProcess);
 }
@@ -188,12 +269,38 @@ QString decodeSystemOutput(const QByteArray &output) {
     return QString::fromStdWString(text);
 }
 
+namespace {
+
+// Flushes what the file system holds of a file in place: FlushFileBuffers on a file writes its
+// data and its metadata (here the name it was just given).
+bool flushInPlace(const std::wstring &path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool flushed = FlushFileBuffers(file) != 0;
+    CloseHandle(file);
+    return flushed;
+}
+
+} // namespace
+
 ReplaceOutcome replaceFileDurably(const QString &from, const QString &to) {
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
     const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    // The new file's content is already flushed (QSaveFile's commit calls FlushFileBuffers).
+    // MoveFileExW replaces in one rename, where ReplaceFileW can leave the target under its
+    // backup name or gone when a step fails; MOVEFILE_WRITE_THROUGH is documented only for a
+    // move made as a copy, so the renamed file is flushed once more in place.
     if (MoveFileExW(source.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!flushInPlace(target))
+            return {Replacement::NotLasting,
+                    QStringLiteral("renamed, but it could not be flushed: ") +
+                        qt_error_string(int(GetLastError()))};
         return {Replacement::Done, {}};
+    }
     const DWORD code = GetLastError();
     // A file that an antivirus, the indexer or a backup tool has open without sharing its
     // deletion can't be replaced until they let it go, a moment later.
@@ -233,6 +340,15 @@ void markRunning(const QString &name) {
     for (const QString &space : {QStringLiteral("Global\\"), QStringLiteral("Local\\")})
         holdMark(space + name, &security);
     LocalFree(descriptor);
+}
+
+void askToHoldShutdown(quintptr window, const QString &reason) {
+    const std::wstring text = reason.toStdWString();
+    ShutdownBlockReasonCreate(reinterpret_cast<HWND>(window), text.c_str());
+}
+
+void letShutdownGo(quintptr window) {
+    ShutdownBlockReasonDestroy(reinterpret_cast<HWND>(window));
 }
 
 } // namespace zemtal::platform

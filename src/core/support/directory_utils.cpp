@@ -2,6 +2,7 @@
 
 #include "core/platform/platform.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,35 @@ QString getDocumentsPath() {
     return platform::documentsPath();
 }
 
+QString movedWorkDirectory() {
+    const QString expected = joinPath(getDocumentsPath(), workDirectoryName);
+    if (QFileInfo(expected).isDir())
+        return {};
+    const QString known = platform::knownDocumentsPath();
+    // Only a move within the same profile (OneDrive's folder backup makes it
+    // %USERPROFILE%\OneDrive\Documents) is this account's Documents for certain: a profile
+    // pointed elsewhere, as tests point theirs, keeps the system's folder out of it.
+    const QString profile =
+        QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(expected).absolutePath() + "/.."));
+    if (known.isEmpty() || !QDir::cleanPath(QDir::fromNativeSeparators(known))
+                                .startsWith(profile + QLatin1Char('/'), Qt::CaseInsensitive))
+        return {};
+    const QString moved = QDir::toNativeSeparators(joinPath(known, workDirectoryName));
+    if (!QFileInfo(moved).isDir() || platform::sameFile(moved, expected))
+        return {};
+    static QString told;
+    if (told != moved) {
+        told = moved;
+        qWarning().noquote() << "The work directory is not in" << expected
+                             << "but in the Documents folder the system knows:" << moved;
+    }
+    return moved;
+}
+
 QString getWorkDirectoryPath() {
+    // A new, empty one would hide the journal and the validator that moved with Documents.
+    if (const QString moved = movedWorkDirectory(); !moved.isEmpty())
+        return moved;
     const QString path = joinPath(getDocumentsPath(), workDirectoryName);
     createDirIfNotExists(path);
     return path;

@@ -18,8 +18,14 @@ public:
 QString joinPath(const QString &first, const QString &second);
 
 QString getDocumentsPath();
-// Creates the work directory (and its missing parents) on every call.
+// Creates the work directory (and its missing parents) on every call; but where the
+// Documents folder holds none and the Documents folder the system knows, moved within the
+// user's profile (by OneDrive's folder backup, for one), does, that one is the work directory,
+// and nothing is created.
 QString getWorkDirectoryPath();
+// The work directory when it is found in the moved Documents folder; empty otherwise. The
+// console says so once.
+QString movedWorkDirectory();
 QString getSyncFilePath();
 // Customer changes written down before their request is sent, until the customer list
 // confirms them; beside the journal.

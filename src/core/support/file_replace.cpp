@@ -12,11 +12,11 @@ namespace zemtal {
 
 namespace {
 
-// The rename, tried again while another program holds one of the files. True once `to`
-// holds the new content, even when the folder could not be synced (said on the console).
+// The rename, tried again while another program holds one of the files, within `retry`'s
+// patience. True once `to` holds the new content, even when the folder could not be synced
+// (said on the console).
 QCoro::Task<bool> replaceRetrying(QString from, QString to, QString failureMessage,
-                                  std::optional<std::chrono::milliseconds> patience = {}) {
-    FileRetry retry = patience ? FileRetry(*patience) : FileRetry();
+                                  FileRetry &retry) {
     platform::ReplaceOutcome outcome = platform::replaceFileDurably(from, to);
     // No co_await in the loop's condition: GCC 12 evaluates it even when cut short.
     while (outcome.result == platform::Replacement::Busy) {
@@ -46,49 +46,71 @@ QString stagedPath(const QString &to) {
     return to + QStringLiteral(".new");
 }
 
-QCoro::Task<bool> putStagedInPlace(QString to, QString failureMessage) {
+QCoro::Task<bool> putStagedInPlace(QString to, QString failureMessage, FileRetry &retry) {
     const QString staged = stagedPath(to);
-    if (co_await replaceRetrying(staged, to, failureMessage))
+    if (co_await replaceRetrying(staged, to, failureMessage, retry))
         co_return true;
     QFile::remove(staged);
     co_return false;
+}
+
+// A save file whose own rename, of its temporary file to the staged name, failed: on Windows
+// an antivirus or OneDrive reading the fresh temporary file holds it. Worth writing again,
+// within the same patience as our own rename.
+QCoro::Task<bool> mayStageAgain(const QSaveFile &file, FileRetry &retry) {
+    if (file.error() != QFileDevice::RenameError)
+        co_return false;
+    co_return co_await retry.pauseBeforeNextTry();
 }
 
 } // namespace
 
 QCoro::Task<bool> copyFileReplacing(QString from, QString to) {
     const QString failureMessage = QStringLiteral("Error copying %1 to %2").arg(from, to);
-    QSaveFile copy(stagedPath(to));
-    bool written = copy.open(QIODevice::WriteOnly);
-    if (written)
-        written = co_await readFileInPieces(
-            from, [&](const QByteArray &piece) { return copy.write(piece) == piece.size(); });
-    // Unless committed, the half-written copy is discarded and `to` stays as it was.
-    if (!written || !copy.commit()) {
+    FileRetry retry;
+    // Bounded by the retry's patience: each round commits, fails, or waits a while.
+    while (true) {
+        QSaveFile copy(stagedPath(to));
+        bool written = copy.open(QIODevice::WriteOnly);
+        if (written)
+            written = co_await readFileInPieces(
+                from, [&](const QByteArray &piece) { return copy.write(piece) == piece.size(); });
+        // Unless committed, the half-written copy is discarded and `to` stays as it was.
+        if (written && copy.commit())
+            break;
+        if (co_await mayStageAgain(copy, retry))
+            continue;
         reportFailure(failureMessage, {copy.errorString()});
         co_return false;
     }
-    co_return co_await putStagedInPlace(to, failureMessage);
+    co_return co_await putStagedInPlace(to, failureMessage, retry);
 }
 
 QCoro::Task<bool> writeFileReplacing(QString to, QByteArray content, bool *outOfSpace) {
     const QString failureMessage = QStringLiteral("Error writing ") + to;
-    QSaveFile file(stagedPath(to));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
+    FileRetry retry;
+    // Bounded by the retry's patience: each round commits, fails, or waits a while.
+    while (true) {
+        QSaveFile file(stagedPath(to));
+        if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+            file.commit())
+            break;
+        if (co_await mayStageAgain(file, retry))
+            continue;
         // Qt reports a write that found no room (ENOSPC) as a resource error.
         if (outOfSpace)
             *outOfSpace = file.error() == QFileDevice::ResourceError;
         reportFailure(failureMessage, {file.errorString()});
         co_return false;
     }
-    co_return co_await putStagedInPlace(to, failureMessage);
+    co_return co_await putStagedInPlace(to, failureMessage, retry);
 }
 
 QCoro::Task<bool> moveFileReplacing(QString from, QString to,
                                     std::optional<std::chrono::milliseconds> patience) {
+    FileRetry retry = patience ? FileRetry(*patience) : FileRetry();
     co_return co_await replaceRetrying(
-        from, to, QStringLiteral("Error moving %1 to %2").arg(from, to), patience);
+        from, to, QStringLiteral("Error moving %1 to %2").arg(from, to), retry);
 }
 
 } // namespace zemtal

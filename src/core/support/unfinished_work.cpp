@@ -8,7 +8,9 @@ UnfinishedWork &UnfinishedWork::instance() {
 }
 
 UnfinishedWork::Hold::Hold() {
-    ++instance()._count;
+    UnfinishedWork &work = instance();
+    if (++work._count == 1)
+        emit work.began();
 }
 
 UnfinishedWork::Hold::~Hold() {

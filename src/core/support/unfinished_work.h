@@ -25,6 +25,8 @@ public:
     };
 
 signals:
+    // The first piece of work has begun, where none ran.
+    void began();
     // The last piece of work has ended.
     void allDone();
 

@@ -11,6 +11,8 @@ struct WriteFailure {
     enum class Kind {
         DiskFull,           // the folder's volume has no room left
         HeldByAnotherPanel, // another panel process holds the journal's lock
+        FolderBlocked,      // no new file may be made in the folder at all: Windows' Controlled
+                            // Folder Access, an antivirus's protection, or the folder's rights
         CannotWrite,        // anything else: permissions, a failing disk, ...
     };
     Kind kind = Kind::CannotWrite;
@@ -18,7 +20,9 @@ struct WriteFailure {
 };
 
 // Tells a full disk from other write failures in `folder`, after a write there failed:
-// `ranOutOfSpace` when the write itself said so, or the volume has almost no room left.
+// `ranOutOfSpace` when the write itself said so, or the volume has almost no room left. A
+// folder where not even a new file of its own can be made is blocked as a whole, which is no
+// file held for a moment by another program.
 WriteFailure diagnoseWriteFailure(const QString &folder, bool ranOutOfSpace);
 
 } // namespace zemtal

@@ -8,6 +8,7 @@
 #include "core/validator/validator_client.h"
 #include "core/validator/validator_ends.h"
 #include "core/validator/validator_life.h"
+#include "core/validator/validator_owner.h"
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>
@@ -27,7 +28,13 @@ struct StartCheck {
     HttpResponse response;
     std::optional<int> exitCode; // it ended before it answered
     std::unique_ptr<platform::LaunchedProgram> launched;
+    std::optional<platform::LaunchFailure> launchFailure;
 };
+
+// The system's number and text, for the log.
+QString describe(const platform::LaunchFailure &failure) {
+    return QStringLiteral("system error %1: %2").arg(failure.code).arg(failure.text);
+}
 
 // The validator has not opened its port yet (or dropped the connection while opening it):
 // worth asking again. Any other outcome decides the start.
@@ -48,24 +55,26 @@ QCoro::Task<StartCheck> checkUntilListening(QDeadlineTimer deadline,
     const StartTimings timings = startTimings();
     for (;;) {
         if (const auto code = launched->exitCode())
-            co_return StartCheck{{}, code, nullptr};
+            co_return StartCheck{{}, code, nullptr, std::nullopt};
         HttpResponse response = co_await ValidatorClient::getConfig(
             std::min(requestTimeLimits().lookup, timeLeft(deadline)));
         if (!notListeningYet(response) || timeLeft(deadline) <= timings.retryInterval)
-            co_return StartCheck{std::move(response), {}, std::move(launched)};
+            co_return StartCheck{std::move(response), {}, std::move(launched), std::nullopt};
         co_await QCoro::sleepFor(timings.retryInterval);
     }
 }
 
-// Starts the executable, again while it can't be started (an antivirus holding a new
-// executable), until the start's time limit.
-QCoro::Task<std::unique_ptr<platform::LaunchedProgram>>
-launch(QString executable, QString workDirectory, QDeadlineTimer deadline) {
+// Starts the executable, again while the system holds it for a moment (an antivirus scanning a
+// new executable), until the start's time limit; `failure` says why it did not start.
+QCoro::Task<std::unique_ptr<platform::LaunchedProgram>> launch(QString executable,
+                                                               QString workDirectory,
+                                                               QDeadlineTimer deadline,
+                                                               platform::LaunchFailure &failure) {
     // Bounded by the deadline: each round launches, gives up, or waits a while.
     while (true) {
-        if (auto launched = platform::startDetached(executable, workDirectory))
+        if (auto launched = platform::startDetached(executable, workDirectory, &failure))
             co_return launched;
-        if (timeLeft(deadline) <= startTimings().retryInterval)
+        if (!failure.transient || timeLeft(deadline) <= startTimings().retryInterval)
             co_return std::unique_ptr<platform::LaunchedProgram>();
         co_await QCoro::sleepFor(startTimings().retryInterval);
     }
@@ -77,18 +86,25 @@ QCoro::Task<StartCheck> launchAndCheck(QString executable, QString workDirectory
     // Failure to grant the rights is not fatal: the file may already be executable.
     co_await platform::grantReadExecute(executable);
     const QDeadlineTimer deadline(startTimings().answerLimit);
+    platform::LaunchFailure failure;
     std::unique_ptr<platform::LaunchedProgram> launched =
-        co_await launch(executable, workDirectory, deadline);
+        co_await launch(executable, workDirectory, deadline, failure);
     if (!launched) {
-        reportFailure(QStringLiteral("Could not launch the validator"), {executable});
-        co_return StartCheck{};
+        reportFailure(QStringLiteral("Could not launch the validator"),
+                      {executable, describe(failure)});
+        StartCheck refused;
+        refused.launchFailure = failure;
+        co_return refused;
     }
     co_await QCoro::sleepFor(startTimings().settle);
     StartCheck check = co_await checkUntilListening(deadline, std::move(launched));
-    if (check.exitCode)
-        reportFailure(QStringLiteral("The validator ended before answering its check"),
-                      {QStringLiteral("exit code %1").arg(*check.exitCode)});
-    else if (!check.response.isSuccess())
+    if (check.exitCode) {
+        check.launchFailure = platform::launchFailureOfExitCode(*check.exitCode);
+        QList<ReportLine> details{QStringLiteral("exit code %1").arg(*check.exitCode)};
+        if (check.launchFailure)
+            details.append(describe(*check.launchFailure));
+        reportFailure(QStringLiteral("The validator ended before answering its check"), details);
+    } else if (!check.response.isSuccess())
         reportFailure(check.response.answered()
                           ? QStringLiteral("Server not working")
                           : QStringLiteral("Validator did not answer its check"),
@@ -124,7 +140,15 @@ QCoro::Task<std::unique_ptr<platform::LaunchedProgram>> launchWhenStopped(StartR
         report.outcome = StartOutcome::EndedAtLaunch;
         report.exitCode = *check.exitCode;
     }
+    report.launchFailure = check.launchFailure;
     co_return std::unique_ptr<platform::LaunchedProgram>();
+}
+
+StartReport reportOf(StartOutcome outcome, const QString &foreignWorkDirectory = {}) {
+    StartReport report;
+    report.outcome = outcome;
+    report.foreignWorkDirectory = foreignWorkDirectory;
+    return report;
 }
 
 } // namespace
@@ -142,6 +166,12 @@ QCoro::Task<StartReport> startValidator() {
     const LoadingHold loading;
     const ValidatorLife::Hold held;
     ValidatorLife &life = ValidatorLife::instance();
+    // Ending it would stop another account's doors, and ours could not take its port.
+    if (const ValidatorOwner owner = findValidatorOwner();
+        owner.kind == ValidatorOwner::Kind::Foreign) {
+        life.enterForeign(owner.detail);
+        co_return reportOf(StartOutcome::ForeignValidator, owner.detail);
+    }
     const ValidatorState before = life.state();
     life.enter(ValidatorState::Starting);
     StartReport report;
@@ -150,11 +180,22 @@ QCoro::Task<StartReport> startValidator() {
         // taken and its files in use.
         if (!co_await terminateValidators()) {
             life.enter(before);
-            co_return StartReport{StartOutcome::EarlierNotStopped};
+            co_return reportOf(StartOutcome::EarlierNotStopped);
         }
         std::unique_ptr<platform::LaunchedProgram> launched = co_await launchWhenStopped(report);
-        if (report.outcome == StartOutcome::Started) {
+        const ValidatorOwner owner =
+            report.outcome == StartOutcome::Started ? findValidatorOwner() : ValidatorOwner{};
+        if (report.outcome == StartOutcome::Started &&
+            owner.kind != ValidatorOwner::Kind::Foreign) {
             life.enterRunning(std::move(launched));
+            life.followOwner(owner);
+            co_return report;
+        }
+        if (report.outcome == StartOutcome::Started) {
+            // Another account's validator took the port first: what answered was not ours.
+            report = reportOf(StartOutcome::ForeignValidator, owner.detail);
+            report.leftRunning = !co_await terminateValidators();
+            life.enterForeign(owner.detail);
             co_return report;
         }
         if (report.outcome == StartOutcome::NotDownloaded) {

@@ -2,10 +2,13 @@
 
 // Starting and stopping the validator service. Each reports an outcome; the pages word it.
 
+#include "core/platform/platform.h"
+
 #include <QCoroTask>
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace zemtal {
 
@@ -31,6 +34,7 @@ enum class StartOutcome {
     NotDownloaded,     // there is no executable
     EndedAtLaunch,     // it ended before it answered
     NotAnswering,      // it could not be launched, or gave no 2xx answer in time
+    ForeignValidator,  // another work directory's validator holds the port: nothing was ended
 };
 
 struct StartReport {
@@ -38,13 +42,19 @@ struct StartReport {
     int exitCode = 0; // EndedAtLaunch: how it ended
     // A failed start whose validator then outlived its termination.
     bool leftRunning = false;
+    // ForeignValidator: the work directory of the validator that answers.
+    QString foreignWorkDirectory;
+    // NotAnswering or EndedAtLaunch: why the system would not run it, when it said.
+    std::optional<platform::LaunchFailure> launchFailure;
 };
 
 // Stops any running instance (and launches nothing when one remains), launches the executable
 // detached and checks GET /config, again while the connection is refused or reset
 // (startTimings()). Raises the loading overlay and holds the validator's life while it runs;
-// the life is Running after a start, Failed after a failed one, and as it was when an earlier
-// validator could not be stopped. Console lines for every failure. Never throws.
+// the life is Running after a start, Failed after a failed one, Foreign when another work
+// directory's validator holds the port (which is never ended: it serves another account),
+// and as it was when an earlier validator could not be stopped. Console lines for every
+// failure. Never throws.
 QCoro::Task<StartReport> startValidator();
 
 enum class StopOutcome {

@@ -9,6 +9,7 @@ enum class ValidatorState {
     Running,  // it answered, and it is watched
     Stopping, // a stop is under way
     Failed,   // the last start did not leave one running
+    Foreign,  // the one that answers is another work directory's (another Windows account's)
 };
 
 } // namespace zemtal

@@ -2,6 +2,8 @@
 
 #include "gui/shell/toast.h"
 
+#include <QDir>
+
 namespace zemtal {
 
 namespace {
@@ -10,13 +12,46 @@ const QString notStopped = QStringLiteral("No se pudo detener el validador");
 
 } // namespace
 
+QString foreignValidatorText(const QString &workDirectory) {
+    return QStringLiteral("El validador que responde en este equipo es el de la carpeta %1; "
+                          "ciérrelo desde esa cuenta")
+        .arg(QDir::toNativeSeparators(workDirectory));
+}
+
 void showStarting(QWidget *context) {
     showToast(context, QStringLiteral("Iniciando validador"));
+}
+
+// What the staff can do about a launch the system refused; empty for the rest, which keep
+// their own wording.
+QString launchRefusalText(const platform::LaunchFailure &failure) {
+    switch (failure.kind) {
+    case platform::LaunchFailure::Kind::Blocked:
+        return QStringLiteral("Windows o el antivirus impidió iniciar el validador (error %1): "
+                              "revise Seguridad de Windows y permita %2")
+            .arg(failure.code)
+            .arg(platform::validatorExecutableName());
+    case platform::LaunchFailure::Kind::NotAProgram:
+        return QStringLiteral("El archivo del validador no es un programa para este equipo; "
+                              "actualícelo de nuevo");
+    case platform::LaunchFailure::Kind::MissingLibrary:
+        return QStringLiteral("Al validador le falta un archivo que necesita para arrancar (una "
+                              "DLL); actualícelo de nuevo");
+    case platform::LaunchFailure::Kind::Other:
+        break;
+    }
+    return {};
 }
 
 void showStartReport(QWidget *context, const StartReport &report) {
     if (report.leftRunning)
         showErrorToast(context, notStopped);
+    if (report.launchFailure) {
+        if (const QString text = launchRefusalText(*report.launchFailure); !text.isEmpty()) {
+            showErrorToast(context, text);
+            return;
+        }
+    }
     switch (report.outcome) {
     case StartOutcome::Started:
         showToast(context, QStringLiteral("Validador iniciado"));
@@ -32,6 +67,9 @@ void showStartReport(QWidget *context, const StartReport &report) {
                        QStringLiteral("Error al iniciar el validador: se cerró al arrancar "
                                       "(código %1)")
                            .arg(report.exitCode));
+        return;
+    case StartOutcome::ForeignValidator:
+        showErrorToast(context, foreignValidatorText(report.foreignWorkDirectory));
         return;
     case StartOutcome::NotAnswering:
         showErrorToast(context,

@@ -11,6 +11,9 @@
 
 namespace zemtal {
 
+// Whose validator answers on this PC, for the staff of this account, which must not stop it.
+QString foreignValidatorText(const QString &workDirectory);
+
 // The notifications around a start, and after a stop, on behalf of `context` (may be null).
 void showStarting(QWidget *context);
 void showStartReport(QWidget *context, const StartReport &report);

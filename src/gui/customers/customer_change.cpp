@@ -16,6 +16,11 @@ QString describeWriteFailure(const WriteFailure &failure) {
         return QStringLiteral("el disco de la carpeta %1 está lleno").arg(folder);
     case WriteFailure::Kind::HeldByAnotherPanel:
         return QStringLiteral("otro panel abierto sobre la carpeta %1 la está usando").arg(folder);
+    case WriteFailure::Kind::FolderBlocked:
+        return QStringLiteral("Windows o el antivirus impide escribir en la carpeta %1: permita "
+                              "Zemtal Access Control y el validador en 'Acceso controlado a "
+                              "carpetas'")
+            .arg(folder);
     case WriteFailure::Kind::CannotWrite:
         break;
     }

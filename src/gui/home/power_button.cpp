@@ -4,6 +4,7 @@
 #include "gui/common/server_utils.h"
 #include "gui/kit/fade.h"
 #include "gui/kit/keyboard_focus.h"
+#include "gui/shell/toast.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/theme.h"
 
@@ -27,12 +28,23 @@ constexpr int compactCircleDiameter = 32;
 constexpr int compactSymbolSize = 18;
 constexpr int compactGapAfterCircle = 12;
 
-QString labelFor(bool active) {
-    return active ? QStringLiteral("VALIDADOR ACTIVO") : QStringLiteral("VALIDADOR INACTIVO");
+QString labelFor(ValidatorState state) {
+    switch (state) {
+    case ValidatorState::Running:
+        return QStringLiteral("VALIDADOR ACTIVO");
+    case ValidatorState::Foreign:
+        return QStringLiteral("VALIDADOR DE OTRA CUENTA");
+    case ValidatorState::Stopped:
+    case ValidatorState::Starting:
+    case ValidatorState::Stopping:
+    case ValidatorState::Failed:
+        break;
+    }
+    return QStringLiteral("VALIDADOR INACTIVO");
 }
 
-bool isRunning() {
-    return ValidatorLife::instance().state() == ValidatorState::Running;
+ValidatorState lifeState() {
+    return ValidatorLife::instance().state();
 }
 
 QFont labelFont() {
@@ -50,9 +62,9 @@ PowerButton::PowerButton(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&ValidatorLife::instance(), &ValidatorLife::stateChanged, this,
-            [this](ValidatorState state) { showActive(state == ValidatorState::Running); });
+            [this](ValidatorState state) { showState(state); });
     connect(this, &QAbstractButton::clicked, this, &PowerButton::changeState);
-    showActive(isRunning());
+    showState(lifeState());
 }
 
 QSize PowerButton::sizeHint() const {
@@ -67,8 +79,12 @@ void PowerButton::setCompact(bool compact) {
     update();
 }
 
-void PowerButton::showActive(bool active) {
-    setAccessibleName(labelFor(active));
+void PowerButton::showState(ValidatorState state) {
+    setAccessibleName(labelFor(state));
+    // Whose it is stays in reach: a notification lasts two seconds.
+    setToolTip(state == ValidatorState::Foreign
+                   ? foreignValidatorText(ValidatorLife::instance().foreignWorkDirectory())
+                   : QString());
     update();
 }
 
@@ -82,6 +98,11 @@ QCoro::Task<> PowerButton::changeState() {
     case ValidatorState::Failed:
         co_await startServer(this);
         break;
+    case ValidatorState::Foreign:
+        // No start: it would end the other account's validator first.
+        showErrorToast(this,
+                       foreignValidatorText(ValidatorLife::instance().foreignWorkDirectory()));
+        co_return;
     case ValidatorState::Starting:
     case ValidatorState::Stopping:
         co_return; // the one under way decides
@@ -91,8 +112,8 @@ QCoro::Task<> PowerButton::changeState() {
 }
 
 void PowerButton::paintEvent(QPaintEvent *) {
-    const bool active = isRunning();
-    const QColor colour = active ? theme::success : theme::danger;
+    const ValidatorState state = lifeState();
+    const QColor colour = state == ValidatorState::Running ? theme::success : theme::danger;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
@@ -111,7 +132,7 @@ void PowerButton::paintEvent(QPaintEvent *) {
     QRectF circle;
     QRect text;
     if (_compact) {
-        const int textWidth = metrics.horizontalAdvance(labelFor(active));
+        const int textWidth = metrics.horizontalAdvance(labelFor(state));
         const int left = (width() - diameter - compactGapAfterCircle - textWidth) / 2;
         circle = QRectF(left, (height() - diameter) / 2.0, diameter, diameter);
         text = QRect(left + diameter + compactGapAfterCircle, 0, textWidth, height());
@@ -130,7 +151,7 @@ void PowerButton::paintEvent(QPaintEvent *) {
                        icons::cached(icons::power, symbol.size(), colour, devicePixelRatioF()));
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(text, Qt::AlignCenter, labelFor(active));
+    painter.drawText(text, Qt::AlignCenter, labelFor(state));
     _keyboard->paintRing(painter, QRectF(rect()).adjusted(4, 4, -4, -4), radius - 4);
 }
 

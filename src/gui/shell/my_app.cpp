@@ -9,10 +9,13 @@
 #include "core/support/unfinished_work.h"
 #include "core/support/unwritable_log_folder.h"
 #include "core/validator/validator_life.h"
+#include "gui/common/server_utils.h"
 #include "gui/customers/late_change_toasts.h"
 #include "gui/home/journal_damage_notice.h"
 #include "gui/kit/busy_layer.h"
 #include "gui/shell/main_screen.h"
+#include "gui/shell/screen_fit.h"
+#include "gui/shell/shutdown_hold.h"
 #include "gui/shell/toast.h"
 #include "gui/sync/change_news_toasts.h"
 #include "gui/sync/sync_run_toasts.h"
@@ -22,9 +25,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace zemtal {
 
@@ -55,6 +56,7 @@ MyApp::MyApp(QWidget *parent)
     layout->addWidget(_mainScreen);
     _saving->setObjectName(QStringLiteral("savingChangesLayer"));
     setToastHost(this);
+    new ShutdownHold(this);
     announceSyncRunEnds();
     announceChangeNews();
     followChanges();
@@ -74,6 +76,15 @@ MyApp::MyApp(QWidget *parent)
             });
     connect(&ValidatorLife::instance(), &ValidatorLife::stoppedByItself, this,
             [this] { showErrorToast(this, QStringLiteral("El validador se detuvo")); });
+    if (const QString moved = movedWorkDirectory(); !moved.isEmpty())
+        showErrorToast(this, QStringLiteral("La carpeta de trabajo está en %1, donde está ahora "
+                                            "Documentos; el validador y el panel deben usar esa "
+                                            "misma carpeta")
+                                 .arg(QDir::toNativeSeparators(moved)));
+    connect(&ValidatorLife::instance(), &ValidatorLife::foreignFound, this, [this] {
+        showErrorToast(this,
+                       foreignValidatorText(ValidatorLife::instance().foreignWorkDirectory()));
+    });
     connect(&UnwritableLogFolder::instance(), &UnwritableLogFolder::found, this,
             [this](const QString &folder) {
                 showErrorToast(this, QStringLiteral("No se puede escribir el registro en la "
@@ -99,39 +110,6 @@ void MyApp::closeEvent(QCloseEvent *event) {
 namespace {
 
 constexpr QSize windowSize{1000, 815};
-
-// The window's frame (title bar and borders) as the platform draws it; nothing before it knows.
-QMargins frameMargins(const QWidget *window) {
-    const QWindow *handle = window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
-}
-
-// A window too large for its screen's available area (a small screen, a large scaling, the
-// taskbar) is made smaller, never larger, so that its frame fits there.
-void shrinkIntoScreen(QWidget *window) {
-    const QScreen *screen = window->screen();
-    if (!screen)
-        return;
-    const QSize room = screen->availableGeometry().size().shrunkBy(frameMargins(window));
-    const QSize size = window->size().boundedTo(room);
-    if (size != window->size())
-        window->resize(size);
-}
-
-// Once shown, where the platform placed it: the frame is moved into the available area.
-void moveIntoScreen(QWidget *window) {
-    const QScreen *screen = window->screen();
-    if (!screen)
-        return;
-    shrinkIntoScreen(window); // the frame may be known only now
-    const QRect available = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    const QPoint inside(
-        qBound(available.left(), frame.left(), available.right() + 1 - frame.width()),
-        qBound(available.top(), frame.top(), available.bottom() + 1 - frame.height()));
-    if (inside != frame.topLeft())
-        window->move(inside);
-}
 
 } // namespace
 
@@ -165,7 +143,8 @@ QCoro::Task<> prepareWindow(QWidget *window) {
     window->winId();
     shrinkIntoScreen(window);
     window->show();
-    moveIntoScreen(window);
+    fitIntoScreen(window);
+    new ScreenFit(window);
     window->raise();
     window->activateWindow();
 }

@@ -33,8 +33,8 @@ private:
 
 // Brings the window to its normal state at 1000 x 815 with its title, shows it and gives it
 // the focus, once the event loop runs. Where its frame would not fit the screen's available
-// area, it is made smaller and moved into it, this once. A window deleted before then is
-// left alone.
+// area, it is made smaller and moved into it, and again whenever it goes to another screen or
+// its screen's area changes. A window deleted before then is left alone.
 QCoro::Task<> prepareWindow(QWidget *window);
 
 // Where the panel logs: the log file in the work directory, or nowhere when the work
