@@ -78,6 +78,13 @@ void TestPanelLock::aLockNoLongerItsOwnStopsThePanelsSending_data() {
 void TestPanelLock::aLockNoLongerItsOwnStopsThePanelsSending() {
     QFETCH(Found, found);
     QFETCH(QString, notice);
+#ifdef Q_OS_WIN
+    // Windows keeps a lock file this process holds from being deleted or replaced: a file server
+    // lets another PC take it over only once the sleeping PC's handle is gone, which one process
+    // can't show. The decision itself is the same code on both systems.
+    if (found != Found::Own)
+        QSKIP("a held lock file can't be taken over from within the process that holds it");
+#endif
     test::TestHome home;
     const QString path = home.workDirectory() + '/' + lockFile;
     MainScreen window([](Page) { return new QWidget; }, nullptr);

@@ -605,7 +605,9 @@ void TestSyncJournal::aDamagedJournalKeepsItsWholeChangesPending() {
     QCOMPARE(recovery.recovered, recovered.size());
     const QStringList kept = keptDamagedFiles(home);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(recovery.keptAs, home.workDirectory() + "/hikvision/" + kept.first());
+    // Named as the staff read it: with the system's own separators.
+    QCOMPARE(QDir::fromNativeSeparators(recovery.keptAs),
+             home.workDirectory() + "/hikvision/" + kept.first());
     QCOMPARE(home.readWorkFile(QStringLiteral("hikvision/") + kept.first()), damaged);
     QVERIFY(JournalRecoveries::instance().last());
     QCOMPARE(JournalRecoveries::instance().last()->keptAs, recovery.keptAs);
