@@ -6,7 +6,7 @@
 //
 // A bare window's idle loop is measured first (5 s), to tell the machine's own noise.
 
-#include "gui/home/device_tile.h"
+#include "gui/common/device_tile.h"
 #include "gui/shell/my_app.h"
 #include "process_figures.h"
 

@@ -3,9 +3,9 @@
 // synchronisation page, as the journal, the runs and the refills change.
 #include "core/journal/sync_run.h"
 #include "core/journal/sync_service.h"
+#include "gui/common/hikvision_widget.h"
+#include "gui/common/hikvisions_status.h"
 #include "gui/home/esp_widget.h"
-#include "gui/home/hikvision_widget.h"
-#include "gui/home/hikvisions_status.h"
 #include "gui/home/home_screen.h"
 #include "scripted_validator.h"
 #include "stand_in_ping.h"

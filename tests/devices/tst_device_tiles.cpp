@@ -3,9 +3,9 @@
 // owed to a terminal stand, and their checks over a tile's life. A stand-in ping answers for
 // the devices.
 #include "core/devices/known_reachability.h"
+#include "gui/common/hikvision_widget.h"
 #include "gui/common/reachability_wording.h"
 #include "gui/home/esp_widget.h"
-#include "gui/home/hikvision_widget.h"
 #include "gui/theme/theme.h"
 #include "stand_in_ping.h"
 #include "test_main.h"

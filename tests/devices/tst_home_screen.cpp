@@ -2,9 +2,9 @@
 // the web-view buttons refusing while the validator is inactive and opening the stand-in's
 // views once it is active.
 #include "core/validator/app_state.h"
+#include "gui/common/hikvision_widget.h"
+#include "gui/common/hikvisions_status.h"
 #include "gui/home/esp_widget.h"
-#include "gui/home/hikvision_widget.h"
-#include "gui/home/hikvisions_status.h"
 #include "gui/home/home_screen.h"
 #include "gui/home/power_button.h"
 #include "gui/home/view_button.h"

@@ -1,6 +1,6 @@
+#include "gui/kit/toast.h"
+#include "gui/kit/toast_bar.h"
 #include "gui/shell/main_screen.h"
-#include "gui/shell/toast.h"
-#include "gui/shell/toast_bar.h"
 #include "test_main.h"
 
 #include "toast_recorder.h"

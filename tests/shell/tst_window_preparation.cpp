@@ -4,9 +4,9 @@
 
 #include "gui/customers/add_user_form.h"
 #include "gui/customers/delete_customer_dialog.h"
+#include "gui/kit/toast.h"
+#include "gui/kit/toast_bar.h"
 #include "gui/shell/my_app.h"
-#include "gui/shell/toast.h"
-#include "gui/shell/toast_bar.h"
 #include "test_main.h"
 
 #include <QCoroTask>

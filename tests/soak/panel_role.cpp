@@ -14,9 +14,9 @@
 #include "core/validator/http.h"
 #include "core/validator/validator_ends.h"
 #include "core/validator/validator_life.h"
+#include "gui/kit/toast.h"
 #include "gui/shell/my_app.h"
 #include "gui/shell/single_panel.h"
-#include "gui/shell/toast.h"
 #include "gui/sync/sync_wording.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "test_main.h"
 
-#include "core/support/in_flight_work.h"
+#include "core/platform/in_flight_work.h"
 
 #include <QCoreApplication>
 

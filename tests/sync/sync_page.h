@@ -2,7 +2,7 @@
 
 // What the synchronisation tests look at on the synchronisation page.
 
-#include "gui/home/hikvision_widget.h"
+#include "gui/common/hikvision_widget.h"
 
 #include <QLabel>
 #include <QPushButton>

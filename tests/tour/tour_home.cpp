@@ -6,8 +6,8 @@
 
 #include "core/journal/sync_run.h"
 #include "core/validator/validator_life.h"
-#include "gui/home/device_tile.h"
-#include "gui/home/hikvisions_status.h"
+#include "gui/common/device_tile.h"
+#include "gui/common/hikvisions_status.h"
 #include "gui/home/power_button.h"
 #include "gui/home/view_button.h"
 #include "gui/shell/my_app.h"

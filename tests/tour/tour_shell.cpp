@@ -3,9 +3,9 @@
 
 #include "core/support/unfinished_work.h"
 #include "core/validator/loading_hold.h"
+#include "gui/kit/toast.h"
 #include "gui/shell/main_screen.h"
 #include "gui/shell/my_app.h"
-#include "gui/shell/toast.h"
 
 #include <QApplication>
 #include <QCoroTimer>

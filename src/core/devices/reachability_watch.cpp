@@ -2,9 +2,9 @@
 
 #include "core/devices/known_reachability.h"
 #include "core/devices/network_utils.h"
+#include "core/platform/in_flight_work.h"
 #include "core/support/console_report.h"
 #include "core/support/fifo_gate.h"
-#include "core/support/in_flight_work.h"
 
 #include <QCoroTimer>
 #include <QPointer>

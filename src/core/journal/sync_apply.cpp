@@ -3,6 +3,7 @@
 #include "core/journal/sync_service.h"
 
 #include "core/customers/customer_requests.h"
+#include "core/journal/sync_register_line.h"
 #include "core/support/console_report.h"
 #include "core/validator/validator_client.h"
 

@@ -1,7 +1,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/process_ending.h"
 
-#include "core/support/in_flight_work.h"
+#include "core/platform/in_flight_work.h"
 
 #include <QCoroProcess>
 #include <QCoroSignal>

@@ -3,7 +3,7 @@
 // Running blocking work (reading and decoding a file from outside) on a pool thread while the
 // window goes on, with the work's result or exception handed back to the awaiting coroutine.
 
-#include "core/support/in_flight_work.h"
+#include "core/platform/in_flight_work.h"
 
 #include <QCoroFuture>
 #include <QFuture>

@@ -3,8 +3,6 @@
 // One console line, built in pieces. A customer's name is a piece of its own: the console
 // shows it, the log file, which staff send to support, never receives it.
 
-#include "core/journal/sync_register.h"
-
 #include <QString>
 
 namespace zemtal {
@@ -26,8 +24,5 @@ private:
     QString _console;
     QString _log;
 };
-
-// A journal register as the journal holds it (compact JSON), its customer's name marked.
-ReportLine describeSyncRegister(const SyncRegister &syncRegister);
 
 } // namespace zemtal

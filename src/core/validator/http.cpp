@@ -1,7 +1,7 @@
 #include "core/validator/http.h"
 
 #include "build_settings.h"
-#include "core/support/in_flight_work.h"
+#include "core/platform/in_flight_work.h"
 
 #include <QCoroNetworkReply>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "gui/common/server_utils.h"
 
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 
 #include <QDir>
 

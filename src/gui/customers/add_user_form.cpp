@@ -12,7 +12,7 @@
 #include "gui/customers/terminal_choice.h"
 #include "gui/kit/busy_layer.h"
 #include "gui/kit/digits_field.h"
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 #include "gui/theme/customer_icons.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/style_sheets.h"

@@ -3,7 +3,7 @@
 #include "core/support/console_report.h"
 #include "gui/common/answer_wording.h"
 #include "gui/common/sending_wording.h"
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 
 #include <QDir>
 

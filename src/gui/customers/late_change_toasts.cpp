@@ -1,7 +1,7 @@
 #include "gui/customers/late_change_toasts.h"
 
 #include "core/customers/unsettled_changes.h"
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 
 namespace zemtal {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/home/device_tile.h"
+#include "gui/common/device_tile.h"
 
 namespace zemtal {
 

@@ -1,8 +1,8 @@
 #include "gui/home/home_screen.h"
 
 #include "core/devices/devices_service.h"
+#include "gui/common/hikvisions_status.h"
 #include "gui/home/esp_widget.h"
-#include "gui/home/hikvisions_status.h"
 #include "gui/home/power_button.h"
 #include "gui/home/view_button.h"
 #include "gui/shell/url.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/home/device_panel.h"
+#include "gui/common/device_panel.h"
 
 #include <QList>
 #include <QScrollArea>

@@ -4,7 +4,7 @@
 #include "gui/common/server_utils.h"
 #include "gui/kit/fade.h"
 #include "gui/kit/keyboard_focus.h"
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/theme.h"
 

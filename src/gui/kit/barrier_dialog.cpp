@@ -1,6 +1,6 @@
 #include "gui/kit/barrier_dialog.h"
 
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 #include "gui/theme/theme.h"
 
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 #include "core/validator/app_state.h"
 #include "core/validator/http.h"
 #include "core/validator/validator_config.h"
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "core/journal/pending_sync_count.h"
 #include "core/journal/sync_service.h"
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 #include "gui/sync/forget_terminal_dialog.h"
 #include "gui/sync/sync_wording.h"
 #include "gui/theme/style_sheets.h"

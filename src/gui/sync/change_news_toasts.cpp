@@ -1,7 +1,7 @@
 #include "gui/sync/change_news_toasts.h"
 
 #include "core/journal/change_history.h"
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 #include "gui/sync/reach_wording.h"
 
 #include <QDir>

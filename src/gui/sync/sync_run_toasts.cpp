@@ -2,7 +2,7 @@
 
 #include "core/journal/auto_delivery.h"
 #include "core/journal/sync_run.h"
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 #include "gui/sync/sync_wording.h"
 
 namespace zemtal {

@@ -3,7 +3,7 @@
 #include "core/platform/platform.h"
 #include "core/update/validator_update.h"
 #include "gui/common/server_utils.h"
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 
 namespace zemtal {
 

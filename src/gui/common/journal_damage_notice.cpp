@@ -1,6 +1,6 @@
-#include "gui/home/journal_damage_notice.h"
+#include "gui/common/journal_damage_notice.h"
 
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 #include "gui/theme/theme.h"
 
 #include <QDir>

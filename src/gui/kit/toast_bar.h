@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "gui/home/device_panel.h"
+#include "gui/common/device_panel.h"
 
 #include "core/support/console_report.h"
-#include "gui/home/device_tile.h"
+#include "gui/common/device_tile.h"
 #include "gui/kit/flow_layout.h"
 #include "gui/kit/spinner.h"
 #include "gui/theme/theme.h"

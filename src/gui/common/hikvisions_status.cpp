@@ -1,10 +1,10 @@
-#include "gui/home/hikvisions_status.h"
+#include "gui/common/hikvisions_status.h"
 
 #include "core/devices/devices_service.h"
 #include "core/journal/terminal_delivery.h"
-#include "gui/home/hikvision_widget.h"
-#include "gui/home/journal_damage_notice.h"
-#include "gui/home/unsettled_notice.h"
+#include "gui/common/hikvision_widget.h"
+#include "gui/common/journal_damage_notice.h"
+#include "gui/common/unsettled_notice.h"
 
 #include "gui/theme/style_sheets.h"
 #include "gui/theme/theme.h"

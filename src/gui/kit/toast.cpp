@@ -1,6 +1,6 @@
-#include "gui/shell/toast.h"
+#include "gui/kit/toast.h"
 
-#include "gui/shell/toast_bar.h"
+#include "gui/kit/toast_bar.h"
 #include "gui/theme/theme.h"
 
 #include <QApplication>

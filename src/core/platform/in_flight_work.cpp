@@ -1,4 +1,4 @@
-#include "core/support/in_flight_work.h"
+#include "core/platform/in_flight_work.h"
 
 #include <atomic>
 

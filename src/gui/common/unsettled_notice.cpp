@@ -1,4 +1,4 @@
-#include "gui/home/unsettled_notice.h"
+#include "gui/common/unsettled_notice.h"
 
 #include "core/customers/unsettled_changes.h"
 #include "gui/theme/theme.h"

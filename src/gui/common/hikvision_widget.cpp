@@ -1,4 +1,4 @@
-#include "gui/home/hikvision_widget.h"
+#include "gui/common/hikvision_widget.h"
 
 #include "gui/theme/icons.h"
 #include "gui/theme/theme.h"

@@ -2,7 +2,7 @@
 
 #include "core/devices/device.h"
 #include "core/journal/terminal_delivery.h"
-#include "gui/home/device_tile.h"
+#include "gui/common/device_tile.h"
 
 #include <optional>
 

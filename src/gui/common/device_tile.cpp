@@ -1,4 +1,4 @@
-#include "gui/home/device_tile.h"
+#include "gui/common/device_tile.h"
 
 #include "core/devices/reachability_watch.h"
 #include "gui/common/reachability_wording.h"
