@@ -16,6 +16,7 @@
 #include "core/journal/sync_run.h"
 #include "core/validator/http.h"
 #include "core/validator/validator_life.h"
+#include "core/validator/validator_owner.h"
 #include "percentile.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ constexpr double medianTargetMs = 3000;
 constexpr double worstTargetMs = 10000;
 const QList<std::int64_t> terminalIds{1, 2, 3};
 // Where the stand-in's generated customers begin.
-constexpr int firstCustomer = 10000001;
+constexpr int firstCustomer = 100001; // the stand-in's first generated customer
 
 QString customerId(int index) {
     return QString::number(firstCustomer + index);
@@ -183,6 +184,8 @@ void measure(const bench::ThreeTerminalHome &home, quint16 port, int deletions, 
                                  {QStringLiteral("--port"), QString::number(port),
                                   QStringLiteral("--generate-customers"),
                                   QString::number(deletions)});
+    // The stand-in runs from beside the work directory, not from it: still this panel's own.
+    ownedValidatorStandIns() = {home.filePath(QStringLiteral("bench-validator-sim"))};
     ValidatorLife::instance().enter(ValidatorState::Running);
     const auto delivery = std::make_unique<AutoDelivery>();
     delivery->start();
