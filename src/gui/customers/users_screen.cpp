@@ -141,7 +141,7 @@ UsersScreen::UsersScreen(QWidget *parent)
         _unreadable->setReading(true);
         _loadPeople();
     });
-    connect(&appState().isActive, &ObservableFlag::changed, this, &UsersScreen::refresh);
+    connect(&appState().isActive, &ActiveView::changed, this, &UsersScreen::refresh);
     connect(&UnsettledChanges::instance(), &UnsettledChanges::waitingChanged, this,
             &UsersScreen::refresh);
 
