@@ -87,12 +87,16 @@ int main(int argc, char *argv[]) {
                       qFatal("cannot write the floor file");
               }));
         print("read", length, time(operations, [](int) { QCoro::waitFor(getSyncRegisters()); }));
-        print("sign", length, time(operations, [](int index) {
-                  QCoro::waitFor(signNextSyncRegister(terminals[index % terminals.size()]));
+        // A run's receipt for the first register: the same change however often it is signed.
+        const SyncRegister first = QCoro::waitFor(getSyncRegisters()).first();
+        print("sign", length, time(operations, [&](int index) {
+                  const SyncReceipt receipt{0, terminals[index % terminals.size()], first};
+                  if (!QCoro::waitFor(signSyncRegisters({receipt})).isEmpty())
+                      qFatal("the first register was not signed");
               }));
         print("delete", length, time(operations, [](int) {
-                  if (!QCoro::waitFor(deleteNextSyncRegister()))
-                      qFatal("a register signed by every terminal was not removed");
+                  if (!QCoro::waitFor(deleteSyncRegistersSignedByAll(1, {})))
+                      qFatal("the signed registers could not be removed");
               }));
     }
     return 0;

@@ -10,7 +10,6 @@
 #include "validator_port.h"
 
 #include "core/journal/sync_service.h"
-#include "core/validator/app_state.h"
 #include "core/validator/http.h"
 #include "gui/customers/add_user_form.h"
 #include "gui/customers/customers_grid.h"
@@ -27,6 +26,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace zemtal;
 using zemtal::test::ScriptedValidator;
@@ -85,7 +85,7 @@ void TestUsersScreen::init() {
     test::useOwnValidatorPort(); // nothing answers there until a test starts a validator
     _home = std::make_unique<test::TestHome>();
     _toasts = std::make_unique<test::ToastRecorder>();
-    appState().isActive.set(false);
+    ValidatorLife::instance().enter(ValidatorState::Stopped);
 }
 
 void TestUsersScreen::cleanup() {
@@ -122,7 +122,7 @@ void TestUsersScreen::stoppedValidatorShowsAnEmptyListAndTheNotice() {
 void TestUsersScreen::activeValidatorHidesTheNoticeAndOpensTheForm() {
     ScriptedValidator validator;
     validator.answer("GET /hikvision/customer", ScriptedValidator::json(fourCustomers));
-    appState().isActive.set(true);
+    std::optional<test::RunningValidatorMark> running{std::in_place};
     const auto page = openPage();
     QTRY_VERIFY(!page->loadingUsers());
     auto *notice = page->findChild<QLabel *>(QStringLiteral("inactiveNotice"));
@@ -139,7 +139,7 @@ void TestUsersScreen::activeValidatorHidesTheNoticeAndOpensTheForm() {
     QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("closeButton")), Qt::LeftButton);
     QTRY_VERIFY(!QApplication::activeModalWidget());
 
-    appState().isActive.set(false);
+    running.reset();
     QVERIFY(notice->isVisible());
     QVERIFY(!add->isEnabled());
 }
@@ -235,7 +235,9 @@ void TestUsersScreen::unreadableListIsNoEmptyGym() {
     ScriptedValidator validator;
     validator.answerInTurn("GET /hikvision/customer",
                            {firstAnswer, ScriptedValidator::json(fourCustomers)});
-    appState().isActive.set(active);
+    std::optional<test::RunningValidatorMark> running;
+    if (active)
+        running.emplace();
     QTest::ignoreMessage(QtWarningMsg, "Error getting all people");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1Char('^') + reason + '$'));
     const auto page = openPage();

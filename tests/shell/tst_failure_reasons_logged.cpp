@@ -9,6 +9,7 @@
 
 #include "core/support/panel_log.h"
 #include "core/validator/app_state.h"
+#include "core/validator/validator_life.h"
 #include "gui/common/server_utils.h"
 #include "gui/update/update_wording.h"
 
@@ -44,7 +45,7 @@ private slots:
     void init() {
         useOwnValidatorPort();
         appState().isLoading.set(false);
-        appState().isActive.set(false);
+        ValidatorLife::instance().enter(ValidatorState::Stopped);
     }
 
     void cleanup() { stopAnyValidator(); }

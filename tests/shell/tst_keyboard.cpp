@@ -1,12 +1,12 @@
 // The main window by keyboard alone: Tab reaches every control, Enter or Space activates it,
 // and only a focus that came from the keyboard shows.
 
+#include "running_validator_mark.h"
 #include "test_home.h"
 #include "test_main.h"
 #include "toast_recorder.h"
 #include "validator_port.h"
 
-#include "core/validator/app_state.h"
 #include "gui/customers/users_screen.h"
 #include "gui/shell/header.h"
 #include "gui/shell/main_screen.h"
@@ -64,7 +64,7 @@ class TestKeyboard : public QObject {
 private slots:
     void init() {
         useOwnValidatorPort(); // nothing answers: the pages load nothing
-        appState().isActive.set(false);
+        ValidatorLife::instance().enter(ValidatorState::Stopped);
         home = std::make_unique<TestHome>();
         window = std::make_unique<MyApp>();
         window->resize(1000, 815);
@@ -76,7 +76,7 @@ private slots:
     void cleanup() {
         window.reset();
         home.reset();
-        appState().isActive.set(false);
+        ValidatorLife::instance().enter(ValidatorState::Stopped);
     }
 
     void tabReachesEveryControlInOrder() {
@@ -86,7 +86,7 @@ private slots:
                                                               "viewButton:Vista de Clientes"};
         QCOMPARE(tabCycle(*window), home);
 
-        appState().isActive.set(true); // the add button is enabled
+        const RunningValidatorMark running; // the add button is enabled
         window->mainScreen()->onItemSelected(Page::Customers);
         auto *page = qobject_cast<UsersScreen *>(window->mainScreen()->currentPage());
         QVERIFY(page);

@@ -17,10 +17,10 @@ QCoro::Task<int> storeInRounds(qsizetype length) {
     auto registers = co_await zemtal::getSyncRegisters();
     if (registers.size() < length)
         co_return 1;
-    for (; registers.size() > length; registers.removeFirst()) {
-        if (!co_await zemtal::deleteNextSyncRegister())
-            co_return 1;
-    }
+    // No terminal is configured: the removals take the first registers, signed or not.
+    if (registers.size() > length &&
+        !co_await zemtal::deleteSyncRegistersSignedByAll(registers.size() - length, {}))
+        co_return 1;
     std::puts("ready");
     std::fflush(stdout);
     qlonglong next = registers.last().userId.toLongLong() + 1;
@@ -28,7 +28,7 @@ QCoro::Task<int> storeInRounds(qsizetype length) {
         // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
         const zemtal::User user{QString::number(next), QStringLiteral("Cliente %1").arg(next)};
         co_await zemtal::addSyncRegister(zemtal::SyncAction::Add, user);
-        if (!co_await zemtal::deleteNextSyncRegister())
+        if (!co_await zemtal::deleteSyncRegistersSignedByAll(1, {}))
             co_return 1;
     }
     co_return 0;

@@ -92,18 +92,12 @@ private slots:
     void missingSignaturesAreWrittenBackAsEmptyArray();
 
     void addAppendsUnsignedRegisterAtTheEnd();
-    void signAlwaysSignsTheFirstRegisterEvenTwice();
-    void signOnEmptyJournalStoresNothing();
     void signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange_data();
     void signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange();
     void aTerminalsReceiptsAfterOneLeftUnsignedStayUnsigned();
     void dropSignsTheFirstRegisterOfTheChangeTheTerminalLacks_data();
     void dropSignsTheFirstRegisterOfTheChangeTheTerminalLacks();
-    void deleteWithoutTerminalsRemovesUnsignedRegister();
-    void deleteRemovesRegisterSignedByEveryTerminal();
-    void deleteRefusesUnsignedRegisterAndLeavesFileUntouched();
-    void removalsRefuseWhenTerminalListIsUnreadable();
-    void deleteOnEmptyJournalGivesFalse();
+    void removalRefusesWhenTerminalListIsUnreadable();
     void deleteSignedByAllRemovesThemWhereverTheyStand_data();
     void deleteSignedByAllRemovesThemWhereverTheyStand();
 
@@ -254,8 +248,9 @@ void TestSyncJournal::writesCompactMembersInOrderUtf8AsIs() {
     test::TestHome home;
 
     QCoro::waitFor(addSyncRegister(SyncAction::Add, User{userId, userName}));
-    QCoro::waitFor(signNextSyncRegister(terminal(1)));
-    QCoro::waitFor(signNextSyncRegister(terminal(3)));
+    const SyncRegister added = readAll().first();
+    QVERIFY(QCoro::waitFor(signSyncRegisters({{0, terminal(1), added}, {0, terminal(3), added}}))
+                .isEmpty());
 
     QCOMPARE(home.readWorkFile(journalFile), expected);
     QCOMPARE(compact(readAll()), expected);
@@ -282,31 +277,6 @@ void TestSyncJournal::addAppendsUnsignedRegisterAtTheEnd() {
              QByteArray(R"([{"action":"Add","syncedDevices":[5],"userId":"1","userName":"A"},)"
                         R"({"action":"Delete","syncedDevices":[],"userId":"2","userName":"B"},)"
                         R"({"action":"Add","syncedDevices":[],"userId":"3","userName":"C"}])"));
-}
-
-void TestSyncJournal::signAlwaysSignsTheFirstRegisterEvenTwice() {
-    test::TestHome home;
-    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"1", "A"}));
-    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"}));
-
-    QCoro::waitFor(signNextSyncRegister(terminal(7)));
-    QCoro::waitFor(signNextSyncRegister(terminal(7)));
-    QCoro::waitFor(signNextSyncRegister(terminal(2)));
-
-    const auto registers = readAll();
-    QCOMPARE(registers.size(), 2);
-    QCOMPARE(registers[0].syncedDevices, (QList<std::int64_t>{7, 7, 2}));
-    QVERIFY(registers[1].syncedDevices.isEmpty());
-    QVERIFY(isSyncRegisterSignedByDevice(terminal(2), registers[0]));
-    QVERIFY(!isSyncRegisterSignedByDevice(terminal(3), registers[0]));
-}
-
-void TestSyncJournal::signOnEmptyJournalStoresNothing() {
-    test::TestHome home;
-    home.writeWorkFile(journalFile, "[ ]");
-    expectReport("Error signing sync register");
-    QCoro::waitFor(signNextSyncRegister(terminal(1)));
-    QCOMPARE(home.readWorkFile(journalFile), QByteArray("[ ]"));
 }
 
 void TestSyncJournal::signAtSignsThatRegisterOnlyWhileItIsTheAppliedChange_data() {
@@ -415,64 +385,16 @@ void TestSyncJournal::dropSignsTheFirstRegisterOfTheChangeTheTerminalLacks() {
     QCOMPARE(home.readWorkFile(journalFile), compact(journal));
 }
 
-void TestSyncJournal::deleteWithoutTerminalsRemovesUnsignedRegister() {
-    test::TestHome home;
-    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"1", "A"}));
-    QCoro::waitFor(addSyncRegister(SyncAction::Add, User{"2", "B"}));
-
-    QVERIFY(QCoro::waitFor(deleteNextSyncRegister())); // no config.json at all
-    configureTerminals(home, {});
-    QVERIFY(QCoro::waitFor(deleteNextSyncRegister())); // a config with no terminals
-    QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
-}
-
-void TestSyncJournal::deleteRemovesRegisterSignedByEveryTerminal() {
-    test::TestHome home;
-    configureTerminals(home, {1, 2});
-    home.writeWorkFile(journalFile,
-                       R"([{"action":"Add","syncedDevices":[2,9,1],"userId":"1","userName":"A"},)"
-                       R"({"action":"Add","syncedDevices":[],"userId":"2","userName":"B"}])");
-
-    QVERIFY(QCoro::waitFor(deleteNextSyncRegister()));
-    QCOMPARE(home.readWorkFile(journalFile),
-             QByteArray(R"([{"action":"Add","syncedDevices":[],"userId":"2","userName":"B"}])"));
-}
-
-void TestSyncJournal::deleteRefusesUnsignedRegisterAndLeavesFileUntouched() {
-    test::TestHome home;
-    configureTerminals(home, {1, 2});
-    const QByteArray journal =
-        R"([ {"action":"Add","syncedDevices":[1],"userId":"1","userName":"A"},)"
-        R"( {"action":"Add","syncedDevices":[1,2],"userId":"2","userName":"B"} ])";
-    home.writeWorkFile(journalFile, journal);
-
-    QTest::ignoreMessage(QtWarningMsg, "Error removing sync register");
-    QTest::ignoreMessage(QtWarningMsg, "Next sync register can't be deleted");
-    QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
-    QCOMPARE(home.readWorkFile(journalFile), journal);
-}
-
-void TestSyncJournal::removalsRefuseWhenTerminalListIsUnreadable() {
+void TestSyncJournal::removalRefusesWhenTerminalListIsUnreadable() {
     test::TestHome home;
     home.writeWorkFile(QStringLiteral("config.json"), "{\"hikvisionDevices\":[{\"id\":\"1\"}]}");
     const QByteArray journal =
         R"([{"action":"Add","syncedDevices":[1],"userId":"1","userName":"A"}])";
     home.writeWorkFile(journalFile, journal);
 
-    expectReport("Error verifying sync register can be deleted");
-    QTest::ignoreMessage(QtWarningMsg, "Error removing sync register");
-    QTest::ignoreMessage(QtWarningMsg, "Next sync register can't be deleted");
-    QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
     expectReport("Error removing signed sync registers");
     QVERIFY(!QCoro::waitFor(deleteSyncRegistersSignedByAll(1, {})));
     QCOMPARE(home.readWorkFile(journalFile), journal);
-}
-
-void TestSyncJournal::deleteOnEmptyJournalGivesFalse() {
-    test::TestHome home;
-    expectReport("Error removing sync register");
-    QVERIFY(!QCoro::waitFor(deleteNextSyncRegister()));
-    QCOMPARE(home.readWorkFile(journalFile), QByteArray("[]"));
 }
 
 void TestSyncJournal::deleteSignedByAllRemovesThemWhereverTheyStand_data() {
@@ -533,15 +455,15 @@ void TestSyncJournal::fileAlwaysHoldsTheWholeJournalThroughAnySequence() {
             model.append({action, {}, user.id, user.name});
         } else if (choice < 7 && !model.isEmpty()) {
             const int terminal = 1 + random.bounded(3);
-            QCoro::waitFor(signNextSyncRegister(Device{terminal, {}, {}}));
+            const QList<SyncReceipt> leftUnsigned = QCoro::waitFor(
+                signSyncRegisters({SyncReceipt{0, Device{terminal, {}, {}}, readAll().first()}}));
+            QVERIFY(leftUnsigned.isEmpty());
             model.first().syncedDevices.append(terminal);
         } else if (choice < 9 && !model.isEmpty()) {
             const auto &signers = model.first().syncedDevices;
             const bool removable =
                 signers.contains(1) && signers.contains(2) && signers.contains(3);
-            if (!removable)
-                expectReport("Error removing sync register");
-            QCOMPARE(QCoro::waitFor(deleteNextSyncRegister()), removable);
+            QVERIFY(QCoro::waitFor(deleteSyncRegistersSignedByAll(1, {})));
             if (removable)
                 model.removeFirst();
         } else {

@@ -4,13 +4,13 @@
 // capturing, with a captured face).
 #include "tour.h"
 
+#include "running_validator_mark.h"
 #include "stand_in_ping.h"
 #include "test_files.h"
 #include "test_home.h"
 #include "validator_sim.h"
 
 #include "core/support/directory_utils.h"
-#include "core/validator/app_state.h"
 #include "gui/customers/add_user_form.h"
 #include "gui/customers/customers_grid.h"
 #include "gui/customers/customers_list_model.h"
@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace zemtal::tour {
@@ -43,7 +44,7 @@ UsersScreen *customersPage(MyApp &window) {
 }
 
 QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
-    appState().isActive.set(false);
+    std::optional<test::RunningValidatorMark> running;
     MyApp window;
     co_await open(window);
     UsersScreen *page = customersPage(window);
@@ -55,12 +56,12 @@ QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
         test::SimulatedValidator unreadable({QStringLiteral("--customers-as-text")});
         if (!unreadable.isReady())
             throw std::runtime_error("the stand-in validator did not start");
-        appState().isActive.set(true);
+        running.emplace();
         window.mainScreen()->onItemSelected(Page::Home);
         page = customersPage(window);
         co_await until([&] { return !page->loadingUsers(); }, "the unreadable list");
         co_await camera.snap(&window, QStringLiteral("30-customers-list-unreadable"));
-        appState().isActive.set(false);
+        running.reset();
     }
 
     // Twenty-four customers with photos; one whose photo is gone, one whose file is no picture.
@@ -71,7 +72,7 @@ QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
     const QString images = getUsersImagesPath();
     QFile::remove(images + QStringLiteral("/100002.jpg"));
     test::writeFile(images + QStringLiteral("/100003.jpg"), "no picture here");
-    appState().isActive.set(true);
+    running.emplace();
     window.mainScreen()->onItemSelected(Page::Home);
     page = customersPage(window);
     co_await until([&] { return !page->loadingUsers(); }, "the customers");
@@ -86,9 +87,9 @@ QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
     co_await camera.snap(&window, QStringLiteral("32-customers-searched-for-nobody"));
     search->clear();
 
-    appState().isActive.set(false);
+    running.reset();
     co_await camera.snap(&window, QStringLiteral("33-customers-validator-inactive"));
-    appState().isActive.set(true);
+    running.emplace();
 
     // A close look at the three card states: photo, no photo file, a file that is no picture.
     auto *grid = page->findChild<CustomersGrid *>(QStringLiteral("customersGrid"));
@@ -99,7 +100,6 @@ QCoro::Task<> customers(Camera &camera, const test::TestHome &) {
     QPointer<QWidget> confirmation = QApplication::activeModalWidget();
     co_await camera.snapDialog(&window, confirmation, QStringLiteral("35-delete-confirmation"));
     confirmation->close();
-    appState().isActive.set(false);
 }
 
 QCoro::Task<> addForm(Camera &camera, const test::TestHome &home) {
@@ -114,7 +114,7 @@ QCoro::Task<> addForm(Camera &camera, const test::TestHome &home) {
                                         QStringLiteral("3000")});
     if (!validator.isReady())
         throw std::runtime_error("the stand-in validator did not start");
-    appState().isActive.set(true);
+    const test::RunningValidatorMark running;
     UsersScreen *page = customersPage(window);
     co_await until([&] { return !page->loadingUsers(); }, "the customers");
 
@@ -152,7 +152,6 @@ QCoro::Task<> addForm(Camera &camera, const test::TestHome &home) {
     co_await until([&] { return page->model()->customers().size() == 7; }, "the reload");
     co_await camera.snapDialog(&window, form, QStringLiteral("39-add-form-after-adding"));
     form->close();
-    appState().isActive.set(false);
 }
 
 const Registration customersRegistration{"30-customers", &customers};

@@ -5,12 +5,12 @@
 // terminal still lacks.
 #include "tour.h"
 
+#include "running_validator_mark.h"
 #include "test_home.h"
 #include "validator_sim.h"
 
 #include "core/devices/known_reachability.h"
 #include "core/journal/change_history.h"
-#include "core/validator/app_state.h"
 #include "core/validator/validator_life.h"
 #include "gui/customers/customers_grid.h"
 #include "gui/customers/users_screen.h"
@@ -140,14 +140,13 @@ QCoro::Task<> badges(Camera &camera, const test::TestHome &home) {
         {QStringLiteral("--generate-customers"), QStringLiteral("6")});
     if (!validator.isReady())
         throw std::runtime_error("the stand-in validator did not start");
-    appState().isActive.set(true);
+    const test::RunningValidatorMark running;
     MyApp window;
     co_await open(window);
     window.mainScreen()->onItemSelected(Page::Customers);
     auto *page = qobject_cast<UsersScreen *>(window.mainScreen()->currentPage());
     co_await until([&] { return !page->loadingUsers(); }, "the customers");
     co_await camera.snap(&window, QStringLiteral("34-customer-cards-pending"));
-    appState().isActive.set(false);
 }
 
 const Registration recentChangesRegistration{"59-sync-recent-changes", &recentChanges};

@@ -61,6 +61,7 @@ private slots:
     void validatorThatExitsBecomesStoppedAndTheStaffAreTold();
     void silenceJustAfterAResumeIsGivenOneCheckWindow();
     void noCheckRunsWhileHeld();
+    void activeFlagTellsOnlyOfRunningComingAndGoing();
 };
 
 void TestValidatorLife::init() {
@@ -230,4 +231,23 @@ void TestValidatorLife::noCheckRunsWhileHeld() {
 }
 
 ZEMTAL_TEST_MAIN(TestValidatorLife)
+// Pages follow the flag: a change between two states that aren't Running is no news to them.
+void TestValidatorLife::activeFlagTellsOnlyOfRunningComingAndGoing() {
+    watchTimings().checkEvery = std::chrono::hours(1); // no check changes the state meanwhile
+    QSignalSpy told(&appState().isActive, &ActiveView::changed);
+    const QList<ValidatorState> road{ValidatorState::Starting, ValidatorState::Failed,
+                                     ValidatorState::Starting, ValidatorState::Running,
+                                     ValidatorState::Running,  ValidatorState::Stopping,
+                                     ValidatorState::Stopped};
+    QList<bool> seen;
+    for (const ValidatorState state : road) {
+        life().enter(state);
+        seen << appState().isActive.value();
+    }
+    QCOMPARE(seen, QList<bool>({false, false, false, true, true, false, false}));
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.at(0).at(0).toBool(), true);
+    QCOMPARE(told.at(1).at(0).toBool(), false);
+}
+
 #include "tst_validator_life.moc"

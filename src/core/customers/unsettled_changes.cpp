@@ -79,7 +79,7 @@ void UnsettledChanges::startSettling() {
     if (_started)
         return;
     _started = true;
-    connect(&appState().isActive, &ObservableFlag::changed, this, [this](bool active) {
+    connect(&appState().isActive, &ActiveView::changed, this, [this](bool active) {
         if (active)
             settle();
     });

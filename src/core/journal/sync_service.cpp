@@ -183,17 +183,6 @@ QCoro::Task<> rememberTerminalsListedNow(const JournalAccess &access) {
     co_await rememberListedTerminals(access, std::move(listed), QDateTime::currentDateTimeUtc());
 }
 
-QCoro::Task<bool> _canDeleteSyncRegister(const JournalAccess &access, SyncRegister syncRegister) {
-    try {
-        QList<Device> listed = co_await getAllHikvisions();
-        co_return isSignedByAll(co_await withKnownClaims(access, std::move(listed)), syncRegister);
-    } catch (...) {
-        reportFailure(QStringLiteral("Error verifying sync register can be deleted"),
-                      {currentExceptionText()});
-        co_return false;
-    }
-}
-
 enum class Repeat { Append, SkipWhenPending };
 
 // The action of the journal's last register for the customer, if any.
@@ -245,19 +234,6 @@ QCoro::Task<bool> addSyncRegister(SyncAction action, User user) {
 
 QCoro::Task<bool> addSyncRegisterUnlessPending(SyncAction action, User user) {
     return _appendSyncRegister(action, std::move(user), Repeat::SkipWhenPending);
-}
-
-QCoro::Task<> signNextSyncRegister(Device device) {
-    try {
-        const auto access = co_await enterJournal();
-        auto journal = co_await readJournal();
-        if (journal.registers.isEmpty())
-            throw std::runtime_error("The sync journal is empty");
-        journal.registers.first().syncedDevices.append(device.id);
-        co_await _storeSyncRegisters(journal.registers, false);
-    } catch (...) {
-        reportFailure(QStringLiteral("Error signing sync register"), {currentExceptionText()});
-    }
 }
 
 QCoro::Task<QList<SyncReceipt>> signSyncRegisters(QList<SyncReceipt> receipts) {
@@ -333,24 +309,6 @@ QCoro::Task<DropResult> dropSyncChangeForDevice(Device device, SyncRegister chan
     } catch (...) {
         reportFailure(QStringLiteral("Error dropping sync register"), {currentExceptionText()});
         co_return DropResult::Failed;
-    }
-}
-
-QCoro::Task<bool> deleteNextSyncRegister() {
-    try {
-        const auto access = co_await enterJournal();
-        auto journal = co_await readJournal();
-        if (journal.registers.isEmpty())
-            throw std::runtime_error("The sync journal is empty");
-        if (!co_await _canDeleteSyncRegister(access, journal.registers.first()))
-            throw std::runtime_error("Next sync register can't be deleted");
-        journal.registers.removeFirst();
-        if (!co_await _storeSyncRegisters(journal.registers, false))
-            throw std::runtime_error("The shortened sync journal could not be stored");
-        co_return true;
-    } catch (...) {
-        reportFailure(QStringLiteral("Error removing sync register"), {currentExceptionText()});
-        co_return false;
     }
 }
 

@@ -33,9 +33,6 @@ QCoro::Task<bool> addSyncRegister(SyncAction action, User user);
 // looked for.
 QCoro::Task<bool> addSyncRegisterUnlessPending(SyncAction action, User user);
 
-// Signs the journal's first register for the terminal.
-QCoro::Task<> signNextSyncRegister(Device device);
-
 // One terminal's receipt of a change: the register at `index` (from 0) of the journal, which
 // held the change `applied` (action, customer id and name) when it was sent.
 struct SyncReceipt {
@@ -72,11 +69,6 @@ QCoro::Task<DropResult> dropSyncChangeForDevice(Device device, SyncRegister chan
 // configured now, and every one configured within the last claimLasts (known_terminals.h),
 // which keeps its claim while it is out of config.json (away for repair) until the staff forget
 // it. The removals below record the terminals configured now among the known ones.
-
-// Removes the journal's first register when every claiming terminal has signed it.
-// False, with the file unchanged, when the journal is empty, unreadable, the register is
-// not signed by all, or the new journal could not be stored.
-QCoro::Task<bool> deleteNextSyncRegister();
 
 // What a removal of signed registers came to; true when it was done.
 struct SignedRemoval {

@@ -80,8 +80,10 @@ void ValidatorLife::setState(ValidatorState state) {
     }
     if (state == _state)
         return;
+    const bool wasRunning = _state == ValidatorState::Running;
     _state = state;
-    appState().isActive.set(state == ValidatorState::Running);
+    if (wasRunning != (state == ValidatorState::Running))
+        emit appState().isActive.changed(!wasRunning, ActiveView::QPrivateSignal());
     emit stateChanged(state);
 }
 

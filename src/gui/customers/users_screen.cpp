@@ -141,11 +141,11 @@ UsersScreen::UsersScreen(QWidget *parent)
         _unreadable->setReading(true);
         _loadPeople();
     });
-    connect(&appState().isActive, &ObservableFlag::changed, this, &UsersScreen::refresh);
+    connect(&appState().isActive, &ActiveView::changed, this, &UsersScreen::showList);
     connect(&UnsettledChanges::instance(), &UnsettledChanges::waitingChanged, this,
-            &UsersScreen::refresh);
+            &UsersScreen::showList);
 
-    refresh();
+    showList();
     _loadPeople();
 }
 
@@ -160,12 +160,12 @@ QCoro::Task<> UsersScreen::_loadPeople() {
     _listUnreadable = !listed.readable;
     _loadingUsers = false;
     _unreadable->setReading(false);
-    refresh();
+    showList();
 }
 
 void UsersScreen::_filterUsers(const QString &text) {
     _model->setSearchQuery(text);
-    refresh();
+    showList();
 }
 
 void UsersScreen::_showDeleteDialog(const User &user) {
@@ -193,7 +193,7 @@ void UsersScreen::showAddForm() {
     form->open();
 }
 
-void UsersScreen::refresh() {
+void UsersScreen::showList() {
     const bool active = appState().isActive.value();
     _spinner->setVisible(_loadingUsers);
     _content->setVisible(!_loadingUsers);

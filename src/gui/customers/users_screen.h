@@ -39,7 +39,7 @@ private:
     void _filterUsers(const QString &text);
     void _showDeleteDialog(const User &user);
     void showAddForm();
-    void refresh();
+    void showList();
     void placeAddButton();
 
     CustomersListModel *_model;

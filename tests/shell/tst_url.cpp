@@ -1,6 +1,7 @@
 // Opening the validator's web views and the work directory, with the system's handler
 // replaced by a catcher (QDesktopServices::setUrlHandler): no real browser is ever started.
 
+#include "running_validator_mark.h"
 #include "scripted_validator.h"
 #include "test_files.h"
 #include "test_home.h"
@@ -10,7 +11,6 @@
 #include "validator_port.h"
 #include "validator_sim.h"
 
-#include "core/validator/app_state.h"
 #include "core/validator/validator_config.h"
 #include "gui/shell/header.h"
 #include "gui/shell/url.h"
@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +43,7 @@ class TestUrl : public QObject {
 
 private slots:
     void init();
+    void cleanup();
     void viewsOpenTheGymsAddress_data();
     void viewsOpenTheGymsAddress();
     void viewsWithoutUsableGymUrlOpenNothing_data();
@@ -50,11 +53,18 @@ private slots:
     void openingFailureNamesTheLabel();
     void configurationEntryOpensTheWorkDirectory_data();
     void configurationEntryOpensTheWorkDirectory();
+
+private:
+    std::optional<RunningValidatorMark> _running;
 };
 
 void TestUrl::init() {
     useOwnValidatorPort(); // no validator runs there unless the test starts one
-    appState().isActive.set(true);
+    _running.emplace();
+}
+
+void TestUrl::cleanup() {
+    _running.reset();
 }
 
 void TestUrl::viewsOpenTheGymsAddress_data() {
@@ -168,7 +178,7 @@ void TestUrl::inactiveValidatorRefusesWithoutAsking() {
     writeGymUrl(home, "https://fitzone.zemtal.com/");
     SimulatedValidator sim;
     QVERIFY2(sim.isReady(), qPrintable(sim.output()));
-    appState().isActive.set(false);
+    _running.reset();
     UrlCatcher browser("http");
     ToastRecorder toasts;
 

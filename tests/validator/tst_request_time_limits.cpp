@@ -1,6 +1,7 @@
 // Every request to the validator ends within its time limit, even when the validator accepts
 // the connection and never answers: the request takes its failure path, with the limit named.
 
+#include "running_validator_mark.h"
 #include "scripted_validator.h"
 #include "test_main.h"
 #include "url_catcher.h"
@@ -8,7 +9,6 @@
 #include "core/customers/customer_requests.h"
 #include "core/customers/people_service.h"
 #include "core/journal/sync_service.h"
-#include "core/validator/app_state.h"
 #include "core/validator/http.h"
 #include "core/validator/validator_client.h"
 #include "gui/shell/url.h"
@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using namespace zemtal;
 using namespace zemtal::test;
@@ -56,15 +57,19 @@ private slots:
     void requestsGiveUpWhenNoAnswerComes_data();
     void requestsGiveUpWhenNoAnswerComes();
     void aStatusWithoutItsBodyIsNoAnswer();
+
+private:
+    std::optional<RunningValidatorMark> _running;
 };
 
 void TestRequestTimeLimits::init() {
     requestTimeLimits() = {.lookup = 150ms, .exchange = 250ms};
-    appState().isActive.set(true);
+    _running.emplace();
 }
 
 void TestRequestTimeLimits::cleanup() {
     requestTimeLimits() = {};
+    _running.reset();
 }
 
 void TestRequestTimeLimits::requestsGiveUpWhenNoAnswerComes_data() {

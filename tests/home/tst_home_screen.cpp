@@ -1,13 +1,13 @@
 // The home page: its parts in order, the first row of terminals in sight on a short page, and
 // the web-view buttons refusing while the validator is inactive and opening the stand-in's
 // views once it is active.
-#include "core/validator/app_state.h"
 #include "gui/common/hikvision_widget.h"
 #include "gui/common/hikvisions_status.h"
 #include "gui/home/esp_widget.h"
 #include "gui/home/home_screen.h"
 #include "gui/home/power_button.h"
 #include "gui/home/view_button.h"
+#include "running_validator_mark.h"
 #include "stand_in_ping.h"
 #include "test_home.h"
 #include "test_main.h"
@@ -36,8 +36,8 @@ class TestHomeScreen : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { appState().isActive.set(false); }
-    void cleanup() { appState().isActive.set(false); }
+    void init() { ValidatorLife::instance().enter(ValidatorState::Stopped); }
+    void cleanup() { ValidatorLife::instance().enter(ValidatorState::Stopped); }
     void showsButtonsAboveDoorsAboveTerminals();
     void firstRowOfTerminalsShowsWithoutScrolling_data();
     void firstRowOfTerminalsShowsWithoutScrolling();
@@ -131,7 +131,7 @@ void TestHomeScreen::viewButtonsOpenTheValidatorsViews() {
     QVERIFY2(sim.isReady(), qPrintable(sim.output()));
     StandInPing ping;
     UrlCatcher browser(QStringLiteral("http"));
-    appState().isActive.set(true);
+    const RunningValidatorMark running;
     HomeScreen page;
     page.show();
 
