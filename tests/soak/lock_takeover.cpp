@@ -3,10 +3,13 @@
 #include "change_ledger.h"
 #include "soak_settings.h"
 
+#include "core/platform/panel_instance.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace zemtal::soak {
 
@@ -42,6 +45,19 @@ int LockTakeover::lockLostSaid() const {
     return ChangeLedger::read(_ledgerPath).faults().value(QStringLiteral("lock-lost"));
 }
 
+void LockTakeover::dropSleepersHandle() const {
+    QFile held(_panelLock);
+    if (!held.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray naming = held.readAll();
+    const QDateTime refreshed = QFileInfo(held).lastModified();
+    held.close();
+    // A new file renamed over the old one: the sleeper's handle stays with the old.
+    QSaveFile copy(_panelLock);
+    if (copy.open(QIODevice::WriteOnly) && copy.write(naming) == naming.size() && copy.commit())
+        platform::setModificationTime(_panelLock, refreshed);
+}
+
 void LockTakeover::begin() {
     if (busy() || !_panel->running())
         return;
@@ -61,11 +77,12 @@ void LockTakeover::tick() {
         return;
     case Step::Asleep: {
         const QDateTime refreshed = QFileInfo(_panelLock).lastModified();
-        const bool stale =
-            refreshed.isValid() && refreshed.msecsTo(QDateTime::currentDateTime()) >
-                                       std::chrono::milliseconds(lockStaleAfter + staleMargin).count();
+        const bool stale = refreshed.isValid() &&
+                           refreshed.msecsTo(QDateTime::currentDateTime()) >
+                               std::chrono::milliseconds(lockStaleAfter + staleMargin).count();
         if (!stale && !_next.hasExpired())
             return;
+        dropSleepersHandle();
         ++_takeovers;
         _sleeper = std::exchange(_panel, _startOn(QStringLiteral("SOAK-PC-%1").arg(_takeovers)));
         _step = Step::TakenOver;

@@ -2,7 +2,11 @@
 
 // A panel's PC asleep while another PC takes its work directory over: the panel stopped
 // (SIGSTOP), and once its lock has gone unrefreshed past lockStaleAfter, a panel playing one
-// on another PC started, which takes panel.lock over and goes on with the work; a while later
+// on another PC started, which takes panel.lock over and goes on with the work. A file server
+// drops a sleeping PC's handles once its session times out; here the sleeper's own handle
+// keeps its lock file's native lock on this one machine, so the supervisor plays the server:
+// it replaces the file with a copy of itself, as stale as before, that no handle holds. A
+// while later
 // the sleeper woken (SIGCONT). It must find its lock lost (its ledger says so) and send nothing
 // more; it is then ended, as the staff close it. The final check tells whether its waking
 // undid or lost anything.
@@ -45,6 +49,7 @@ public:
 private:
     enum class Step { Idle, Asleep, TakenOver, Woken };
     int lockLostSaid() const;
+    void dropSleepersHandle() const;
     void endSleeper();
 
     std::unique_ptr<PanelProcess> &_panel;
