@@ -11,14 +11,19 @@ constexpr int shortestOutageMs = 200;
 constexpr int longestOutageMs = 3000;
 constexpr int longestConfigFaultMs = 1500;
 constexpr int longestDiskFullMs = 1500;
+constexpr int shortestTerminalOutMs = 20'000;
+constexpr int longestTerminalOutMs = 60'000;
 
 } // namespace
 
 FaultSchedule::FaultSchedule(const FaultMix &mix, FaultyValidator &validator, ConfigFaults &config,
-                             QString fullMarker, std::function<void()> killPanel)
+                             JournalDamage &journal, LockTakeover &takeover, QString fullMarker,
+                             std::function<void()> killPanel)
     : _mix(mix)
     , _validator(validator)
     , _config(config)
+    , _journal(journal)
+    , _takeover(takeover)
     , _fullMarker(std::move(fullMarker))
     , _killPanel(std::move(killPanel))
     , _timers(std::make_unique<QObject>()) {}
@@ -33,10 +38,15 @@ void FaultSchedule::tick(QRandomGenerator &random) {
     const double configRoll = random.generateDouble();
     const double diskRoll = random.generateDouble();
     const double panelRoll = random.generateDouble();
+    const double terminalRoll = random.generateDouble();
+    const double journalRoll = random.generateDouble();
+    const double lockRoll = random.generateDouble();
     const int at = random.bounded(faultTickMs);
     const int outageMs = shortestOutageMs + random.bounded(longestOutageMs - shortestOutageMs);
     const int configMs = shortestOutageMs + random.bounded(longestConfigFaultMs);
     const int diskMs = shortestOutageMs + random.bounded(longestDiskFullMs);
+    const int terminalOutMs =
+        shortestTerminalOutMs + random.bounded(longestTerminalOutMs - shortestTerminalOutMs);
 
     if (validatorRoll < _mix.validatorKill)
         _validator.kill(outageMs);
@@ -58,7 +68,21 @@ void FaultSchedule::tick(QRandomGenerator &random) {
             _diskBusy = false;
         });
     }
-    if (!_panelKillComing && panelRoll < _mix.panelKill) {
+    if (!_terminalOut && terminalRoll < _mix.terminalOut) {
+        _terminalOut = true;
+        QTimer::singleShot(at, _timers.get(), [this] { _config.takeTerminalOut(); });
+        QTimer::singleShot(at + terminalOutMs, _timers.get(), [this] {
+            _config.putTerminalBack();
+            _terminalOut = false;
+        });
+    }
+    if (journalRoll < _mix.journalDamage)
+        QTimer::singleShot(at, _timers.get(), [this] { _journal.damage(); });
+    // A sleeping panel is not killed, nor one about to be put to sleep: the takeover ends it.
+    _takeover.tick();
+    if (!_panelKillComing && !_takeover.busy() && lockRoll < _mix.lockTaken)
+        _takeover.begin();
+    if (!_panelKillComing && !_takeover.busy() && panelRoll < _mix.panelKill) {
         _panelKillComing = true;
         QTimer::singleShot(at, _timers.get(), [this] {
             _panelKillComing = false;
@@ -81,8 +105,10 @@ void FaultSchedule::freeDisk() {
 void FaultSchedule::heal() {
     _timers = std::make_unique<QObject>();
     _config.restore();
+    _config.putTerminalBack();
     freeDisk();
-    _configBusy = _diskBusy = _panelKillComing = false;
+    _takeover.heal();
+    _configBusy = _diskBusy = _terminalOut = _panelKillComing = false;
 }
 
 } // namespace zemtal::soak

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
+
 namespace zemtal::soak {
 
 namespace {
@@ -31,6 +33,8 @@ void PanelProcess::start(const PanelRun &run) {
     environment.insert(QString::fromLatin1(roleVariable), QString::fromLatin1(panelRole));
     environment.insert(QString::fromLatin1(panelSeedVariable), QString::number(run.seed));
     environment.insert(QString::fromLatin1(firstIdVariable), QString::number(run.firstId));
+    if (!run.host.isEmpty())
+        environment.insert(QString::fromLatin1(panelHostVariable), run.host);
     if (run.untilMs)
         environment.insert(QString::fromLatin1(untilVariable), QString::number(*run.untilMs));
     _process.setProcessEnvironment(environment);
@@ -44,6 +48,16 @@ void PanelProcess::kill() {
         return;
     _process.kill();
     _process.waitForFinished(startLimitMs);
+}
+
+void PanelProcess::stop() {
+    if (running())
+        ::kill(pid_t(pid()), SIGSTOP);
+}
+
+void PanelProcess::resume() {
+    if (running())
+        ::kill(pid_t(pid()), SIGCONT);
 }
 
 std::optional<QString> PanelProcess::failure() const {

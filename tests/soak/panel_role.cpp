@@ -11,7 +11,10 @@
 #include "core/customers/unsettled_changes.h"
 #include "core/journal/auto_delivery.h"
 #include "core/journal/sync_run.h"
+#include "core/platform/platform.h"
+#include "core/support/file_lock.h"
 #include "core/validator/http.h"
+#include "core/validator/sending_guard.h"
 #include "core/validator/validator_ends.h"
 #include "core/validator/validator_life.h"
 #include "gui/kit/toast.h"
@@ -139,7 +142,17 @@ int runPanel(int argc, char *argv[]) {
     QApplication application(argc, argv);
     const test::WorkInFlightEnds workEnds; // before the application goes
     LedgerWriter ledger(qEnvironmentVariable(ledgerVariable));
-    const PanelClaim claim = claimWorkDirectory();
+    // A panel playing one on another PC takes over a lock that a sleeping panel left stale.
+    if (const QString host = qEnvironmentVariable(panelHostVariable); !host.isEmpty())
+        platform::systemTools().lockHostName = host;
+    abandonedAfter() = lockStaleAfter;
+    const PanelClaim claim = claimWorkDirectory({.refreshEvery = panelLockRefreshEvery});
+    // Told once this panel finds, woken, that another took its work directory over.
+    QObject::connect(&SendingGuard::instance(), &SendingGuard::changed, [&ledger] {
+        const auto block = SendingGuard::instance().block();
+        if (block && block->reason == SendingGuard::Reason::LockLost)
+            ledger.fault(QStringLiteral("lock-lost"));
+    });
     if (claim.alreadyOpen) {
         ledger.lockHeld();
         return panelLockHeldStatus;

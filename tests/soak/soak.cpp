@@ -4,12 +4,13 @@
 // given number of minutes the panel makes random customer additions, deletions and
 // synchronisation runs while the stand-in answers late, fails, cuts connections, has
 // terminals refuse or stay silent, loses its configuration or its terminals for a moment, or
-// is killed and started again; the journal's folder fills up for a moment; and the panel
-// itself is killed and started again. Then every fault is healed, a last panel settles every
-// change awaiting confirmation and synchronises the journal to its end, and for every
-// customer the validator or a terminal holds, every terminal must agree with the validator;
-// no change the panel reported made may be undone, no terminal may have received a
-// customer's changes out of order, and memory must have stayed bounded.
+// is killed and started again; a terminal is out of config.json for a while; the journal's
+// folder fills up for a moment; the journal is damaged; the panel itself is killed and started
+// again, or stopped as a PC that sleeps while another takes its work directory over. Then every
+// fault is healed, a last panel settles every change awaiting confirmation and synchronises the
+// journal to its end, and for every customer the validator or a terminal holds, every terminal must
+// agree with the validator; no change the panel reported made may be undone, no terminal may have
+// received a customer's changes out of order, and memory must have stayed bounded.
 //
 // Run by scripts/soak [minutes] [seed], which passes them as ZEMTAL_SOAK_MINUTES and
 // ZEMTAL_SOAK_SEED. It prints one line of figures; it fails when a check does.
@@ -18,6 +19,8 @@
 #include "config_faults.h"
 #include "fault_schedule.h"
 #include "faulty_validator.h"
+#include "journal_damage.h"
+#include "lock_takeover.h"
 #include "panel_process.h"
 #include "panel_role.h"
 #include "process_memory.h"
@@ -47,6 +50,8 @@ const QByteArray threeTerminals =
     R"({"hikvisionDevices":[{"id":1,"ip":"127.0.0.1","name":"Entrada"},)"
     R"({"id":2,"ip":"127.0.0.1","name":"Salida"},{"id":3,"ip":"127.0.0.1","name":"Piscina"}]})";
 const QList<std::int64_t> terminalIds{1, 2, 3};
+// The terminal taken out of config.json for a while: Salida, away for repair.
+constexpr std::int64_t removableTerminal = 2;
 
 // Well after the panel's time limits (about a second).
 constexpr int lateAnswerMs = 2500;
@@ -152,7 +157,9 @@ void Soak::randomChangesUnderFaultsLoseNothing() {
     test::TestHome home;
     const QString journalFolder = home.workDirectory() + QStringLiteral("/hikvision");
     QVERIFY(QDir().mkpath(journalFolder));
-    ConfigFaults config(home.workDirectory() + QStringLiteral("/config.json"), threeTerminals);
+    ConfigFaults config(home.workDirectory() + QStringLiteral("/config.json"), threeTerminals,
+                        removableTerminal);
+    JournalDamage journal(journalFolder + QStringLiteral("/sync.json"));
     const QTemporaryDir scratch;
     const QString eventLog = scratch.filePath(QStringLiteral("stand-in-events.jsonl"));
     const QString ledgerPath = scratch.filePath(QStringLiteral("ledger.txt"));
@@ -171,29 +178,37 @@ void Soak::randomChangesUnderFaultsLoseNothing() {
     const qint64 startMs = nowMs();
     const qint64 untilMs = startMs + qint64(minutes) * 60'000;
     int panels = 0;
-    const auto nextRun = [&](std::optional<qint64> until) {
+    const auto nextRun = [&](std::optional<qint64> until, const QString &host = {}) {
         // New customers get ids above those of every change asked for so far.
         const PanelRun run{.seed = quint32(seed) * 1000 + quint32(panels),
                            .firstId = ChangeLedger::read(ledgerPath).highestCustomerId() + 1,
-                           .untilMs = until};
+                           .untilMs = until,
+                           .host = host};
         ++panels;
         return run;
     };
-    PanelProcess panel(panelEnvironment(ledgerPath, journalFolder, fullMarker), consolePath);
+    const QProcessEnvironment environment = panelEnvironment(ledgerPath, journalFolder, fullMarker);
+    const auto startPanel = [&](std::optional<qint64> until, const QString &host = {}) {
+        auto started = std::make_unique<PanelProcess>(environment, consolePath);
+        started->start(nextRun(until, host));
+        return started;
+    };
+    std::unique_ptr<PanelProcess> panel = startPanel(untilMs);
     MemoryPeaks memory;
     const auto sampleMemory = [&] {
-        memory.sample(panel.pid(), nowMs() - startMs > (untilMs - startMs) / 2);
+        memory.sample(panel->pid(), nowMs() - startMs > (untilMs - startMs) / 2);
     };
-    panel.start(nextRun(untilMs));
+    LockTakeover takeover(panel, home.workDirectory(), ledgerPath,
+                          [&](const QString &host) { return startPanel(untilMs, host); });
     // The panel lock is always left behind by a killed panel, the journal's lock now and
     // then: the next panel must take both over.
     int journalLocksLeft = 0;
-    FaultSchedule schedule(mix, validator, config, fullMarker, [&] {
+    FaultSchedule schedule(mix, validator, config, journal, takeover, fullMarker, [&] {
         sampleMemory();
-        panel.kill();
+        panel->kill();
         if (QFile::exists(journalFolder + QStringLiteral("/sync.json.lock")))
             ++journalLocksLeft;
-        panel.start(nextRun(untilMs));
+        panel = startPanel(untilMs);
     });
 
     // A panel that ends by itself before its time failed (it crashed, or found its work
@@ -202,8 +217,8 @@ void Soak::randomChangesUnderFaultsLoseNothing() {
     while (nowMs() < untilMs && !panelFailure) {
         QTest::qWait(faultTickMs);
         schedule.tick(random);
-        if (!panel.running())
-            panelFailure = panel.failure();
+        if (!panel->running())
+            panelFailure = panel->failure();
         sampleMemory();
         events.readNew();
         validator.forgetRequests();
@@ -213,20 +228,20 @@ void Soak::randomChangesUnderFaultsLoseNothing() {
     QVERIFY2(validator.heal(), "the stand-in did not start again without faults");
     const auto awaitPanel = [&](int limitMs) -> std::optional<QString> {
         const QDeadlineTimer limit(limitMs);
-        while (panel.running() && !limit.hasExpired()) {
+        while (panel->running() && !limit.hasExpired()) {
             sampleMemory();
             QTest::qWait(faultTickMs);
         }
-        if (!panel.running())
-            return panel.failure();
-        panel.kill();
+        if (!panel->running())
+            return panel->failure();
+        panel->kill();
         return QStringLiteral("it did not end within %1 min").arg(limitMs / 60'000);
     };
     if (!panelFailure)
         panelFailure = awaitPanel(panelEndLimitMs);
     std::optional<QString> lastPanelFailure;
     if (!panelFailure) {
-        panel.start(nextRun(std::nullopt));
+        panel = startPanel(std::nullopt);
         lastPanelFailure = awaitPanel(lastPanelLimitMs);
     }
     events.readNew();
@@ -244,11 +259,19 @@ void Soak::randomChangesUnderFaultsLoseNothing() {
         faults.append(QStringLiteral("%1 %2").arg(kind.key()).arg(kind.value()));
     faults << QStringLiteral("config-missing %1").arg(config.absences())
            << QStringLiteral("config-null %1").arg(config.nulls())
+           << QStringLiteral("terminal-out %1").arg(config.terminalOuts())
            << QStringLiteral("validator-killed %1").arg(validator.kills())
            << QStringLiteral("panel-killed %1 (%2 holding the journal's lock)")
                   .arg(schedule.panelKills())
                   .arg(journalLocksLeft)
            << QStringLiteral("disk-full %1").arg(schedule.diskFulls())
+           << QStringLiteral("journal-damaged %1 (%2 kept aside)")
+                  .arg(journal.damages())
+                  .arg(journal.keptAside())
+           << QStringLiteral("lock-taken %1 (%2 noticed, %3 not in time)")
+                  .arg(takeover.takeovers())
+                  .arg(takeover.noticed())
+                  .arg(takeover.unnoticed())
            << QStringLiteral("same-customer %1 (%2 in flight together)")
                   .arg(ledger.faults().value(QStringLiteral("same-customer")))
                   .arg(ledger.faults().value(QStringLiteral("same-customer-overlapped")))
@@ -281,6 +304,9 @@ void Soak::randomChangesUnderFaultsLoseNothing() {
 
     QVERIFY2(ledger.lockHeld() == 0, "a panel found the work directory held by a killed one");
     QVERIFY2(!panelFailure, "a panel crashed or failed");
+    QVERIFY2(takeover.unnoticed() == 0,
+             "a panel woken after its lock was taken over did not notice it");
+    QVERIFY2(journal.keptAside() == journal.damages(), "a damaged journal was not kept aside");
     QVERIFY2(!lastPanelFailure,
              "changes stayed unsettled or the journal did not empty once every fault was healed");
     QVERIFY2(losses.isEmpty(), "customer changes were lost");

@@ -11,6 +11,7 @@ const QString defaultFaults =
     QStringLiteral("late=0.05,error=0.05,reset=0.05,refuse=0.05,silent=0.02,slow=0.02,"
                    "needs-customer=1,"
                    "kill=0.02,config=0.03,config-null=0.03,panel-kill=0.02,disk-full=0.03,"
+                   "terminal-out=0.01,journal-damaged=0.02,lock-taken=0.008,"
                    "same-customer=0.05,re-add=0.04");
 
 } // namespace
@@ -29,6 +30,9 @@ FaultMix faultMix() {
         {QStringLiteral("config-null"), &mix.configNull},
         {QStringLiteral("panel-kill"), &mix.panelKill},
         {QStringLiteral("disk-full"), &mix.diskFull},
+        {QStringLiteral("terminal-out"), &mix.terminalOut},
+        {QStringLiteral("journal-damaged"), &mix.journalDamage},
+        {QStringLiteral("lock-taken"), &mix.lockTaken},
         {QStringLiteral("same-customer"), &mix.sameCustomer},
         {QStringLiteral("re-add"), &mix.addAgain},
     };

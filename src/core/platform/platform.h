@@ -56,6 +56,9 @@ struct SystemTools {
     // Nothing: the Documents folder the system knows (knownDocumentsPath()), which no test
     // home can move.
     std::optional<QString> knownDocuments;
+    // Nothing: this computer's name (lockHostName()); a stand-in for a panel on another PC
+    // that shares the work directory.
+    std::optional<QString> lockHostName;
 };
 SystemTools &systemTools();
 

@@ -1,6 +1,7 @@
 #include "core/support/file_lock.h"
 
 #include "core/platform/panel_instance.h"
+#include "core/platform/platform.h"
 #include "core/support/folder_clock.h"
 
 #include <QCoreApplication>
@@ -57,8 +58,7 @@ std::optional<LockHolder> namedHolder(const QString &path, const QLockFile &lock
 bool silentTooLong(const QString &path, const LockHolder &holder) {
     const std::optional<QDateTime> now = folderClockNow(QFileInfo(path).absolutePath());
     return now && holder.refreshed.isValid() &&
-           holder.refreshed.msecsTo(*now) >
-               std::chrono::duration_cast<std::chrono::milliseconds>(abandonedAfter).count();
+           holder.refreshed.msecsTo(*now) > abandonedAfter().count();
 }
 
 // Asked only of a lock no part of this process holds (Qt's lock itself takes those of dead
@@ -105,6 +105,11 @@ bool takeOver(const QString &path, QLockFile &lock) {
 
 } // namespace
 
+std::chrono::milliseconds &abandonedAfter() {
+    static std::chrono::milliseconds after = std::chrono::minutes(3);
+    return after;
+}
+
 HeldLockFile::HeldLockFile(std::unique_ptr<QLockFile> lock, QString key, QByteArray naming)
     : lock(std::move(lock))
     , key(std::move(key))
@@ -147,7 +152,8 @@ LockStanding lockStanding(const QString &path, const QByteArray &naming) {
 
 bool LockHolder::onThisHost() const {
     // As Qt's lock tells: a lock file that names no host was made on this one.
-    return host.isEmpty() || host == platform::lockHostName();
+    return host.isEmpty() ||
+           host == platform::systemTools().lockHostName.value_or(platform::lockHostName());
 }
 
 std::optional<LockHolder> lockHolder(const QString &path) {

@@ -23,7 +23,9 @@ class QLockFile;
 namespace zemtal {
 
 inline constexpr std::chrono::seconds lockRefreshEvery{30};
-inline constexpr std::chrono::minutes abandonedAfter{3};
+// How long a lock from another PC may stay unrefreshed before it is taken over: 3 minutes. A
+// setting, so that a soak can let a sleeping panel's lock go stale within seconds.
+std::chrono::milliseconds &abandonedAfter();
 
 // A lock file this process holds; it is let go when this goes.
 class HeldLockFile {

@@ -20,25 +20,29 @@ LockFreshness::~LockFreshness() {
 void LockFreshness::refresh() {
     if (!_refreshing.isFinished())
         return; // a share that slow gets no second refresh queued behind the first
-    _refreshing = QtConcurrent::run([this, naming = _lock.naming()] {
-        // A file read back empty at the start can't be told from another's: kept fresh, as ever.
-        const LockStanding standing =
-            naming.isEmpty() ? LockStanding::Ours : lockStanding(_path, naming);
-        if (standing == LockStanding::TakenOver) {
-            const std::optional<LockHolder> holder = lockHolder(_path);
-            QMetaObject::invokeMethod(
-                this, [this, holder] { loseTo(holder); }, Qt::QueuedConnection);
-            return;
-        }
-        const bool refreshed = standing == LockStanding::Ours && refreshLockFile(_path);
-        if (!refreshed && !_failing.exchange(true))
-            qWarning().noquote() << QStringLiteral("Cannot refresh %1: a panel on another PC "
-                                                   "may take it over after %2 minutes")
-                                        .arg(_path)
-                                        .arg(abandonedAfter.count());
-        if (refreshed)
-            _failing = false;
-    });
+    _refreshing =
+        QtConcurrent::run([this, naming = _lock.naming()] {
+            // A file read back empty at the start can't be told from another's: kept fresh, as
+            // ever.
+            const LockStanding standing =
+                naming.isEmpty() ? LockStanding::Ours : lockStanding(_path, naming);
+            if (standing == LockStanding::TakenOver) {
+                const std::optional<LockHolder> holder = lockHolder(_path);
+                QMetaObject::invokeMethod(
+                    this, [this, holder] { loseTo(holder); }, Qt::QueuedConnection);
+                return;
+            }
+            const bool refreshed = standing == LockStanding::Ours && refreshLockFile(_path);
+            if (!refreshed && !_failing.exchange(true))
+                qWarning().noquote()
+                    << QStringLiteral("Cannot refresh %1: a panel on another PC "
+                                      "may take it over after %2 minutes")
+                           .arg(_path)
+                           .arg(std::chrono::duration_cast<std::chrono::minutes>(abandonedAfter())
+                                    .count());
+            if (refreshed)
+                _failing = false;
+        });
 }
 
 void LockFreshness::loseTo(const std::optional<LockHolder> &holder) {
