@@ -218,15 +218,17 @@ bool PanelDriver::startSynchronisation() {
 
 void PanelDriver::dropRefusedDeletions() {
     // A terminal that refused a change gets no later one until the change is delivered or the
-    // staff drop it. Here only the faults that need the customer refuse (404): a deletion so
-    // refused never will be delivered (the terminal does not hold the customer), while an
-    // addition will once the validator lists the customer again. The final check tells a drop
-    // that left a terminal wrong.
+    // staff drop it. A deletion refused because the terminal does not hold the customer never
+    // will be delivered, while an addition will once the validator lists the customer again.
+    // A terminal just taken out of config.json is refused too ("Terminal not found"): the staff
+    // read that reason and keep the deletion for when it is listed again. The final check tells
+    // a drop that left a terminal wrong.
     if (SyncRun::instance().running())
         return;
     const QList<SyncRefusal> refusals = SyncRun::instance().refusals();
     for (const SyncRefusal &refusal : refusals) {
         if (refusal.change.action == SyncAction::Delete &&
+            refusal.answer.message == ValidatorAnswer::Message::CustomerNotFound &&
             QCoro::waitFor(SyncRun::instance().dropRefusal(refusal)))
             _ledger.fault(QStringLiteral("refusal-dropped"));
     }
