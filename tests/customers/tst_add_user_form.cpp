@@ -162,6 +162,9 @@ void TestAddUserForm::init() {
 void TestAddUserForm::cleanup() {
     delete _form;
     _page.reset();
+    // A closed form's list read still runs: it must end on this case's validator, not queue
+    // the next case's requests behind it on the same port.
+    test::awaitWorkInFlight(10'000);
     _validator.reset();
     _toasts.reset();
     _ping.reset();

@@ -15,8 +15,12 @@ constexpr int patienceMs = 90000;
 
 } // namespace
 
+bool awaitWorkInFlight(int patienceMs) {
+    return QTest::qWaitFor([] { return InFlightWork::count() == 0; }, patienceMs);
+}
+
 WorkInFlightEnds::~WorkInFlightEnds() {
-    if (!QTest::qWaitFor([] { return InFlightWork::count() == 0; }, patienceMs))
+    if (!awaitWorkInFlight(patienceMs))
         std::fprintf(stderr, "test: %d pieces of work still running at the end\n",
                      InFlightWork::count());
     // What the last awaiting coroutines let go on finishing.

@@ -9,6 +9,10 @@
 
 namespace zemtal::test {
 
+// Waits, the events running, until no request or ping is in flight; false if some still is
+// after patienceMs.
+bool awaitWorkInFlight(int patienceMs);
+
 class WorkInFlightEnds {
 public:
     WorkInFlightEnds() = default;
