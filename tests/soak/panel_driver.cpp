@@ -222,9 +222,7 @@ void PanelDriver::dropRefusedDeletions() {
     // will be delivered, while an addition will once the validator lists the customer again.
     // A terminal just taken out of config.json is refused too ("Terminal not found"): the staff
     // read that reason and keep the deletion for when it is listed again. The final check tells
-    // a drop that left a terminal wrong.
-    if (SyncRun::instance().running())
-        return;
+    // a drop that left a terminal wrong. A drop during a run waits for it.
     const QList<SyncRefusal> refusals = SyncRun::instance().refusals();
     for (const SyncRefusal &refusal : refusals) {
         if (refusal.change.action == SyncAction::Delete &&

@@ -34,6 +34,7 @@ namespace {
 
 constexpr int deliveryTimeoutMs = 20000;
 const QString journalFile = QStringLiteral("hikvision/sync.json");
+const QByteArray entradaAdds = "POST /hikvision/devices/1/customer";
 const QByteArray salidaAdds = "POST /hikvision/devices/2/customer";
 const QString salida = QStringLiteral("127.0.0.12");
 
@@ -95,6 +96,7 @@ private slots:
     void changesReachEveryTerminalWithNoClick_data();
     void changesReachEveryTerminalWithNoClick();
     void nothingPendingSendsNoRequestButTheValidatorsWatch();
+    void aRefusedChangeIsAskedAgainOnlyAtItsTurn();
 };
 
 void TestAutoDelivery::changesReachEveryTerminalWithNoClick_data() {
@@ -272,6 +274,67 @@ void TestAutoDelivery::nothingPendingSendsNoRequestButTheValidatorsWatch() {
     for (const auto &request : later)
         QCOMPARE(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path,
                  QStringLiteral("GET /config"));
+}
+
+// The next changes start runs of their own: a terminal that refused a change is not asked for it
+// again at each, only at its turn or in a run the staff start, and the others go on receiving.
+// The staff may drop the refusal while a run goes on: the drop waits for the run.
+void TestAutoDelivery::aRefusedChangeIsAskedAgainOnlyAtItsTurn() {
+    test::TestHome home;
+    configureTwoTerminals(home);
+    test::StandInPing ping;
+    ping.setOutput(test::linuxReplies());
+    ScriptedValidator validator;
+    validator.answerOthers(ScriptedValidator::json("{}"));
+    const ScriptedValidator::Answer refuses =
+        ScriptedValidator::json(R"({"message":"Invalid face"})", 400);
+    validator.answerInTurn(salidaAdds, {refuses, refuses, refuses, ScriptedValidator::json("{}")});
+    for (int refusal = 0; refusal < 3; ++refusal) {
+        QTest::ignoreMessage(QtWarningMsg, "Error applying Add Sync Register: ");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 2")));
+        QTest::ignoreMessage(QtWarningMsg, "HTTP status 400");
+    }
+    AutoDelivery delivery({.gathering = 100ms, .backoff = {std::chrono::hours(1)}});
+    ValidatorLife::instance().enter(ValidatorState::Running);
+    delivery.start();
+    SyncRun &run = SyncRun::instance();
+    int runs = 0;
+    const auto ended = connect(&run, &SyncRun::finished, this, [&runs] { ++runs; });
+    const auto restore = qScopeGuard([&] {
+        QObject::disconnect(ended);
+        run.setPauseBeforeFirstRequest(2s);
+    });
+
+    for (int number = 1; number <= 3; ++number) {
+        journalAddition(number);
+        QTRY_COMPARE_WITH_TIMEOUT(runs, number, deliveryTimeoutMs);
+    }
+    const auto sentTo = [&validator](const QByteArray &methodAndPath) {
+        qsizetype sent = 0;
+        for (const auto &request : validator.requests())
+            sent += (request.method + ' ' + request.path.toUtf8()) == methodAndPath ? 1 : 0;
+        return sent;
+    };
+    QCOMPARE(sentTo(entradaAdds), 3);
+    QCOMPARE(sentTo(salidaAdds), 1);
+    QCOMPARE(run.refusals().size(), 1);
+
+    run.setPauseBeforeFirstRequest(0ms);
+    QVERIFY(run.start());
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 4, deliveryTimeoutMs);
+    QCOMPARE(sentTo(salidaAdds), 2);
+
+    run.setPauseBeforeFirstRequest(300ms);
+    const SyncRefusal refusal = run.refusals().first();
+    QVERIFY(run.start());
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Sync change dropped by .* device 2")));
+    QVERIFY(QCoro::waitFor(run.dropRefusal(refusal)));
+    QCOMPARE(runs, 5);
+    QCOMPARE(sentTo(salidaAdds), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(home.readWorkFile(journalFile), QByteArray("[]"), deliveryTimeoutMs);
+    QCOMPARE(sentTo(salidaAdds), 5);
+    QVERIFY(run.refusals().isEmpty());
 }
 
 ZEMTAL_TEST_MAIN(TestAutoDelivery)

@@ -104,7 +104,7 @@ QCoro::Task<> AutoDelivery::considerRun() {
         if (!guard || !lacking || !maySend())
             co_return;
         // A run the staff started meanwhile may not have read the journal yet.
-        if (!SyncRun::instance().start(SyncRun::Origin::Automatic))
+        if (!SyncRun::instance().start(SyncRun::Origin::Automatic, notDueYet()))
             _afterRun = true;
     } catch (...) {
         reportFailure(QStringLiteral("Error starting an automatic synchronisation"),
@@ -112,9 +112,19 @@ QCoro::Task<> AutoDelivery::considerRun() {
     }
 }
 
+QSet<std::int64_t> AutoDelivery::notDueYet() const {
+    QSet<std::int64_t> waiting;
+    for (const Behind &behind : _behind) {
+        if (!behind.due.hasExpired())
+            waiting.insert(behind.terminal.id);
+    }
+    return waiting;
+}
+
 void AutoDelivery::learn(const SyncRunReport &report) {
     SyncRunReport news;
-    QSet<std::int64_t> behindNow;
+    // Their refusal stands, and so does their turn.
+    QSet<std::int64_t> behindNow(report.notAskedAgain.cbegin(), report.notAskedAgain.cend());
     for (const LeftBehind &left : report.leftBehind) {
         behindNow.insert(left.terminal.id);
         if (fellBehind(left.terminal, report.automatic))

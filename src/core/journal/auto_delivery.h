@@ -4,7 +4,8 @@
 // click: soon after a change is journalled (the changes that come meanwhile go in the same run),
 // when a terminal a run left behind answers its ping again, when the staff drop a change a
 // terminal refused, and later again while a terminal is left behind, less often the longer it
-// keeps failing. Only while the validator runs and the panel may send. Each is the button's own
+// keeps failing; a change a terminal refused goes to it again only then, or in a run the staff
+// start. Only while the validator runs and the panel may send. Each is the button's own
 // run (SyncRun), which never overlaps another nor a refill's requests; a reason to run that
 // comes during a run is kept for after it.
 
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <chrono>
@@ -66,6 +68,9 @@ private:
     };
 
     bool maySend() const;
+    // The terminals left behind whose next try is not due: a change one refused is not sent
+    // to it again at every run, only at its turn (or when the staff start a run).
+    QSet<std::int64_t> notDueYet() const;
     // Starts a run when the journal holds a change some listed terminal lacks.
     QCoro::Task<> considerRun();
     void learn(const SyncRunReport &report);

@@ -22,7 +22,14 @@ namespace {
 
 // Why a terminal was left alone for the rest of a run.
 struct TerminalStop {
-    enum class Reason { Refused, Undeliverable, Unanswered, TerminalSilent, Unrecorded };
+    enum class Reason {
+        Refused,
+        Undeliverable,
+        Unanswered,
+        TerminalSilent,
+        Unrecorded,
+        NotAskedAgain, // would be sent a change it refused before (reported apart)
+    };
     Reason reason;
     ValidatorAnswer answer = {}; // when the terminal refused
 
@@ -43,6 +50,7 @@ LeftBehind::Why whyLeftBehind(const TerminalStop &stop) {
     case TerminalStop::Reason::Unrecorded:
         return LeftBehind::Why::ReceiptsNotKept;
     case TerminalStop::Reason::Unanswered:
+    case TerminalStop::Reason::NotAskedAgain:
         break;
     }
     return LeftBehind::Why::ValidatorSilent;
@@ -93,10 +101,11 @@ SyncRun &SyncRun::instance() {
     return run;
 }
 
-bool SyncRun::start(Origin origin) {
+bool SyncRun::start(Origin origin, QSet<std::int64_t> notAskedAgain) {
     if (_running)
         return false;
     _running = true;
+    _notAskedAgain = std::move(notAskedAgain);
     _lastReport = {};
     _progress = {};
     emit runningChanged(true);
@@ -207,6 +216,9 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
                                   .arg(QString::fromLatin1(syncActionText(change.action)),
                                        change.userId, QString::number(terminal.id), terminal.ip),
                               {});
+            } else if (_notAskedAgain.contains(terminal.id) && isKeptRefusal(terminal, change)) {
+                stops[place] = TerminalStop{TerminalStop::Reason::NotAskedAgain};
+                continue;
             } else {
                 setProgress({index + 1, count, terminal});
                 blocked = !SendingGuard::instance().allowsSending();
@@ -273,7 +285,9 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
         if (missing == registers.cend())
             continue;
         const TerminalStop &stop = *stops[place];
-        if (stop.isClientRefusal())
+        if (stop.reason == TerminalStop::Reason::NotAskedAgain)
+            report.notAskedAgain.append(terminal.id);
+        else if (stop.isClientRefusal())
             report.refusals.append({terminal, *missing, stop.answer});
         else
             report.leftBehind.append({terminal, *missing, whyLeftBehind(stop), stop.answer});
@@ -305,10 +319,16 @@ void SyncRun::keepRefusals(const SyncRunReport &report) {
     emit refusalsChanged();
 }
 
+bool SyncRun::isKeptRefusal(const Device &terminal, const SyncRegister &change) const {
+    return std::any_of(_refusals.cbegin(), _refusals.cend(), [&](const SyncRefusal &refusal) {
+        return refusal.terminal.id == terminal.id && isSameChange(refusal.change, change);
+    });
+}
+
 QCoro::Task<bool> SyncRun::dropRefusal(SyncRefusal refusal) {
-    // A run going on would not know of the signature, and would send the change anyway.
-    if (_running)
-        co_return false;
+    // Runs send only inside the gate, and read the journal there: one after the drop sees its
+    // signature.
+    const FifoGate::Pass terminalRequests = co_await terminalRequestsGate().enter();
     const DropResult result = co_await dropSyncChangeForDevice(refusal.terminal, refusal.change);
     if (result == DropResult::Failed)
         co_return false;

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <chrono>
 #include <optional>
@@ -68,6 +69,9 @@ struct SyncRunReport {
     // The panel may not send (another PC took the work directory over, ...): the run sent
     // nothing from then on.
     std::optional<SendingGuard::Block> sendingBlocked = {};
+    // Terminals the run did not ask again for a change they refused before (see start()): they
+    // still lack it, and the refusal stands.
+    QList<std::int64_t> notAskedAgain = {};
     bool automatic = false; // the panel started it by itself, not the staff
 
     // Nothing was left undone, and nothing refused.
@@ -98,7 +102,8 @@ public:
 
     // Signs the refused change for its terminal alone, without sending it, so that terminal
     // receives the later ones; forgets the refusal, and removes from the journal what every
-    // terminal has then signed. False, with the refusal kept, while a run goes on or when the
+    // terminal has then signed. A run going on is waited for: it would not know of the
+    // signature, and would send the change anyway. False, with the refusal kept, when the
     // journal could not be changed (the console says why).
     QCoro::Task<bool> dropRefusal(SyncRefusal refusal);
 
@@ -107,8 +112,10 @@ public:
         Automatic, // started by the panel, which has already waited for changes to gather
     };
     // Settles the changes awaiting confirmation, then replays the journal, oldest first, and
-    // emits finished(). False, and nothing started, while a run goes on.
-    bool start(Origin origin = Origin::Staff);
+    // emits finished(). The terminals in `notAskedAgain` are not sent a change they refused
+    // before, which they would only refuse again: they get nothing more in this run, as if they
+    // had refused it anew. False, and nothing started, while a run goes on.
+    bool start(Origin origin = Origin::Staff, QSet<std::int64_t> notAskedAgain = {});
 
     // How long a run the staff asked for waits before its first request (2 s unless changed);
     // runs started afterwards use the new value.
@@ -135,11 +142,13 @@ private:
     // Hands the registers to every terminal listed now, and removes what all have signed.
     QCoro::Task<SyncRunReport> deliver(QList<SyncRegister> registers);
     void keepRefusals(const SyncRunReport &report);
+    bool isKeptRefusal(const Device &terminal, const SyncRegister &change) const;
     void setProgress(SyncProgress progress);
 
     std::chrono::milliseconds _pause = std::chrono::seconds(2);
     ReceiptBatching _batching;
     bool _running = false;
+    QSet<std::int64_t> _notAskedAgain; // this run's
     SyncProgress _progress;
     SyncRunReport _lastReport;
     QList<SyncRefusal> _refusals;

@@ -222,7 +222,8 @@ void SyncDevicesScreen::render() {
     const QString failure = describeSyncRunUndone(SyncRun::instance().lastReport());
     _failure->setText(failure);
     _failure->setVisible(!_state.syncing && !failure.isEmpty());
-    _refusals->setVisible(!_state.syncing && !SyncRun::instance().refusals().isEmpty());
+    // Runs start by themselves at every change: the staff may drop a refusal meanwhile.
+    _refusals->setVisible(!SyncRun::instance().refusals().isEmpty());
     showProgress();
 }
 
