@@ -96,7 +96,8 @@ private slots:
     void changesReachEveryTerminalWithNoClick_data();
     void changesReachEveryTerminalWithNoClick();
     void nothingPendingSendsNoRequestButTheValidatorsWatch();
-    void aRefusedChangeIsAskedAgainOnlyAtItsTurn();
+    void aFailedChangeIsSentAgainOnlyAtItsTurn_data();
+    void aFailedChangeIsSentAgainOnlyAtItsTurn();
 };
 
 void TestAutoDelivery::changesReachEveryTerminalWithNoClick_data() {
@@ -276,23 +277,36 @@ void TestAutoDelivery::nothingPendingSendsNoRequestButTheValidatorsWatch() {
                  QStringLiteral("GET /config"));
 }
 
-// The next changes start runs of their own: a terminal that refused a change is not asked for it
+void TestAutoDelivery::aFailedChangeIsSentAgainOnlyAtItsTurn_data() {
+    QTest::addColumn<int>("status");   // Salida's answer to the first change, until mended
+    QTest::addColumn<bool>("dropped"); // the staff drop it, or Salida takes it at last
+    QTest::newRow("refused") << 400 << true;
+    QTest::newRow("failing") << 500 << false;
+}
+
+// The next changes start runs of their own: a terminal that failed on a change is not sent it
 // again at each, only at its turn or in a run the staff start, and the others go on receiving.
-// The staff may drop the refusal while a run goes on: the drop waits for the run.
-void TestAutoDelivery::aRefusedChangeIsAskedAgainOnlyAtItsTurn() {
+// The staff may drop a refusal while a run goes on: the drop waits for the run.
+void TestAutoDelivery::aFailedChangeIsSentAgainOnlyAtItsTurn() {
+    QFETCH(int, status);
+    QFETCH(bool, dropped);
     test::TestHome home;
     configureTwoTerminals(home);
     test::StandInPing ping;
     ping.setOutput(test::linuxReplies());
     ScriptedValidator validator;
     validator.answerOthers(ScriptedValidator::json("{}"));
-    const ScriptedValidator::Answer refuses =
-        ScriptedValidator::json(R"({"message":"Invalid face"})", 400);
-    validator.answerInTurn(salidaAdds, {refuses, refuses, refuses, ScriptedValidator::json("{}")});
-    for (int refusal = 0; refusal < 3; ++refusal) {
+    const ScriptedValidator::Answer fails =
+        ScriptedValidator::json(R"({"message":"Invalid face"})", status);
+    const int failures = dropped ? 3 : 2;
+    QList<ScriptedValidator::Answer> salidaAnswers(failures, fails);
+    salidaAnswers.append(ScriptedValidator::json("{}"));
+    validator.answerInTurn(salidaAdds, salidaAnswers);
+    for (int failure = 0; failure < failures; ++failure) {
         QTest::ignoreMessage(QtWarningMsg, "Error applying Add Sync Register: ");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("for device 2")));
-        QTest::ignoreMessage(QtWarningMsg, "HTTP status 400");
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("HTTP status %1").arg(status)));
     }
     AutoDelivery delivery({.gathering = 100ms, .backoff = {std::chrono::hours(1)}});
     ValidatorLife::instance().enter(ValidatorState::Running);
@@ -304,36 +318,46 @@ void TestAutoDelivery::aRefusedChangeIsAskedAgainOnlyAtItsTurn() {
         QObject::disconnect(ended);
         run.setPauseBeforeFirstRequest(2s);
     });
-
-    for (int number = 1; number <= 3; ++number) {
-        journalAddition(number);
-        QTRY_COMPARE_WITH_TIMEOUT(runs, number, deliveryTimeoutMs);
-    }
     const auto sentTo = [&validator](const QByteArray &methodAndPath) {
         qsizetype sent = 0;
         for (const auto &request : validator.requests())
             sent += (request.method + ' ' + request.path.toUtf8()) == methodAndPath ? 1 : 0;
         return sent;
     };
+
+    for (int number = 1; number <= 3; ++number) {
+        journalAddition(number);
+        QTRY_COMPARE_WITH_TIMEOUT(runs, number, deliveryTimeoutMs);
+    }
     QCOMPARE(sentTo(entradaAdds), 3);
     QCOMPARE(sentTo(salidaAdds), 1);
-    QCOMPARE(run.refusals().size(), 1);
+    // What Salida failed with still stands, for the page and its tile.
+    const SyncRunReport &last = run.lastReport();
+    QCOMPARE(last.notAskedAgain, QList<std::int64_t>{2});
+    QCOMPARE(last.refusals.size() + last.leftBehind.size(), 1);
+    QCOMPARE(last.refusals.isEmpty() ? last.leftBehind.first().answer.status
+                                     : last.refusals.first().answer.status,
+             status);
 
     run.setPauseBeforeFirstRequest(0ms);
     QVERIFY(run.start());
     QTRY_COMPARE_WITH_TIMEOUT(runs, 4, deliveryTimeoutMs);
     QCOMPARE(sentTo(salidaAdds), 2);
 
-    run.setPauseBeforeFirstRequest(300ms);
-    const SyncRefusal refusal = run.refusals().first();
-    QVERIFY(run.start());
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^Sync change dropped by .* device 2")));
-    QVERIFY(QCoro::waitFor(run.dropRefusal(refusal)));
-    QCOMPARE(runs, 5);
-    QCOMPARE(sentTo(salidaAdds), 3);
+    if (dropped) {
+        run.setPauseBeforeFirstRequest(300ms);
+        const SyncRefusal refusal = run.refusals().first();
+        QVERIFY(run.start());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Sync change dropped by .* device 2")));
+        QVERIFY(QCoro::waitFor(run.dropRefusal(refusal)));
+        QCOMPARE(runs, 5);
+        QCOMPARE(sentTo(salidaAdds), 3); // the run went first, and was refused again
+    } else {
+        QVERIFY(run.start());
+    }
     QTRY_COMPARE_WITH_TIMEOUT(home.readWorkFile(journalFile), QByteArray("[]"), deliveryTimeoutMs);
-    QCOMPARE(sentTo(salidaAdds), 5);
+    QCOMPARE(sentTo(salidaAdds), 5); // and the two changes after it
     QVERIFY(run.refusals().isEmpty());
 }
 

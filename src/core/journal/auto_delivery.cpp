@@ -47,6 +47,8 @@ AutoDelivery::AutoDelivery(AutoDeliveryTimings timings, QObject *parent)
     , _timings(std::move(timings)) {
     _gathering.setSingleShot(true);
     _retry.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, before the turn it waits for has come.
+    _retry.setTimerType(Qt::PreciseTimer);
     connect(&_gathering, &QTimer::timeout, this, [this] { considerRun(); });
     connect(&_retry, &QTimer::timeout, this, [this] { considerRun(); });
 }
@@ -112,27 +114,37 @@ QCoro::Task<> AutoDelivery::considerRun() {
     }
 }
 
-QSet<std::int64_t> AutoDelivery::notDueYet() const {
-    QSet<std::int64_t> waiting;
+QHash<std::int64_t, SyncRegister> AutoDelivery::notDueYet() const {
+    QHash<std::int64_t, SyncRegister> waiting;
     for (const Behind &behind : _behind) {
-        if (!behind.due.hasExpired())
-            waiting.insert(behind.terminal.id);
+        if (behind.failedOn && !behind.due.hasExpired())
+            waiting.insert(behind.terminal.id, *behind.failedOn);
     }
     return waiting;
 }
 
 void AutoDelivery::learn(const SyncRunReport &report) {
     SyncRunReport news;
-    // Their refusal stands, and so does their turn.
     QSet<std::int64_t> behindNow(report.notAskedAgain.cbegin(), report.notAskedAgain.cend());
+    // What a terminal not asked again failed with stands, and so does its turn.
+    const auto failedAgain = [&report](const Device &terminal) {
+        return !report.notAskedAgain.contains(terminal.id);
+    };
     for (const LeftBehind &left : report.leftBehind) {
         behindNow.insert(left.terminal.id);
-        if (fellBehind(left.terminal, report.automatic))
+        if (!failedAgain(left.terminal))
+            continue;
+        // The validator silent fails every terminal alike; a change it can't send, every one.
+        const bool ownFailure =
+            left.why == LeftBehind::Why::TerminalSilent || left.why == LeftBehind::Why::Refused;
+        if (fellBehind(left.terminal, ownFailure ? std::optional(left.missing) : std::nullopt,
+                       report.automatic))
             news.leftBehind.append(left);
     }
     for (const SyncRefusal &refusal : report.refusals) {
         behindNow.insert(refusal.terminal.id);
-        if (fellBehind(refusal.terminal, report.automatic))
+        if (failedAgain(refusal.terminal) &&
+            fellBehind(refusal.terminal, refusal.change, report.automatic))
             news.refusals.append(refusal);
     }
     // A run that had its terminals went through each of them: those it did not leave behind
@@ -159,7 +171,8 @@ void AutoDelivery::learn(const SyncRunReport &report) {
         emit untold(news);
 }
 
-bool AutoDelivery::fellBehind(const Device &terminal, bool automatic) {
+bool AutoDelivery::fellBehind(const Device &terminal, std::optional<SyncRegister> failedOn,
+                              bool automatic) {
     auto found = _behind.find(terminal.id);
     if (found == _behind.end()) {
         Behind behind{.terminal = terminal};
@@ -172,6 +185,7 @@ bool AutoDelivery::fellBehind(const Device &terminal, bool automatic) {
         found = _behind.insert(terminal.id, behind);
     }
     Behind &behind = *found;
+    behind.failedOn = std::move(failedOn);
     ++behind.runsInARow;
     const qsizetype step = std::min(static_cast<qsizetype>(behind.runsInARow),
                                     static_cast<qsizetype>(_timings.backoff.size()));
@@ -198,6 +212,7 @@ void AutoDelivery::onReachability(const QString &address, bool reachable) {
             behind.awaitsPing = true;
         } else if (behind.awaitsPing) {
             behind.awaitsPing = false;
+            behind.due = QDeadlineTimer(0); // its turn has come
             answersAgain = true;
         }
     }

@@ -17,11 +17,11 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace zemtal {
 
@@ -64,18 +64,22 @@ private:
         QDeadlineTimer due = {}; // when it is tried again
         bool told = false;       // the staff were told since it was last up to date
         bool awaitsPing = false; // seen unreachable since: its answering again is a reason to run
+        // The change it failed on itself (not the validator for every terminal): until its
+        // turn, runs the changes after it start do not send it that one again.
+        std::optional<SyncRegister> failedOn = {};
         ReachabilityWatch *watch = nullptr;
     };
 
     bool maySend() const;
-    // The terminals left behind whose next try is not due: a change one refused is not sent
-    // to it again at every run, only at its turn (or when the staff start a run).
-    QSet<std::int64_t> notDueYet() const;
+    // The terminals whose next try is not due, each with the change it failed on: that is not
+    // sent to it again at every run, only at its turn (or when the staff start a run), so one
+    // switched off or refusing does not hold every run up.
+    QHash<std::int64_t, SyncRegister> notDueYet() const;
     // Starts a run when the journal holds a change some listed terminal lacks.
     QCoro::Task<> considerRun();
     void learn(const SyncRunReport &report);
     // Notes another run that left the terminal behind; true when the staff are to be told.
-    bool fellBehind(const Device &terminal, bool automatic);
+    bool fellBehind(const Device &terminal, std::optional<SyncRegister> failedOn, bool automatic);
     void caughtUp(std::int64_t terminalId);
     void onReachability(const QString &address, bool reachable);
     void scheduleRetry();

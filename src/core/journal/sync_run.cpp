@@ -28,7 +28,7 @@ struct TerminalStop {
         Unanswered,
         TerminalSilent,
         Unrecorded,
-        NotAskedAgain, // would be sent a change it refused before (reported apart)
+        NotAskedAgain, // would be sent again a change it failed on (reported apart)
     };
     Reason reason;
     ValidatorAnswer answer = {}; // when the terminal refused
@@ -101,11 +101,12 @@ SyncRun &SyncRun::instance() {
     return run;
 }
 
-bool SyncRun::start(Origin origin, QSet<std::int64_t> notAskedAgain) {
+bool SyncRun::start(Origin origin, QHash<std::int64_t, SyncRegister> notAskedAgain) {
     if (_running)
         return false;
     _running = true;
     _notAskedAgain = std::move(notAskedAgain);
+    _leftBehindBefore = _lastReport.leftBehind;
     _lastReport = {};
     _progress = {};
     emit runningChanged(true);
@@ -216,7 +217,7 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
                                   .arg(QString::fromLatin1(syncActionText(change.action)),
                                        change.userId, QString::number(terminal.id), terminal.ip),
                               {});
-            } else if (_notAskedAgain.contains(terminal.id) && isKeptRefusal(terminal, change)) {
+            } else if (isNotAskedAgain(terminal, change)) {
                 stops[place] = TerminalStop{TerminalStop::Reason::NotAskedAgain};
                 continue;
             } else {
@@ -286,7 +287,7 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
             continue;
         const TerminalStop &stop = *stops[place];
         if (stop.reason == TerminalStop::Reason::NotAskedAgain)
-            report.notAskedAgain.append(terminal.id);
+            reportStandingFailure(terminal, report);
         else if (stop.isClientRefusal())
             report.refusals.append({terminal, *missing, stop.answer});
         else
@@ -319,10 +320,27 @@ void SyncRun::keepRefusals(const SyncRunReport &report) {
     emit refusalsChanged();
 }
 
-bool SyncRun::isKeptRefusal(const Device &terminal, const SyncRegister &change) const {
-    return std::any_of(_refusals.cbegin(), _refusals.cend(), [&](const SyncRefusal &refusal) {
-        return refusal.terminal.id == terminal.id && isSameChange(refusal.change, change);
-    });
+bool SyncRun::isNotAskedAgain(const Device &terminal, const SyncRegister &change) const {
+    const auto failedOn = _notAskedAgain.constFind(terminal.id);
+    return failedOn != _notAskedAgain.cend() && isSameChange(*failedOn, change);
+}
+
+void SyncRun::reportStandingFailure(const Device &terminal, SyncRunReport &report) const {
+    report.notAskedAgain.append(terminal.id);
+    const SyncRegister &failedOn = _notAskedAgain.value(terminal.id);
+    const auto refusal =
+        std::find_if(_refusals.cbegin(), _refusals.cend(), [&](const SyncRefusal &kept) {
+            return kept.terminal.id == terminal.id && isSameChange(kept.change, failedOn);
+        });
+    if (refusal != _refusals.cend()) {
+        report.refusals.append(*refusal);
+        return;
+    }
+    const auto left =
+        std::find_if(_leftBehindBefore.cbegin(), _leftBehindBefore.cend(),
+                     [&](const LeftBehind &before) { return before.terminal.id == terminal.id; });
+    if (left != _leftBehindBefore.cend())
+        report.leftBehind.append(*left);
 }
 
 QCoro::Task<bool> SyncRun::dropRefusal(SyncRefusal refusal) {

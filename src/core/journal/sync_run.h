@@ -8,9 +8,9 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 
 #include <chrono>
 #include <optional>
@@ -69,8 +69,8 @@ struct SyncRunReport {
     // The panel may not send (another PC took the work directory over, ...): the run sent
     // nothing from then on.
     std::optional<SendingGuard::Block> sendingBlocked = {};
-    // Terminals the run did not ask again for a change they refused before (see start()): they
-    // still lack it, and the refusal stands.
+    // Terminals the run did not send again the change they failed on before (see start()):
+    // they still lack it, and what they failed with stands in `leftBehind` or `refusals`.
     QList<std::int64_t> notAskedAgain = {};
     bool automatic = false; // the panel started it by itself, not the staff
 
@@ -112,10 +112,10 @@ public:
         Automatic, // started by the panel, which has already waited for changes to gather
     };
     // Settles the changes awaiting confirmation, then replays the journal, oldest first, and
-    // emits finished(). The terminals in `notAskedAgain` are not sent a change they refused
-    // before, which they would only refuse again: they get nothing more in this run, as if they
-    // had refused it anew. False, and nothing started, while a run goes on.
-    bool start(Origin origin = Origin::Staff, QSet<std::int64_t> notAskedAgain = {});
+    // emits finished(). A terminal in `notAskedAgain` is not sent again the change it names,
+    // one the terminal failed on before: it gets nothing more in this run, as if it had failed
+    // anew. False, and nothing started, while a run goes on.
+    bool start(Origin origin = Origin::Staff, QHash<std::int64_t, SyncRegister> notAskedAgain = {});
 
     // How long a run the staff asked for waits before its first request (2 s unless changed);
     // runs started afterwards use the new value.
@@ -142,13 +142,16 @@ private:
     // Hands the registers to every terminal listed now, and removes what all have signed.
     QCoro::Task<SyncRunReport> deliver(QList<SyncRegister> registers);
     void keepRefusals(const SyncRunReport &report);
-    bool isKeptRefusal(const Device &terminal, const SyncRegister &change) const;
+    bool isNotAskedAgain(const Device &terminal, const SyncRegister &change) const;
+    // What a terminal not asked again failed with before goes into the report as if met anew.
+    void reportStandingFailure(const Device &terminal, SyncRunReport &report) const;
     void setProgress(SyncProgress progress);
 
     std::chrono::milliseconds _pause = std::chrono::seconds(2);
     ReceiptBatching _batching;
     bool _running = false;
-    QSet<std::int64_t> _notAskedAgain; // this run's
+    QHash<std::int64_t, SyncRegister> _notAskedAgain; // this run's
+    QList<LeftBehind> _leftBehindBefore;              // by the run before this one
     SyncProgress _progress;
     SyncRunReport _lastReport;
     QList<SyncRefusal> _refusals;
