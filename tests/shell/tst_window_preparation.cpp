@@ -7,6 +7,7 @@
 #include "gui/kit/toast.h"
 #include "gui/kit/toast_bar.h"
 #include "gui/shell/my_app.h"
+#include "test_home.h"
 #include "test_main.h"
 
 #include <QCoroTask>
@@ -31,6 +32,8 @@ QScreen *screenNamed(const QString &name) {
 
 class TestWindowPreparation : public QObject {
     Q_OBJECT
+    // The window reads its work directory: never the real Documents folder.
+    test::TestHome _home;
 private slots:
     void oddStartingStatesEndNormalAtTheGivenSizeWithTheTitle_data() {
         QTest::addColumn<Qt::WindowStates>("initial");
