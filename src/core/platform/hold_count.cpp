@@ -5,7 +5,8 @@
 namespace zemtal {
 
 HoldCount::HoldCount(Hook onTaken, Hook onDropped)
-    : _onTaken(std::move(onTaken)), _onDropped(std::move(onDropped)) {}
+    : _onTaken(std::move(onTaken))
+    , _onDropped(std::move(onDropped)) {}
 
 HoldCount::Hold::Hold(HoldCount &count)
     : _count(count) {

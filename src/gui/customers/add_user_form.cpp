@@ -85,51 +85,9 @@ AddUserForm::AddUserForm(QWidget *over, OnAdded onAdded)
     panel()->setObjectName(QStringLiteral("addCustomerPanel"));
     setPreferredPanelSize(panelSize);
 
-    auto *scroll = new QScrollArea(panel());
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    _content = buildContent();
-    scroll->setWidget(_content);
-    _content->setAutoFillBackground(false); // setWidget turned it on
-    auto *fill = new QVBoxLayout(panel());
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scroll);
-
-    _closeButton = new QToolButton(panel());
-    _closeButton->setObjectName(QStringLiteral("closeButton"));
-    _closeButton->setToolTip(QStringLiteral("Cerrar"));
-    _closeButton->setAccessibleName(QStringLiteral("Cerrar"));
-    _closeButton->setCursor(Qt::PointingHandCursor);
-    _closeButton->setIcon(QIcon(icons::render(icons::close, {22, 22}, devicePixelRatioF())));
-    _closeButton->setIconSize({22, 22});
-    _closeButton->setStyleSheet(
-        QStringLiteral("QToolButton { background: transparent; border: none; padding: 6px;"
-                       " border-radius: 16px; }"
-                       "QToolButton:hover { background: %1; }")
-            .arg(theme::flatHover.name()));
-    _closeButton->adjustSize();
-    connect(_closeButton, &QToolButton::clicked, this, &QDialog::reject);
-
-    _captureLayer = new BusyLayer(QStringLiteral("Capturando rostro"), panel());
-    _captureLayer->setObjectName(QStringLiteral("captureLayer"));
-    QPushButton *cancel = _captureLayer->addButton(QStringLiteral("Cancelar"));
-    cancel->setObjectName(QStringLiteral("cancelCaptureButton"));
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent;"
-                                         " border: 1px solid %1; border-radius: 8px;"
-                                         " padding: 7px 22px; }"
-                                         "QPushButton:pressed { background: %2; }")
-                              .arg(theme::text.name(), theme::flatHover.name()));
-    connect(cancel, &QPushButton::clicked, this, &AddUserForm::cancelCapture);
-    _waitLayer = new BusyLayer(QStringLiteral("Esperando a que se confirme el cambio anterior de "
-                                              "este cliente…"),
-                               panel());
-    _waitLayer->setObjectName(QStringLiteral("earlierChangeLayer"));
-    connect(&UnsettledChanges::instance(), &UnsettledChanges::waitingChanged, this,
-            &AddUserForm::showWaitForEarlierChange);
-
+    fillPanel();
+    buildCloseButton();
+    buildLayers();
     loadDevices();
     loadTakenIds();
 }
@@ -138,6 +96,58 @@ AddUserForm::~AddUserForm() {
     // Nobody is left to see the face: the terminal is let go.
     if (_captureCancel)
         _captureCancel->cancel();
+}
+
+void AddUserForm::fillPanel() {
+    auto *scroll = new QScrollArea(panel());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(sheets::transparentBackground(QStringLiteral("QScrollArea")));
+    scroll->viewport()->setAutoFillBackground(false);
+    _content = buildContent();
+    scroll->setWidget(_content);
+    _content->setAutoFillBackground(false); // setWidget turned it on
+    auto *fill = new QVBoxLayout(panel());
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+}
+
+void AddUserForm::buildCloseButton() {
+    _closeButton = new QToolButton(panel());
+    _closeButton->setObjectName(QStringLiteral("closeButton"));
+    _closeButton->setToolTip(QStringLiteral("Cerrar"));
+    _closeButton->setAccessibleName(QStringLiteral("Cerrar"));
+    _closeButton->setCursor(Qt::PointingHandCursor);
+    _closeButton->setIcon(QIcon(icons::render(icons::close, {22, 22}, devicePixelRatioF())));
+    _closeButton->setIconSize({22, 22});
+    _closeButton->setStyleSheet(sheets::flatButton({.widget = QStringLiteral("QToolButton"),
+                                                    .cornerRadius = 16,
+                                                    .verticalPadding = 6,
+                                                    .sidePadding = 6,
+                                                    .hoverFill = theme::flatHover}));
+    _closeButton->adjustSize();
+    connect(_closeButton, &QToolButton::clicked, this, &QDialog::reject);
+}
+
+void AddUserForm::buildLayers() {
+    _captureLayer = new BusyLayer(QStringLiteral("Capturando rostro"), panel());
+    _captureLayer->setObjectName(QStringLiteral("captureLayer"));
+    QPushButton *cancel = _captureLayer->addButton(QStringLiteral("Cancelar"));
+    cancel->setObjectName(QStringLiteral("cancelCaptureButton"));
+    cancel->setStyleSheet(sheets::flatButton({.text = theme::text,
+                                              .outlined = true,
+                                              .cornerRadius = 8,
+                                              .verticalPadding = 7,
+                                              .sidePadding = 22,
+                                              .pressedFill = theme::flatHover}));
+    connect(cancel, &QPushButton::clicked, this, &AddUserForm::cancelCapture);
+    _waitLayer = new BusyLayer(QStringLiteral("Esperando a que se confirme el cambio anterior de "
+                                              "este cliente…"),
+                               panel());
+    _waitLayer->setObjectName(QStringLiteral("earlierChangeLayer"));
+    connect(&UnsettledChanges::instance(), &UnsettledChanges::waitingChanged, this,
+            &AddUserForm::showWaitForEarlierChange);
 }
 
 QWidget *AddUserForm::buildContent() {

@@ -73,7 +73,7 @@ RecentChanges::RecentChanges(QWidget *parent)
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setFixedHeight(listHeight);
     _list->viewport()->setAutoFillBackground(false);
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }") +
+    _list->setStyleSheet(sheets::transparentBackground(QStringLiteral("QListView")) +
                          sheets::scrollBar({.track = Qt::transparent,
                                             .handle = theme::gridScrollHandle,
                                             .minimumHandleLength = 30}));
