@@ -5,6 +5,7 @@
 #include "core/customers/unsettled_changes.h"
 #include "core/devices/devices_service.h"
 #include "core/support/console_report.h"
+#include "core/support/while_alive.h"
 #include "core/validator/request_cancel.h"
 #include "gui/customers/customer_change.h"
 #include "gui/customers/face_preview.h"
@@ -267,17 +268,16 @@ QWidget *AddUserForm::faceColumn(QWidget *content) {
 }
 
 QCoro::Task<> AddUserForm::loadDevices() {
-    QPointer guard(this);
-    QList<Device> devices;
+    std::optional<QList<Device>> devices;
     try {
-        devices = co_await getAllHikvisions();
+        devices = co_await whileAlive(this, getAllHikvisions());
     } catch (...) {
         // Without a readable configuration the choice stays empty; nothing more to say.
         co_return;
     }
-    if (!guard)
+    if (!devices)
         co_return;
-    _devices = std::move(devices);
+    _devices = std::move(*devices);
     if (!_devices.isEmpty())
         _selectedDevice = _devices.first();
     showDevices();
@@ -301,26 +301,24 @@ void AddUserForm::showDevices() {
 }
 
 QCoro::Task<> AddUserForm::loadTakenIds() {
-    QPointer guard(this);
-    std::optional<TakenIds> taken = co_await TakenIds::read();
+    std::optional<std::optional<TakenIds>> taken = co_await whileAlive(this, TakenIds::read());
     // One read when a capture was asked for meanwhile is as new, and may hold ids added since.
-    if (!guard || !taken || _takenIds)
+    if (!taken || !*taken || _takenIds)
         co_return;
-    _takenIds = std::move(taken);
+    _takenIds = std::move(*taken);
     showTakenId();
 }
 
 QCoro::Task<bool> AddUserForm::idIsFree(std::optional<QString> id) {
     if (!id)
         co_return true; // the addition asks for one
-    QPointer guard(this);
     if (!_takenIds) {
         _captureLayer->setDetail(QStringLiteral("Comprobando el ID…"));
-        std::optional<TakenIds> taken = co_await TakenIds::read();
-        if (!guard)
+        std::optional<std::optional<TakenIds>> taken = co_await whileAlive(this, TakenIds::read());
+        if (!taken)
             co_return false;
         if (!_takenIds)
-            _takenIds = std::move(taken);
+            _takenIds = std::move(*taken);
     }
     // A list that still can't be read lets the capture go on: the addition checks it again.
     co_return !_takenIds || !_takenIds->holds(*id);

@@ -5,6 +5,7 @@
 #include "core/customers/unsettled_changes.h"
 #include "core/support/console_report.h"
 #include "core/support/directory_utils.h"
+#include "core/support/while_alive.h"
 #include "core/validator/app_state.h"
 #include "gui/customers/add_user_form.h"
 #include "gui/customers/customer_change.h"
@@ -150,14 +151,13 @@ UsersScreen::UsersScreen(QWidget *parent)
 }
 
 QCoro::Task<> UsersScreen::_loadPeople() {
-    QPointer guard(this);
-    SearchableCustomers listed = co_await getSearchableCustomers();
-    if (!guard)
+    std::optional<SearchableCustomers> listed = co_await whileAlive(this, getSearchableCustomers());
+    if (!listed)
         co_return;
     // After an addition or a deletion an id's photo file may hold another face, or be new.
     _grid->photos()->forgetAll();
-    _model->setCustomers(std::move(listed.customers), std::move(listed.index));
-    _listUnreadable = !listed.readable;
+    _model->setCustomers(std::move(listed->customers), std::move(listed->index));
+    _listUnreadable = !listed->readable;
     _loadingUsers = false;
     _unreadable->setReading(false);
     showList();

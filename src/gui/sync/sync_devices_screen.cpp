@@ -5,6 +5,7 @@
 #include "core/journal/sync_run.h"
 #include "core/journal/sync_service.h"
 #include "core/journal/terminal_refill.h"
+#include "core/support/while_alive.h"
 #include "core/validator/validator_life.h"
 #include "gui/common/hikvisions_status.h"
 #include "gui/kit/spinner.h"
@@ -21,7 +22,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -183,11 +183,10 @@ QCoro::Task<> SyncDevicesScreen::loadSyncRegisters() {
     const int load = ++_loadsStarted;
     _state.loading = true;
     render();
-    QPointer guard(this);
-    auto registers = co_await getSyncRegisters();
-    if (!guard || load != _loadsStarted)
+    std::optional<QList<SyncRegister>> registers = co_await whileAlive(this, getSyncRegisters());
+    if (!registers || load != _loadsStarted)
         co_return;
-    _state.syncRegisters = std::move(registers);
+    _state.syncRegisters = std::move(*registers);
     _state.loading = _state.syncing;
     _absent->setRegisters(_state.syncRegisters);
     // The configuration may have changed since the page opened.
@@ -267,11 +266,11 @@ void SyncDevicesScreen::confirmDrop(const SyncRefusal &refusal) {
 }
 
 QCoro::Task<> SyncDevicesScreen::dropRefusal(SyncRefusal refusal) {
-    QPointer guard(this);
-    const bool dropped = co_await SyncRun::instance().dropRefusal(std::move(refusal));
-    if (!guard)
-        co_return;
+    const std::optional<bool> dropped =
+        co_await whileAlive(this, SyncRun::instance().dropRefusal(std::move(refusal)));
     if (!dropped)
+        co_return;
+    if (!*dropped)
         showErrorToast(this, QStringLiteral("No se pudo descartar el cambio"));
     loadSyncRegisters();
 }
@@ -281,10 +280,10 @@ QCoro::Task<> SyncDevicesScreen::askRefill(Device terminal) {
     if (refill.running())
         co_return; // the page shows it, with its cancel
     _refillStatus->showPreparing(terminal);
-    QPointer guard(this);
-    const RefillPlan plan = co_await refill.plan(terminal);
-    if (!guard)
+    const std::optional<RefillPlan> planned = co_await whileAlive(this, refill.plan(terminal));
+    if (!planned)
         co_return;
+    const RefillPlan &plan = *planned;
     if (plan.problem != RefillProblem::None) {
         _refillStatus->showLine(refillProblemLine(plan.problem, terminal), true);
         co_return;
