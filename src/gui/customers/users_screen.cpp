@@ -84,6 +84,14 @@ UsersScreen::UsersScreen(QWidget *parent)
     setObjectName(QStringLiteral("usersScreen"));
     theme::fillBackground(this, theme::page);
 
+    nameParts();
+    layOut();
+    followInput();
+    showList();
+    _loadPeople();
+}
+
+void UsersScreen::nameParts() {
     _registered->setObjectName(QStringLiteral("registeredCount"));
     _results->setObjectName(QStringLiteral("searchResults"));
     _inactiveNotice->setObjectName(QStringLiteral("inactiveNotice"));
@@ -99,7 +107,9 @@ UsersScreen::UsersScreen(QWidget *parent)
     _noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _noMatch->setWordWrap(true);
     _noMatch->setContentsMargins(0, 24, 0, 0);
+}
 
+void UsersScreen::layOut() {
     auto *title =
         theme::label(QStringLiteral("Clientes"),
                      theme::font(theme::TextSize::PageTitle, QFont::Bold), theme::text, _content);
@@ -134,7 +144,9 @@ UsersScreen::UsersScreen(QWidget *parent)
 
     // The add button floats over the page, made last; the search field still comes first.
     setTabOrder(_search, _addButton);
+}
 
+void UsersScreen::followInput() {
     connect(_search, &QLineEdit::textChanged, this, &UsersScreen::_filterUsers);
     connect(_grid, &CustomersGrid::deleteRequested, this, &UsersScreen::_showDeleteDialog);
     connect(_addButton, &QAbstractButton::clicked, this, &UsersScreen::showAddForm);
@@ -145,9 +157,6 @@ UsersScreen::UsersScreen(QWidget *parent)
     connect(&appState().isActive, &ActiveView::changed, this, &UsersScreen::showList);
     connect(&UnsettledChanges::instance(), &UnsettledChanges::waitingChanged, this,
             &UsersScreen::showList);
-
-    showList();
-    _loadPeople();
 }
 
 QCoro::Task<> UsersScreen::_loadPeople() {

@@ -52,6 +52,19 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     setObjectName(QStringLiteral("syncDevicesScreen"));
     theme::fillBackground(this, theme::page);
 
+    QVBoxLayout *rows = buildColumn();
+    buildRunRows(rows);
+    buildTerminalRows(rows);
+    followSources();
+    followRun();
+    _state.syncing = SyncRun::instance().running();
+    showRefusals();
+    render();
+    // The first read waits until the page is on screen with its spinner.
+    QTimer::singleShot(0, this, [this] { loadSyncRegisters(); });
+}
+
+QVBoxLayout *SyncDevicesScreen::buildColumn() {
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -71,7 +84,11 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(gap);
     rows->setAlignment(Qt::AlignTop);
+    return rows;
+}
 
+void SyncDevicesScreen::buildRunRows(QVBoxLayout *rows) {
+    QWidget *column = rows->parentWidget();
     auto *title =
         textLabel(QStringLiteral("syncTitle"),
                   theme::font(theme::TextSize::PageTitle, QFont::Light), theme::text, column);
@@ -124,7 +141,10 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     _failure = textLabel(QStringLiteral("syncFailure"), theme::font(theme::TextSize::Large),
                          theme::danger, column);
     rows->addWidget(_failure);
+}
 
+void SyncDevicesScreen::buildTerminalRows(QVBoxLayout *rows) {
+    QWidget *column = rows->parentWidget();
     _refusals = new QWidget(column);
     auto *refusalRows = new QVBoxLayout(_refusals);
     refusalRows->setContentsMargins(0, 0, 0, 0);
@@ -149,7 +169,9 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
                 if (!running)
                     loadSyncRegisters();
             });
+}
 
+void SyncDevicesScreen::followSources() {
     // The journal as it changes, whoever changed it; a run's own receipts show at its end.
     connect(&JournalEvents::instance(), &JournalEvents::journalStored, this, [this] {
         if (!_state.syncing)
@@ -159,7 +181,9 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
             &SyncDevicesScreen::render);
     connect(&ValidatorLife::instance(), &ValidatorLife::stateChanged, this,
             &SyncDevicesScreen::render);
+}
 
+void SyncDevicesScreen::followRun() {
     auto &run = SyncRun::instance();
     connect(&run, &SyncRun::runningChanged, this, &SyncDevicesScreen::onRunningChanged);
     // A run moves on at every request: a line redrawn (and the column laid out again) at each
@@ -172,11 +196,6 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
             _progressRedraw.start();
     });
     connect(&run, &SyncRun::refusalsChanged, this, &SyncDevicesScreen::showRefusals);
-    _state.syncing = run.running();
-    showRefusals();
-    render();
-    // The first read waits until the page is on screen with its spinner.
-    QTimer::singleShot(0, this, [this] { loadSyncRegisters(); });
 }
 
 QCoro::Task<> SyncDevicesScreen::loadSyncRegisters() {
