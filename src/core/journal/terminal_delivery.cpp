@@ -4,8 +4,7 @@
 #include "core/journal/pending_sync_count.h"
 #include "core/journal/sync_service.h"
 #include "core/journal/terminal_refill.h"
-
-#include <QPointer>
+#include "core/support/while_alive.h"
 
 #include <algorithm>
 
@@ -73,11 +72,10 @@ void TerminalDeliveries::readJournal() {
 QCoro::Task<> TerminalDeliveries::readJournalNow() {
     _reading = true;
     _readAgain = false;
-    QPointer guard(this);
-    QList<SyncRegister> registers = co_await getSyncRegisters();
-    if (!guard)
+    std::optional<QList<SyncRegister>> registers = co_await whileAlive(this, getSyncRegisters());
+    if (!registers)
         co_return;
-    _registers = std::move(registers);
+    _registers = std::move(*registers);
     _known = true;
     _reading = false;
     emit changed();
@@ -86,11 +84,11 @@ QCoro::Task<> TerminalDeliveries::readJournalNow() {
 }
 
 QCoro::Task<> TerminalDeliveries::readStoredRefill() {
-    QPointer guard(this);
-    std::optional<RefillPosition> stored = co_await readRefillPosition();
-    if (!guard)
+    std::optional<std::optional<RefillPosition>> stored =
+        co_await whileAlive(this, readRefillPosition());
+    if (!stored)
         co_return;
-    _storedRefill = std::move(stored);
+    _storedRefill = std::move(*stored);
     emit changed();
 }
 

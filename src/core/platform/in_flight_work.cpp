@@ -1,28 +1,21 @@
 #include "core/platform/in_flight_work.h"
 
-#include <atomic>
-
 namespace zemtal {
 
 namespace {
 
-std::atomic<int> &running() {
-    static std::atomic<int> count{0};
+HoldCount &running() {
+    static HoldCount count;
     return count;
 }
 
 } // namespace
 
-InFlightWork::InFlightWork() {
-    ++running();
-}
-
-InFlightWork::~InFlightWork() {
-    --running();
-}
+InFlightWork::InFlightWork()
+    : HoldCount::Hold(running()) {}
 
 int InFlightWork::count() {
-    return running().load();
+    return running().count();
 }
 
 } // namespace zemtal

@@ -5,14 +5,13 @@
 // coroutine still waiting when the program ends is never destroyed, and what it holds stays
 // allocated (the leak checker reports it).
 
+#include "core/platform/hold_count.h"
+
 namespace zemtal {
 
-class InFlightWork {
+class InFlightWork : public HoldCount::Hold {
 public:
     InFlightWork();
-    ~InFlightWork();
-    InFlightWork(const InFlightWork &) = delete;
-    InFlightWork &operator=(const InFlightWork &) = delete;
 
     // How many are running now.
     static int count();

@@ -7,16 +7,18 @@ UnfinishedWork &UnfinishedWork::instance() {
     return work;
 }
 
-UnfinishedWork::Hold::Hold() {
-    UnfinishedWork &work = instance();
-    if (++work._count == 1)
-        emit work.began();
-}
+UnfinishedWork::UnfinishedWork()
+    : _holds(
+          [this](int count) {
+              if (count == 1)
+                  emit began();
+          },
+          [this](int left) {
+              if (left == 0)
+                  emit allDone();
+          }) {}
 
-UnfinishedWork::Hold::~Hold() {
-    UnfinishedWork &work = instance();
-    if (--work._count == 0)
-        emit work.allDone();
-}
+UnfinishedWork::Hold::Hold()
+    : HoldCount::Hold(instance()._holds) {}
 
 } // namespace zemtal

@@ -5,6 +5,8 @@
 // that has stopped the validator and not yet started it again (the doors would stay without
 // one). Each such piece of work holds an UnfinishedWork::Hold while it runs.
 
+#include "core/platform/hold_count.h"
+
 #include <QObject>
 
 namespace zemtal {
@@ -14,14 +16,11 @@ class UnfinishedWork : public QObject {
 public:
     static UnfinishedWork &instance();
 
-    bool any() const { return _count > 0; }
+    bool any() const { return _holds.any(); }
 
-    class Hold {
+    class Hold : public HoldCount::Hold {
     public:
         Hold();
-        ~Hold();
-        Hold(const Hold &) = delete;
-        Hold &operator=(const Hold &) = delete;
     };
 
 signals:
@@ -31,8 +30,8 @@ signals:
     void allDone();
 
 private:
-    UnfinishedWork() = default;
-    int _count = 0;
+    UnfinishedWork();
+    HoldCount _holds;
 };
 
 } // namespace zemtal

@@ -6,18 +6,18 @@ namespace zemtal {
 
 namespace {
 
-int holders = 0;
+HoldCount &loading() {
+    static HoldCount count([](int) { appState().isLoading.set(true); },
+                           [](int left) {
+                               if (left == 0)
+                                   appState().isLoading.set(false);
+                           });
+    return count;
+}
 
 } // namespace
 
-LoadingHold::LoadingHold() {
-    ++holders;
-    appState().isLoading.set(true);
-}
-
-LoadingHold::~LoadingHold() {
-    if (--holders == 0)
-        appState().isLoading.set(false);
-}
+LoadingHold::LoadingHold()
+    : HoldCount::Hold(loading()) {}
 
 } // namespace zemtal

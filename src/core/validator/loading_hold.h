@@ -1,15 +1,14 @@
 #pragma once
 
+#include "core/platform/hold_count.h"
+
 namespace zemtal {
 
 // Raises isLoading (the loading overlay) while it lives; the overlay goes once the last one
 // is gone, so a start inside an update does not lift the update's overlay.
-class LoadingHold {
+class LoadingHold : public HoldCount::Hold {
 public:
     LoadingHold();
-    ~LoadingHold();
-    LoadingHold(const LoadingHold &) = delete;
-    LoadingHold &operator=(const LoadingHold &) = delete;
 };
 
 } // namespace zemtal

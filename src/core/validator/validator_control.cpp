@@ -151,6 +151,81 @@ StartReport reportOf(StartOutcome outcome, const QString &foreignWorkDirectory =
     return report;
 }
 
+// Where a start leaves the validator's life, decided before the life is told.
+struct StartEnd {
+    StartReport report;
+    ValidatorState state;
+    std::unique_ptr<platform::LaunchedProgram> launched; // Running: the process it launched
+    ValidatorOwner owner;                                // Running or Foreign: who answers
+};
+
+// A start that launched nothing that stays.
+StartEnd endIn(ValidatorState state, StartReport report) {
+    return StartEnd{std::move(report), state, nullptr, {}};
+}
+
+StartEnd foreignEnd(const ValidatorOwner &owner) {
+    return StartEnd{reportOf(StartOutcome::ForeignValidator, owner.detail), ValidatorState::Foreign,
+                    nullptr, owner};
+}
+
+// Ends the earlier validator, launches, and decides what the answer makes of the start; a
+// failed start's own validator is ended. `before`: the life's state before the start.
+QCoro::Task<StartEnd> replaceAndDecide(ValidatorState before) {
+    StartReport report;
+    try {
+        // A second validator beside one that outlived its termination would find the port
+        // taken and its files in use.
+        if (!co_await terminateValidators())
+            co_return endIn(before, reportOf(StartOutcome::EarlierNotStopped));
+        std::unique_ptr<platform::LaunchedProgram> launched = co_await launchWhenStopped(report);
+        if (report.outcome == StartOutcome::NotDownloaded)
+            co_return endIn(ValidatorState::Failed, std::move(report));
+        if (report.outcome == StartOutcome::Started) {
+            const ValidatorOwner owner = findValidatorOwner();
+            if (owner.kind != ValidatorOwner::Kind::Foreign)
+                co_return StartEnd{std::move(report), ValidatorState::Running, std::move(launched),
+                                   owner};
+            // Another account's validator took the port first: what answered was not ours.
+            StartEnd foreign = foreignEnd(owner);
+            foreign.report.leftRunning = !co_await terminateValidators();
+            co_return foreign;
+        }
+    } catch (const std::exception &error) {
+        reportFailure(QStringLiteral("Error starting the validator"),
+                      {QString::fromUtf8(error.what())});
+        report = StartReport{};
+    }
+    // Whatever it launched must not linger half-started.
+    report.leftRunning = !co_await terminateValidators();
+    co_return endIn(ValidatorState::Failed, std::move(report));
+}
+
+// Everything a start does up to the decision; the life is Starting meanwhile.
+QCoro::Task<StartEnd> attemptStart(ValidatorLife &life) {
+    // Ending it would stop another account's doors, and ours could not take its port.
+    if (const ValidatorOwner owner = findValidatorOwner();
+        owner.kind == ValidatorOwner::Kind::Foreign)
+        co_return foreignEnd(owner);
+    const ValidatorState before = life.state();
+    life.enter(ValidatorState::Starting);
+    co_return co_await replaceAndDecide(before);
+}
+
+void enterEnd(ValidatorLife &life, StartEnd end) {
+    switch (end.state) {
+    case ValidatorState::Running:
+        life.enterRunning(std::move(end.launched));
+        life.followOwner(end.owner);
+        return;
+    case ValidatorState::Foreign:
+        life.enterForeign(end.owner.detail);
+        return;
+    default:
+        life.enter(end.state);
+    }
+}
+
 } // namespace
 
 StartTimings &startTimings() {
@@ -166,50 +241,9 @@ QCoro::Task<StartReport> startValidator() {
     const LoadingHold loading;
     const ValidatorLife::Hold held;
     ValidatorLife &life = ValidatorLife::instance();
-    // Ending it would stop another account's doors, and ours could not take its port.
-    if (const ValidatorOwner owner = findValidatorOwner();
-        owner.kind == ValidatorOwner::Kind::Foreign) {
-        life.enterForeign(owner.detail);
-        co_return reportOf(StartOutcome::ForeignValidator, owner.detail);
-    }
-    const ValidatorState before = life.state();
-    life.enter(ValidatorState::Starting);
-    StartReport report;
-    try {
-        // A second validator beside one that outlived its termination would find the port
-        // taken and its files in use.
-        if (!co_await terminateValidators()) {
-            life.enter(before);
-            co_return reportOf(StartOutcome::EarlierNotStopped);
-        }
-        std::unique_ptr<platform::LaunchedProgram> launched = co_await launchWhenStopped(report);
-        const ValidatorOwner owner =
-            report.outcome == StartOutcome::Started ? findValidatorOwner() : ValidatorOwner{};
-        if (report.outcome == StartOutcome::Started &&
-            owner.kind != ValidatorOwner::Kind::Foreign) {
-            life.enterRunning(std::move(launched));
-            life.followOwner(owner);
-            co_return report;
-        }
-        if (report.outcome == StartOutcome::Started) {
-            // Another account's validator took the port first: what answered was not ours.
-            report = reportOf(StartOutcome::ForeignValidator, owner.detail);
-            report.leftRunning = !co_await terminateValidators();
-            life.enterForeign(owner.detail);
-            co_return report;
-        }
-        if (report.outcome == StartOutcome::NotDownloaded) {
-            life.enter(ValidatorState::Failed);
-            co_return report;
-        }
-    } catch (const std::exception &error) {
-        reportFailure(QStringLiteral("Error starting the validator"),
-                      {QString::fromUtf8(error.what())});
-        report = StartReport{};
-    }
-    // Whatever it launched must not linger half-started.
-    report.leftRunning = !co_await terminateValidators();
-    life.enter(ValidatorState::Failed);
+    StartEnd end = co_await attemptStart(life);
+    StartReport report = end.report;
+    enterEnd(life, std::move(end));
     co_return report;
 }
 

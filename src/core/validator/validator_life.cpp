@@ -42,24 +42,20 @@ ValidatorLife &ValidatorLife::instance() {
 }
 
 ValidatorLife::ValidatorLife()
-    : _asleepAtLastLook(platform::timeAsleep()) {
+    : _holds([this](int) {
+        ++_epoch;
+        _failures = 0; // what failed before the change says nothing about what comes after
+    })
+    , _asleepAtLastLook(platform::timeAsleep()) {
     // Each tick starts a check without waiting for it; check() skips one that would overlap.
     _checks.callOnTimeout(this, [this] { check(); });
 }
 
-ValidatorLife::Hold::Hold() {
-    ValidatorLife &life = instance();
-    ++life._holds;
-    ++life._epoch;
-    life._failures = 0; // what failed before the change says nothing about what comes after
-}
-
-ValidatorLife::Hold::~Hold() {
-    --instance()._holds;
-}
+ValidatorLife::Hold::Hold()
+    : HoldCount::Hold(instance()._holds) {}
 
 QCoro::Task<> ValidatorLife::lookForRunning() {
-    if (_state != ValidatorState::Stopped || _holds > 0)
+    if (_state != ValidatorState::Stopped || _holds.any())
         co_return;
     const quint64 epoch = _epoch;
     const HttpResponse response = co_await askForConfig();
@@ -146,7 +142,7 @@ void ValidatorLife::noticeResume() {
 }
 
 QCoro::Task<> ValidatorLife::check() {
-    if (_checking || _holds > 0 || !isWatched(_state, _watchWhileStopped))
+    if (_checking || _holds.any() || !isWatched(_state, _watchWhileStopped))
         co_return;
     if (_state == ValidatorState::Running && _process) {
         if (const auto code = _process->exitCode()) {

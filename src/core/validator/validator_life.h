@@ -4,6 +4,7 @@
 // checks that notice a running validator that has gone (a crash, a PC that kills it), one
 // that comes back after it stopped by itself, and one that belongs to another work directory.
 
+#include "core/platform/hold_count.h"
 #include "core/platform/platform.h"
 #include "core/validator/validator_owner.h"
 #include "core/validator/validator_state.h"
@@ -44,12 +45,9 @@ public:
 
     // Taken by a start, a stop or an update while it changes the validator: no check runs, and
     // the answer of a check already sent is ignored.
-    class Hold {
+    class Hold : public HoldCount::Hold {
     public:
         Hold();
-        ~Hold();
-        Hold(const Hold &) = delete;
-        Hold &operator=(const Hold &) = delete;
     };
 
     // A validator that already answers GET /config (one left running by an earlier panel)
@@ -93,7 +91,7 @@ private:
     QString _unknownOwnerLogged; // why the owner could not be read, as last logged
     std::unique_ptr<platform::LaunchedProgram> _process;
     QTimer _checks;
-    int _holds = 0;
+    HoldCount _holds;
     int _failures = 0; // failed checks in a row
     bool _checking = false;
     // Stopped by itself: still looked for, so that one that answers again is running.

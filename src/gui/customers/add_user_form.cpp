@@ -5,6 +5,7 @@
 #include "core/customers/unsettled_changes.h"
 #include "core/devices/devices_service.h"
 #include "core/support/console_report.h"
+#include "core/support/while_alive.h"
 #include "core/validator/request_cancel.h"
 #include "gui/customers/customer_change.h"
 #include "gui/customers/face_preview.h"
@@ -85,51 +86,9 @@ AddUserForm::AddUserForm(QWidget *over, OnAdded onAdded)
     panel()->setObjectName(QStringLiteral("addCustomerPanel"));
     setPreferredPanelSize(panelSize);
 
-    auto *scroll = new QScrollArea(panel());
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    _content = buildContent();
-    scroll->setWidget(_content);
-    _content->setAutoFillBackground(false); // setWidget turned it on
-    auto *fill = new QVBoxLayout(panel());
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scroll);
-
-    _closeButton = new QToolButton(panel());
-    _closeButton->setObjectName(QStringLiteral("closeButton"));
-    _closeButton->setToolTip(QStringLiteral("Cerrar"));
-    _closeButton->setAccessibleName(QStringLiteral("Cerrar"));
-    _closeButton->setCursor(Qt::PointingHandCursor);
-    _closeButton->setIcon(QIcon(icons::render(icons::close, {22, 22}, devicePixelRatioF())));
-    _closeButton->setIconSize({22, 22});
-    _closeButton->setStyleSheet(
-        QStringLiteral("QToolButton { background: transparent; border: none; padding: 6px;"
-                       " border-radius: 16px; }"
-                       "QToolButton:hover { background: %1; }")
-            .arg(theme::flatHover.name()));
-    _closeButton->adjustSize();
-    connect(_closeButton, &QToolButton::clicked, this, &QDialog::reject);
-
-    _captureLayer = new BusyLayer(QStringLiteral("Capturando rostro"), panel());
-    _captureLayer->setObjectName(QStringLiteral("captureLayer"));
-    QPushButton *cancel = _captureLayer->addButton(QStringLiteral("Cancelar"));
-    cancel->setObjectName(QStringLiteral("cancelCaptureButton"));
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent;"
-                                         " border: 1px solid %1; border-radius: 8px;"
-                                         " padding: 7px 22px; }"
-                                         "QPushButton:pressed { background: %2; }")
-                              .arg(theme::text.name(), theme::flatHover.name()));
-    connect(cancel, &QPushButton::clicked, this, &AddUserForm::cancelCapture);
-    _waitLayer = new BusyLayer(QStringLiteral("Esperando a que se confirme el cambio anterior de "
-                                              "este cliente…"),
-                               panel());
-    _waitLayer->setObjectName(QStringLiteral("earlierChangeLayer"));
-    connect(&UnsettledChanges::instance(), &UnsettledChanges::waitingChanged, this,
-            &AddUserForm::showWaitForEarlierChange);
-
+    fillPanel();
+    buildCloseButton();
+    buildLayers();
     loadDevices();
     loadTakenIds();
 }
@@ -138,6 +97,58 @@ AddUserForm::~AddUserForm() {
     // Nobody is left to see the face: the terminal is let go.
     if (_captureCancel)
         _captureCancel->cancel();
+}
+
+void AddUserForm::fillPanel() {
+    auto *scroll = new QScrollArea(panel());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(sheets::transparentBackground(QStringLiteral("QScrollArea")));
+    scroll->viewport()->setAutoFillBackground(false);
+    _content = buildContent();
+    scroll->setWidget(_content);
+    _content->setAutoFillBackground(false); // setWidget turned it on
+    auto *fill = new QVBoxLayout(panel());
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+}
+
+void AddUserForm::buildCloseButton() {
+    _closeButton = new QToolButton(panel());
+    _closeButton->setObjectName(QStringLiteral("closeButton"));
+    _closeButton->setToolTip(QStringLiteral("Cerrar"));
+    _closeButton->setAccessibleName(QStringLiteral("Cerrar"));
+    _closeButton->setCursor(Qt::PointingHandCursor);
+    _closeButton->setIcon(QIcon(icons::render(icons::close, {22, 22}, devicePixelRatioF())));
+    _closeButton->setIconSize({22, 22});
+    _closeButton->setStyleSheet(sheets::flatButton({.widget = QStringLiteral("QToolButton"),
+                                                    .cornerRadius = 16,
+                                                    .verticalPadding = 6,
+                                                    .sidePadding = 6,
+                                                    .hoverFill = theme::flatHover}));
+    _closeButton->adjustSize();
+    connect(_closeButton, &QToolButton::clicked, this, &QDialog::reject);
+}
+
+void AddUserForm::buildLayers() {
+    _captureLayer = new BusyLayer(QStringLiteral("Capturando rostro"), panel());
+    _captureLayer->setObjectName(QStringLiteral("captureLayer"));
+    QPushButton *cancel = _captureLayer->addButton(QStringLiteral("Cancelar"));
+    cancel->setObjectName(QStringLiteral("cancelCaptureButton"));
+    cancel->setStyleSheet(sheets::flatButton({.text = theme::text,
+                                              .outlined = true,
+                                              .cornerRadius = 8,
+                                              .verticalPadding = 7,
+                                              .sidePadding = 22,
+                                              .pressedFill = theme::flatHover}));
+    connect(cancel, &QPushButton::clicked, this, &AddUserForm::cancelCapture);
+    _waitLayer = new BusyLayer(QStringLiteral("Esperando a que se confirme el cambio anterior de "
+                                              "este cliente…"),
+                               panel());
+    _waitLayer->setObjectName(QStringLiteral("earlierChangeLayer"));
+    connect(&UnsettledChanges::instance(), &UnsettledChanges::waitingChanged, this,
+            &AddUserForm::showWaitForEarlierChange);
 }
 
 QWidget *AddUserForm::buildContent() {
@@ -257,17 +268,16 @@ QWidget *AddUserForm::faceColumn(QWidget *content) {
 }
 
 QCoro::Task<> AddUserForm::loadDevices() {
-    QPointer guard(this);
-    QList<Device> devices;
+    std::optional<QList<Device>> devices;
     try {
-        devices = co_await getAllHikvisions();
+        devices = co_await whileAlive(this, getAllHikvisions());
     } catch (...) {
         // Without a readable configuration the choice stays empty; nothing more to say.
         co_return;
     }
-    if (!guard)
+    if (!devices)
         co_return;
-    _devices = std::move(devices);
+    _devices = std::move(*devices);
     if (!_devices.isEmpty())
         _selectedDevice = _devices.first();
     showDevices();
@@ -291,26 +301,24 @@ void AddUserForm::showDevices() {
 }
 
 QCoro::Task<> AddUserForm::loadTakenIds() {
-    QPointer guard(this);
-    std::optional<TakenIds> taken = co_await TakenIds::read();
+    std::optional<std::optional<TakenIds>> taken = co_await whileAlive(this, TakenIds::read());
     // One read when a capture was asked for meanwhile is as new, and may hold ids added since.
-    if (!guard || !taken || _takenIds)
+    if (!taken || !*taken || _takenIds)
         co_return;
-    _takenIds = std::move(taken);
+    _takenIds = std::move(*taken);
     showTakenId();
 }
 
 QCoro::Task<bool> AddUserForm::idIsFree(std::optional<QString> id) {
     if (!id)
         co_return true; // the addition asks for one
-    QPointer guard(this);
     if (!_takenIds) {
         _captureLayer->setDetail(QStringLiteral("Comprobando el ID…"));
-        std::optional<TakenIds> taken = co_await TakenIds::read();
-        if (!guard)
+        std::optional<std::optional<TakenIds>> taken = co_await whileAlive(this, TakenIds::read());
+        if (!taken)
             co_return false;
         if (!_takenIds)
-            _takenIds = std::move(taken);
+            _takenIds = std::move(*taken);
     }
     // A list that still can't be read lets the capture go on: the addition checks it again.
     co_return !_takenIds || !_takenIds->holds(*id);

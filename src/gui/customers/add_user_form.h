@@ -71,6 +71,11 @@ private:
     QCoro::Task<> captureOnChosenTerminal();
     QWidget *idAndNameColumn(QWidget *content);
     QWidget *faceColumn(QWidget *content);
+    // The form's content in a scroll area that fills the panel.
+    void fillPanel();
+    void buildCloseButton();
+    // What covers the form while a capture runs, or while it waits for an earlier change.
+    void buildLayers();
     // Reads the ids taken, for telling a taken one while it is typed.
     QCoro::Task<> loadTakenIds();
     // Whether a capture may go on for this id: not known to be taken. The ids are read first

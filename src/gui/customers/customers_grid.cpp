@@ -45,7 +45,7 @@ CustomersGrid::CustomersGrid(CustomersListModel *model, QWidget *parent,
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(40);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }") +
+    setStyleSheet(sheets::transparentBackground(QStringLiteral("QListView")) +
                   sheets::scrollBar({.track = Qt::transparent,
                                      .handle = theme::gridScrollHandle,
                                      .minimumHandleLength = 30}));

@@ -5,6 +5,7 @@
 #include "core/customers/unsettled_changes.h"
 #include "core/support/console_report.h"
 #include "core/support/directory_utils.h"
+#include "core/support/while_alive.h"
 #include "core/validator/app_state.h"
 #include "gui/customers/add_user_form.h"
 #include "gui/customers/customer_change.h"
@@ -83,6 +84,14 @@ UsersScreen::UsersScreen(QWidget *parent)
     setObjectName(QStringLiteral("usersScreen"));
     theme::fillBackground(this, theme::page);
 
+    nameParts();
+    layOut();
+    followInput();
+    showList();
+    _loadPeople();
+}
+
+void UsersScreen::nameParts() {
     _registered->setObjectName(QStringLiteral("registeredCount"));
     _results->setObjectName(QStringLiteral("searchResults"));
     _inactiveNotice->setObjectName(QStringLiteral("inactiveNotice"));
@@ -98,7 +107,9 @@ UsersScreen::UsersScreen(QWidget *parent)
     _noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _noMatch->setWordWrap(true);
     _noMatch->setContentsMargins(0, 24, 0, 0);
+}
 
+void UsersScreen::layOut() {
     auto *title =
         theme::label(QStringLiteral("Clientes"),
                      theme::font(theme::TextSize::PageTitle, QFont::Bold), theme::text, _content);
@@ -133,7 +144,9 @@ UsersScreen::UsersScreen(QWidget *parent)
 
     // The add button floats over the page, made last; the search field still comes first.
     setTabOrder(_search, _addButton);
+}
 
+void UsersScreen::followInput() {
     connect(_search, &QLineEdit::textChanged, this, &UsersScreen::_filterUsers);
     connect(_grid, &CustomersGrid::deleteRequested, this, &UsersScreen::_showDeleteDialog);
     connect(_addButton, &QAbstractButton::clicked, this, &UsersScreen::showAddForm);
@@ -144,20 +157,16 @@ UsersScreen::UsersScreen(QWidget *parent)
     connect(&appState().isActive, &ActiveView::changed, this, &UsersScreen::showList);
     connect(&UnsettledChanges::instance(), &UnsettledChanges::waitingChanged, this,
             &UsersScreen::showList);
-
-    showList();
-    _loadPeople();
 }
 
 QCoro::Task<> UsersScreen::_loadPeople() {
-    QPointer guard(this);
-    SearchableCustomers listed = co_await getSearchableCustomers();
-    if (!guard)
+    std::optional<SearchableCustomers> listed = co_await whileAlive(this, getSearchableCustomers());
+    if (!listed)
         co_return;
     // After an addition or a deletion an id's photo file may hold another face, or be new.
     _grid->photos()->forgetAll();
-    _model->setCustomers(std::move(listed.customers), std::move(listed.index));
-    _listUnreadable = !listed.readable;
+    _model->setCustomers(std::move(listed->customers), std::move(listed->index));
+    _listUnreadable = !listed->readable;
     _loadingUsers = false;
     _unreadable->setReading(false);
     showList();

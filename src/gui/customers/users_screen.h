@@ -35,6 +35,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Object names, and how the parts made in the constructor's list look.
+    void nameParts();
+    void layOut();
+    // The search, the cards' delete buttons, the add button, and what changes the list shown.
+    void followInput();
     QCoro::Task<> _loadPeople();
     void _filterUsers(const QString &text);
     void _showDeleteDialog(const User &user);

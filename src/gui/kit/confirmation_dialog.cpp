@@ -54,10 +54,10 @@ QWidget *makePanel(const ConfirmationText &text) {
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(button(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"),
-                              QStringLiteral("QPushButton { color: %1; background: transparent;"
-                                             " border: none; padding: 8px 14px; }"
-                                             "QPushButton:hover { background: %2; }")
-                                  .arg(theme::text.name(), theme::flatHover.name()),
+                              sheets::flatButton({.text = theme::text,
+                                                  .verticalPadding = 8,
+                                                  .sidePadding = 14,
+                                                  .hoverFill = theme::flatHover}),
                               panel));
     buttons->addWidget(button(text.confirm, text.confirmObjectName,
                               sheets::filledButton({.fill = theme::danger,

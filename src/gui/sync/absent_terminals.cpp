@@ -2,6 +2,7 @@
 
 #include "core/journal/pending_sync_count.h"
 #include "core/journal/sync_service.h"
+#include "core/support/while_alive.h"
 #include "gui/kit/toast.h"
 #include "gui/sync/forget_terminal_dialog.h"
 #include "gui/sync/sync_wording.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,11 +71,11 @@ void AbsentTerminals::setRegisters(QList<SyncRegister> registers) {
 
 QCoro::Task<> AbsentTerminals::reload() {
     const int read = ++_readsStarted;
-    QPointer guard(this);
-    QList<KnownTerminal> absent = co_await getAbsentKnownTerminals();
-    if (!guard || read != _readsStarted)
+    std::optional<QList<KnownTerminal>> absent =
+        co_await whileAlive(this, getAbsentKnownTerminals());
+    if (!absent || read != _readsStarted)
         co_return;
-    _absent = std::move(absent);
+    _absent = std::move(*absent);
     showRows();
 }
 
@@ -134,11 +134,10 @@ void AbsentTerminals::confirmForget(const Device &terminal, qsizetype pendingCou
 }
 
 QCoro::Task<> AbsentTerminals::forget(Device terminal) {
-    QPointer guard(this);
-    const ForgetResult result = co_await forgetTerminal(terminal);
-    if (!guard)
+    const std::optional<ForgetResult> result = co_await whileAlive(this, forgetTerminal(terminal));
+    if (!result)
         co_return;
-    switch (result) {
+    switch (*result) {
     case ForgetResult::Forgotten:
         showToast(this,
                   QStringLiteral("Se olvidó el dispositivo %1").arg(describeTerminal(terminal)));

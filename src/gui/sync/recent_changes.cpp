@@ -33,6 +33,36 @@ RecentChanges::RecentChanges(QWidget *parent)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(12);
 
+    rows->addLayout(buildTop());
+
+    _damage = theme::label(QString(), theme::font(theme::TextSize::Body), theme::danger, this);
+    _damage->setObjectName(QStringLiteral("recentChangesDamage"));
+    _damage->setWordWrap(true);
+    rows->addWidget(_damage);
+
+    _empty = theme::label(QString(), theme::font(theme::TextSize::Body), theme::muted, this);
+    _empty->setObjectName(QStringLiteral("recentChangesEmpty"));
+    rows->addWidget(_empty);
+
+    RecentChangeDelegate *delegate = buildList();
+    rows->addWidget(_list);
+
+    connect(_search, &QLineEdit::textChanged, this,
+            [this](const QString &text) { _model->setSearch(text); });
+    const auto markSeen = [this](const QModelIndex &index) {
+        if (index.isValid() && _model->row(index.row()).alarming())
+            ChangeHistory::instance().markSeen(_model->row(index.row()).change.id);
+    };
+    connect(delegate, &RecentChangeDelegate::seen, this, markSeen);
+    // Enter on the row, for those who use the keyboard.
+    connect(_list, &QListView::activated, this, markSeen);
+    connect(_model, &QAbstractItemModel::modelReset, this, &RecentChanges::showCounts);
+    connect(&ChangeHistory::instance(), &ChangeHistory::changed, this, &RecentChanges::showDamage);
+    showCounts();
+    showDamage();
+}
+
+QHBoxLayout *RecentChanges::buildTop() {
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
     auto *title =
@@ -52,17 +82,10 @@ RecentChanges::RecentChanges(QWidget *parent)
         QLineEdit::LeadingPosition);
     _search->setStyleSheet(sheets::textField(theme::pageField));
     top->addWidget(_search);
-    rows->addLayout(top);
+    return top;
+}
 
-    _damage = theme::label(QString(), theme::font(theme::TextSize::Body), theme::danger, this);
-    _damage->setObjectName(QStringLiteral("recentChangesDamage"));
-    _damage->setWordWrap(true);
-    rows->addWidget(_damage);
-
-    _empty = theme::label(QString(), theme::font(theme::TextSize::Body), theme::muted, this);
-    _empty->setObjectName(QStringLiteral("recentChangesEmpty"));
-    rows->addWidget(_empty);
-
+RecentChangeDelegate *RecentChanges::buildList() {
     _list = new QListView(this);
     _list->setObjectName(QStringLiteral("recentChangesList"));
     _list->setAccessibleName(QStringLiteral("Cambios recientes"));
@@ -73,28 +96,14 @@ RecentChanges::RecentChanges(QWidget *parent)
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setFixedHeight(listHeight);
     _list->viewport()->setAutoFillBackground(false);
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }") +
+    _list->setStyleSheet(sheets::transparentBackground(QStringLiteral("QListView")) +
                          sheets::scrollBar({.track = Qt::transparent,
                                             .handle = theme::gridScrollHandle,
                                             .minimumHandleLength = 30}));
     auto *delegate = new RecentChangeDelegate(_list);
     _list->setItemDelegate(delegate);
     _list->setModel(_model);
-    rows->addWidget(_list);
-
-    connect(_search, &QLineEdit::textChanged, this,
-            [this](const QString &text) { _model->setSearch(text); });
-    const auto markSeen = [this](const QModelIndex &index) {
-        if (index.isValid() && _model->row(index.row()).alarming())
-            ChangeHistory::instance().markSeen(_model->row(index.row()).change.id);
-    };
-    connect(delegate, &RecentChangeDelegate::seen, this, markSeen);
-    // Enter on the row, for those who use the keyboard.
-    connect(_list, &QListView::activated, this, markSeen);
-    connect(_model, &QAbstractItemModel::modelReset, this, &RecentChanges::showCounts);
-    connect(&ChangeHistory::instance(), &ChangeHistory::changed, this, &RecentChanges::showDamage);
-    showCounts();
-    showDamage();
+    return delegate;
 }
 
 void RecentChanges::showCounts() {

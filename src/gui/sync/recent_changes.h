@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
 
 namespace zemtal {
 
+class RecentChangeDelegate;
 class RecentChangesModel;
 
 // The synchronisation page's "Cambios recientes": the last changes made in this panel, newest
@@ -18,6 +20,9 @@ public:
     explicit RecentChanges(QWidget *parent = nullptr);
 
 private:
+    // The title and the search field.
+    QHBoxLayout *buildTop();
+    RecentChangeDelegate *buildList();
     void showCounts();
     void showDamage();
 

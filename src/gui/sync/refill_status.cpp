@@ -2,13 +2,13 @@
 
 #include "core/journal/refill_position.h"
 #include "core/journal/terminal_refill.h"
+#include "core/support/while_alive.h"
 #include "gui/common/change_wording.h"
 #include "gui/sync/refill_wording.h"
 #include "gui/theme/style_sheets.h"
 #include "gui/theme/theme.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -83,12 +83,12 @@ void RefillStatus::showCurrent() {
 }
 
 QCoro::Task<> RefillStatus::showStored() {
-    QPointer guard(this);
-    const std::optional<RefillPosition> stored = co_await readRefillPosition();
+    const std::optional<std::optional<RefillPosition>> stored =
+        co_await whileAlive(this, readRefillPosition());
     // A line shown meanwhile is newer.
-    if (!guard || !stored || TerminalRefill::instance().running() || !_line->text().isEmpty())
+    if (!stored || !*stored || TerminalRefill::instance().running() || !_line->text().isEmpty())
         co_return;
-    showLine(unfinishedRefillLine(*stored), false);
+    showLine(unfinishedRefillLine(**stored), false);
 }
 
 } // namespace zemtal

@@ -5,6 +5,7 @@
 #include "core/journal/sync_run.h"
 #include "core/journal/sync_service.h"
 #include "core/journal/terminal_refill.h"
+#include "core/support/while_alive.h"
 #include "core/validator/validator_life.h"
 #include "gui/common/hikvisions_status.h"
 #include "gui/kit/spinner.h"
@@ -21,7 +22,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -52,6 +52,19 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     setObjectName(QStringLiteral("syncDevicesScreen"));
     theme::fillBackground(this, theme::page);
 
+    QVBoxLayout *rows = buildColumn();
+    buildRunRows(rows);
+    buildTerminalRows(rows);
+    followSources();
+    followRun();
+    _state.syncing = SyncRun::instance().running();
+    showRefusals();
+    render();
+    // The first read waits until the page is on screen with its spinner.
+    QTimer::singleShot(0, this, [this] { loadSyncRegisters(); });
+}
+
+QVBoxLayout *SyncDevicesScreen::buildColumn() {
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -71,7 +84,11 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(gap);
     rows->setAlignment(Qt::AlignTop);
+    return rows;
+}
 
+void SyncDevicesScreen::buildRunRows(QVBoxLayout *rows) {
+    QWidget *column = rows->parentWidget();
     auto *title =
         textLabel(QStringLiteral("syncTitle"),
                   theme::font(theme::TextSize::PageTitle, QFont::Light), theme::text, column);
@@ -124,7 +141,10 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
     _failure = textLabel(QStringLiteral("syncFailure"), theme::font(theme::TextSize::Large),
                          theme::danger, column);
     rows->addWidget(_failure);
+}
 
+void SyncDevicesScreen::buildTerminalRows(QVBoxLayout *rows) {
+    QWidget *column = rows->parentWidget();
     _refusals = new QWidget(column);
     auto *refusalRows = new QVBoxLayout(_refusals);
     refusalRows->setContentsMargins(0, 0, 0, 0);
@@ -149,7 +169,9 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
                 if (!running)
                     loadSyncRegisters();
             });
+}
 
+void SyncDevicesScreen::followSources() {
     // The journal as it changes, whoever changed it; a run's own receipts show at its end.
     connect(&JournalEvents::instance(), &JournalEvents::journalStored, this, [this] {
         if (!_state.syncing)
@@ -159,7 +181,9 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
             &SyncDevicesScreen::render);
     connect(&ValidatorLife::instance(), &ValidatorLife::stateChanged, this,
             &SyncDevicesScreen::render);
+}
 
+void SyncDevicesScreen::followRun() {
     auto &run = SyncRun::instance();
     connect(&run, &SyncRun::runningChanged, this, &SyncDevicesScreen::onRunningChanged);
     // A run moves on at every request: a line redrawn (and the column laid out again) at each
@@ -172,22 +196,16 @@ SyncDevicesScreen::SyncDevicesScreen(QWidget *parent)
             _progressRedraw.start();
     });
     connect(&run, &SyncRun::refusalsChanged, this, &SyncDevicesScreen::showRefusals);
-    _state.syncing = run.running();
-    showRefusals();
-    render();
-    // The first read waits until the page is on screen with its spinner.
-    QTimer::singleShot(0, this, [this] { loadSyncRegisters(); });
 }
 
 QCoro::Task<> SyncDevicesScreen::loadSyncRegisters() {
     const int load = ++_loadsStarted;
     _state.loading = true;
     render();
-    QPointer guard(this);
-    auto registers = co_await getSyncRegisters();
-    if (!guard || load != _loadsStarted)
+    std::optional<QList<SyncRegister>> registers = co_await whileAlive(this, getSyncRegisters());
+    if (!registers || load != _loadsStarted)
         co_return;
-    _state.syncRegisters = std::move(registers);
+    _state.syncRegisters = std::move(*registers);
     _state.loading = _state.syncing;
     _absent->setRegisters(_state.syncRegisters);
     // The configuration may have changed since the page opened.
@@ -268,11 +286,11 @@ void SyncDevicesScreen::confirmDrop(const SyncRefusal &refusal) {
 }
 
 QCoro::Task<> SyncDevicesScreen::dropRefusal(SyncRefusal refusal) {
-    QPointer guard(this);
-    const bool dropped = co_await SyncRun::instance().dropRefusal(std::move(refusal));
-    if (!guard)
-        co_return;
+    const std::optional<bool> dropped =
+        co_await whileAlive(this, SyncRun::instance().dropRefusal(std::move(refusal)));
     if (!dropped)
+        co_return;
+    if (!*dropped)
         showErrorToast(this, QStringLiteral("No se pudo descartar el cambio"));
     loadSyncRegisters();
 }
@@ -282,10 +300,10 @@ QCoro::Task<> SyncDevicesScreen::askRefill(Device terminal) {
     if (refill.running())
         co_return; // the page shows it, with its cancel
     _refillStatus->showPreparing(terminal);
-    QPointer guard(this);
-    const RefillPlan plan = co_await refill.plan(terminal);
-    if (!guard)
+    const std::optional<RefillPlan> planned = co_await whileAlive(this, refill.plan(terminal));
+    if (!planned)
         co_return;
+    const RefillPlan &plan = *planned;
     if (plan.problem != RefillProblem::None) {
         _refillStatus->showLine(refillProblemLine(plan.problem, terminal), true);
         co_return;

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace zemtal {
 
@@ -42,6 +43,15 @@ public:
     void syncAllDevices();
 
 private:
+    // The page's centred column in a scroll area; its rows' layout.
+    QVBoxLayout *buildColumn();
+    // What the run shows: its state, its progress, its button, why it waits or failed.
+    void buildRunRows(QVBoxLayout *rows);
+    // The refusals, the refill, the absent terminals, the terminals' panel and recent changes.
+    void buildTerminalRows(QVBoxLayout *rows);
+    // What else redraws the page: the journal, the changes awaiting an answer, the validator.
+    void followSources();
+    void followRun();
     void onRunningChanged(bool running);
     void render();
     void showProgress();

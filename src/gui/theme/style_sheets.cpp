@@ -48,4 +48,28 @@ QString filledButton(const FilledButton &look) {
     return sheet;
 }
 
+QString flatButton(const FlatButton &look) {
+    QString box =
+        QStringLiteral("background: transparent; border-radius: %1px; padding: %2px %3px;")
+            .arg(look.cornerRadius)
+            .arg(look.verticalPadding)
+            .arg(look.sidePadding);
+    if (look.text.isValid())
+        box += QStringLiteral(" color: %1;").arg(written(look.text));
+    box += look.outlined ? QStringLiteral(" border: 1px solid %1;").arg(written(look.text))
+                         : QStringLiteral(" border: none;");
+    QString sheet = QStringLiteral("%1 { %2 }").arg(look.widget, box);
+    if (look.hoverFill.isValid())
+        sheet += QStringLiteral("%1:hover { background: %2; }")
+                     .arg(look.widget, written(look.hoverFill));
+    if (look.pressedFill.isValid())
+        sheet += QStringLiteral("%1:pressed { background: %2; }")
+                     .arg(look.widget, written(look.pressedFill));
+    return sheet;
+}
+
+QString transparentBackground(const QString &widget) {
+    return QStringLiteral("%1 { background: transparent; }").arg(widget);
+}
+
 } // namespace zemtal::sheets

@@ -32,4 +32,21 @@ struct FilledButton {
 };
 QString filledButton(const FilledButton &look);
 
+// A button without a fill of its own: its text (and, outlined, a thin border) in one colour, and
+// a fill while pointed at or held down.
+struct FlatButton {
+    QString widget = QStringLiteral("QPushButton"); // the button's class, as the sheet names it
+    QColor text = {};                               // none: the button's own
+    bool outlined = false;
+    int cornerRadius = 0;
+    int verticalPadding = 0;
+    int sidePadding = 0;
+    QColor hoverFill = {};
+    QColor pressedFill = {};
+};
+QString flatButton(const FlatButton &look);
+
+// Lets what lies beneath a widget of this class (a list, a scroll area) show through.
+QString transparentBackground(const QString &widget);
+
 } // namespace zemtal::sheets
