@@ -4,7 +4,6 @@
 #include "core/customers/typed_customer_id.h"
 #include "core/customers/unsettled_changes.h"
 #include "core/devices/devices_service.h"
-#include "core/support/console_report.h"
 #include "core/validator/request_cancel.h"
 #include "gui/customers/customer_change.h"
 #include "gui/customers/face_preview.h"
@@ -258,16 +257,11 @@ QWidget *AddUserForm::faceColumn(QWidget *content) {
 
 QCoro::Task<> AddUserForm::loadDevices() {
     QPointer guard(this);
-    QList<Device> devices;
-    try {
-        devices = co_await getAllHikvisions();
-    } catch (...) {
-        // Without a readable configuration the choice stays empty; nothing more to say.
+    DeviceRead devices = co_await getAllHikvisions();
+    // Without a readable configuration the choice stays empty; nothing more to say.
+    if (!guard || !devices)
         co_return;
-    }
-    if (!guard)
-        co_return;
-    _devices = std::move(devices);
+    _devices = std::move(*devices);
     if (!_devices.isEmpty())
         _selectedDevice = _devices.first();
     showDevices();
@@ -365,10 +359,8 @@ QCoro::Task<> AddUserForm::captureOnChosenTerminal() {
     FaceCapture capture = co_await requestFaceCapture(terminal.id, timeLimit, cancel.get());
     if (capture.cancelled)
         co_return; // the form was given back when it was cancelled
-    if (!capture.failure.isEmpty()) {
+    if (!capture.failure.isEmpty())
         showErrorToast(guard, QStringLiteral("Error al capturar el rostro"));
-        reportFailure(QStringLiteral("Error in remote face capture"), {capture.failure});
-    }
     if (!guard)
         co_return;
     if (capture.decidesPath)
@@ -409,7 +401,7 @@ QCoro::Task<> AddUserForm::addCustomer() {
         guard->_addingId.clear();
     const bool added = showChangeOutcome(guard, SyncAction::Add, user, change);
     // Also while it awaits confirmation: the list shows the staff where the customer stands.
-    if (onAdded && mayHaveChangedTheList(change))
+    if (onAdded && change.mayHaveChangedTheList())
         onAdded();
     if (!guard)
         co_return;

@@ -151,13 +151,14 @@ UsersScreen::UsersScreen(QWidget *parent)
 
 QCoro::Task<> UsersScreen::_loadPeople() {
     QPointer guard(this);
-    SearchableCustomers listed = co_await getSearchableCustomers();
+    Expected<SearchableCustomers, QString> listed = co_await getSearchableCustomers();
     if (!guard)
         co_return;
     // After an addition or a deletion an id's photo file may hold another face, or be new.
     _grid->photos()->forgetAll();
-    _model->setCustomers(std::move(listed.customers), std::move(listed.index));
-    _listUnreadable = !listed.readable;
+    _listUnreadable = !listed;
+    SearchableCustomers shown = std::move(listed).valueOr({});
+    _model->setCustomers(std::move(shown.customers), std::move(shown.index));
     _loadingUsers = false;
     _unreadable->setReading(false);
     showList();
@@ -179,7 +180,7 @@ QCoro::Task<> UsersScreen::deleteUser(User user) {
     const CustomerChange change = co_await deleteCustomer(user);
     showChangeOutcome(guard, SyncAction::Delete, user, change);
     // Also while it awaits confirmation: the list shows the staff where the customer stands.
-    if (guard && mayHaveChangedTheList(change))
+    if (guard && change.mayHaveChangedTheList())
         guard->_loadPeople();
 }
 
