@@ -10,9 +10,7 @@
 namespace zemtal {
 
 // Why there is no value, wrapped so that a failure never passes for a value of a like type.
-template <typename E> struct Unexpected {
-    E error;
-};
+template <typename E> struct Unexpected { E error; };
 
 template <typename E> Unexpected<std::decay_t<E>> unexpected(E &&error) {
     return {std::forward<E>(error)};

@@ -1,10 +1,9 @@
 #include "gui/customers/users_screen.h"
 
 #include "core/customers/customer_changes.h"
+#include "core/customers/customer_photo_path.h"
 #include "core/customers/people_service.h"
 #include "core/customers/unsettled_changes.h"
-#include "core/support/console_report.h"
-#include "core/support/directory_utils.h"
 #include "core/validator/app_state.h"
 #include "gui/customers/add_user_form.h"
 #include "gui/customers/customer_change.h"
@@ -33,17 +32,6 @@ constexpr int columnWidth = 800;
 constexpr int searchWidth = 300;
 constexpr int addButtonMargin = 24;
 
-// The photo folder, once per page. Without a work directory there are no photos to show.
-QString imagesFolder() {
-    try {
-        return getUsersImagesPath();
-    } catch (const FileSystemError &error) {
-        reportFailure(QStringLiteral("Error finding the customers' photos"),
-                      {QString::fromUtf8(error.what())});
-        return {};
-    }
-}
-
 QLineEdit *searchField(QWidget *parent) {
     auto *field = new QLineEdit(parent);
     field->setObjectName(QStringLiteral("searchField"));
@@ -62,7 +50,8 @@ QLineEdit *searchField(QWidget *parent) {
 
 UsersScreen::UsersScreen(QWidget *parent)
     : QWidget(parent)
-    , _model(new CustomersListModel(imagesFolder(), this))
+    // The photo folder, once per page. Without a work directory there are no photos to show.
+    , _model(new CustomersListModel(customerPhotosFolder(), this))
     , _spinner(new Spinner(48, 4, theme::accent, this))
     , _content(new QWidget(this))
     , _search(searchField(_content))
