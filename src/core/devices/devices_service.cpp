@@ -116,7 +116,10 @@ QCoro::Task<DeviceRead> getAllDoors() {
 }
 
 QCoro::Task<DeviceRead> readDevicesToShow(DeviceList list) {
-    DeviceRead read = co_await readAbsentAsEmpty(list);
+    // Named first: GCC 12 mishandles a co_await in a conditional expression.
+    QCoro::Task<DeviceRead> reading =
+        list == DeviceList::Terminals ? getAllHikvisions() : getAllDoors();
+    DeviceRead read = co_await std::move(reading);
     if (!read)
         reportFailure(QStringLiteral("Error reading device configuration"), {read.error().reason});
     co_return read;
