@@ -37,8 +37,8 @@ HttpResponse jsonAnswer(int status, const QByteArray &body) {
 
 // config.json: the program reads both lists from the same text.
 void feedDeviceConfig(const QByteArray &input) {
-    decodeDevices(input, "hikvisionDevices");
-    decodeDevices(input, "doors");
+    decodeDevices(input, DeviceList::Terminals);
+    decodeDevices(input, DeviceList::Doors);
 }
 
 using JournalEdit = void (*)(QList<SyncRegister> &);

@@ -120,6 +120,8 @@ private slots:
     void aDeletionWithoutAnAnswerWaitsForTheListHoweverLong();
     void aChangeNotMadeIsToldAtOnce_data();
     void aChangeNotMadeIsToldAtOnce();
+    void aFailedChangeWritesItsOwnConsoleLines_data();
+    void aFailedChangeWritesItsOwnConsoleLines();
     void aSecondChangeToOneCustomerWaitsForTheFirst_data();
     void aSecondChangeToOneCustomerWaitsForTheFirst();
     void aLaterChangeGoesOnceTheEarlierIsPastItsLimitsAndSettlesIt();
@@ -421,6 +423,51 @@ void TestChangeSettling::aLaterChangeGoesOnceTheEarlierIsPastItsLimitsAndSettles
 
 // Same id, same name, a new face: the natural way to replace a photo, which the validator
 // refuses. Nothing may be sent, nor journalled.
+void TestChangeSettling::aFailedChangeWritesItsOwnConsoleLines_data() {
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<test::ScriptedValidator::Answer>("listAnswer");
+    QTest::addColumn<test::ScriptedValidator::Answer>("changeAnswer");
+    QTest::addColumn<int>("result");        // a CustomerChange::Result
+    QTest::addColumn<QStringList>("lines"); // patterns, in their order
+
+    const auto json = [](const QByteArray &body, int status = 200) {
+        return test::ScriptedValidator::json(body, status);
+    };
+    QTest::newRow("an addition whose list can't be read")
+        << true << json(R"({"message":"down"})", 500) << json("{}", 201)
+        << int(Result::ListUnreadable)
+        << QStringList{"^Error reading the customer list before adding a customer$", "500"};
+    QTest::newRow("an addition refused")
+        << true << json("[]") << json(R"({"message":"Invalid image"})", 400) << int(Result::Failed)
+        << QStringList{"^Invalid image$"};
+    QTest::newRow("a deletion refused")
+        << false << json(R"([{"id":"0042","name":"Ana"}])") << json(R"({"message":"busy"})", 500)
+        << int(Result::Failed) << QStringList{"^Error deleting customer: $", "busy"};
+}
+
+// No page needs to be there for the console to learn why a change failed.
+void TestChangeSettling::aFailedChangeWritesItsOwnConsoleLines() {
+    QFETCH(bool, adding);
+    QFETCH(test::ScriptedValidator::Answer, listAnswer);
+    QFETCH(test::ScriptedValidator::Answer, changeAnswer);
+    QFETCH(int, result);
+    QFETCH(QStringList, lines);
+    const test::RunningValidatorMark running;
+    test::ScriptedValidator validator;
+    validator.answer("GET /hikvision/customer", listAnswer);
+    validator.answer(adding ? "POST /hikvision/customer" : "DELETE /hikvision/customer/0042",
+                     changeAnswer);
+    for (const QString &line : lines)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(line));
+
+    const CustomerChange change =
+        adding ? QCoro::waitFor(createCustomer({"7", "Eva"}, facePicture(*_home)))
+               : QCoro::waitFor(deleteCustomer({"0042", "Ana"}));
+
+    QCOMPARE(int(change.result), result);
+    QVERIFY(test::journal().isEmpty());
+}
+
 void TestChangeSettling::addingAHeldCustomerSendsNothing() {
     test::SimulatedValidator validator({"--generate-customers", "1"});
     QVERIFY2(validator.isReady(), qPrintable(validator.output()));

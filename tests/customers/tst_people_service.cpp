@@ -17,6 +17,8 @@ class TestPeopleService : public QObject {
 private slots:
     void getAllPeople_data();
     void getAllPeople();
+    void theOneReadCarriesTheFailureUnreported_data() { getAllPeople_data(); }
+    void theOneReadCarriesTheFailureUnreported();
 };
 
 void TestPeopleService::getAllPeople_data() {
@@ -118,6 +120,36 @@ void TestPeopleService::getAllPeople() {
     QCOMPARE(records, expected);
     if (running)
         QCOMPARE(validator->requests("GET").size(), 1);
+}
+
+// What getAllPeople reports and empties, the read it adapts gives back as a failure with its
+// reason, and leaves the console to its caller.
+void TestPeopleService::theOneReadCarriesTheFailureUnreported() {
+    QFETCH(bool, running);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, reported);
+
+    std::unique_ptr<ScriptedValidator> validator;
+    if (running) {
+        validator = std::make_unique<ScriptedValidator>();
+        validator->answer("GET /hikvision/customer", {status, contentType, body});
+    }
+    QTest::failOnWarning(QRegularExpression(".*"));
+
+    const CustomerListRead people = QCoro::waitFor(fetchAllCustomers());
+
+    QCOMPARE(!people, reported);
+    if (!people) {
+        QVERIFY(!people.error().isEmpty());
+        return;
+    }
+    QStringList records;
+    for (const User &user : *people)
+        records.append(user.id + ':' + user.name);
+    QCOMPARE(records, expected);
 }
 
 ZEMTAL_TEST_GUILESS_MAIN(TestPeopleService)

@@ -5,9 +5,11 @@
 #include "test_main.h"
 
 #include <QCoroTask>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <optional>
+#include <utility>
 
 using namespace zemtal;
 
@@ -15,25 +17,34 @@ namespace {
 
 const QString failed = QStringLiteral("failed");
 const QString noList = QStringLiteral("no list");
+const QString noFile = QStringLiteral("no file");
 
-// "id/ip/name" per device, "|" between them; `noList` when the read throws DeviceListError,
-// `failed` when it throws anything else.
-// (QCoro::waitFor never returns from a task that throws, so the failure is caught inside.)
-QCoro::Task<QString> describe(QCoro::Task<QList<Device>> (*readDevices)()) {
-    try {
-        QStringList devices;
-        for (const Device &device : co_await readDevices())
-            devices.append(QStringLiteral("%1/%2/%3").arg(device.id).arg(device.ip, device.name));
-        co_return devices.join(QLatin1Char('|'));
-    } catch (const DeviceListError &) {
-        co_return noList;
-    } catch (const std::exception &) {
-        co_return failed;
+// "id/ip/name" per device, "|" between them; `noList` when the read fails for a list the file
+// lacks, `noFile` for a missing file, `failed` for any other failure.
+QString read(QCoro::Task<DeviceRead> (*readDevices)()) {
+    const DeviceRead read = QCoro::waitFor(readDevices());
+    if (!read) {
+        if (read.error().listsNothing())
+            return noList;
+        return read.error().kind == DeviceReadFailure::Kind::NoFile ? noFile : failed;
     }
+    QStringList devices;
+    for (const Device &device : *read)
+        devices.append(QStringLiteral("%1/%2/%3").arg(device.id).arg(device.ip, device.name));
+    return devices.join(QLatin1Char('|'));
 }
 
-QString read(QCoro::Task<QList<Device>> (*readDevices)()) {
-    return QCoro::waitFor(describe(readDevices));
+QCoro::Task<DeviceRead> readTerminals() {
+    return readDevices(DeviceList::Terminals);
+}
+
+QCoro::Task<DeviceRead> readTerminalsOrNoFile() {
+    DeviceRead read = co_await readTerminals();
+    co_return noFileAsEmpty(std::move(read));
+}
+
+QCoro::Task<DeviceRead> readTerminalsToShow() {
+    return readDevicesToShow(DeviceList::Terminals);
 }
 
 } // namespace
@@ -161,7 +172,7 @@ void TestDeviceConfig::onlyAnArrayListsTheTerminalsOfARun_data() {
     QTest::addColumn<std::optional<QByteArray>>("config"); // none: no file
     QTest::addColumn<QString>("lenient");
     QTest::addColumn<QString>("listedOrNoFile"); // a missing file reads as empty
-    QTest::addColumn<QString>("listed");         // a missing file throws
+    QTest::addColumn<QString>("listed");         // a missing file is a failure of its own
 
     const auto config = [](const char *text) { return std::optional(QByteArray(text)); };
     QTest::newRow("an array") << config(
@@ -187,7 +198,7 @@ void TestDeviceConfig::onlyAnArrayListsTheTerminalsOfARun_data() {
         << config(R"({"hikvisionDevices": [{"id": "1", "ip": "a", "name": "A"}]})") << failed
         << failed << failed;
     QTest::newRow("no file") << std::optional<QByteArray>() << ""
-                             << "" << failed;
+                             << "" << noFile;
 }
 
 void TestDeviceConfig::onlyAnArrayListsTheTerminalsOfARun() {
@@ -200,8 +211,15 @@ void TestDeviceConfig::onlyAnArrayListsTheTerminalsOfARun() {
         home.writeWorkFile(QStringLiteral("config.json"), *config);
 
     QCOMPARE(read(&getAllHikvisions), lenient);
-    QCOMPARE(read([] { return getListedTerminals(MissingConfig::ReadsEmpty); }), listedOrNoFile);
-    QCOMPARE(read([] { return getListedTerminals(MissingConfig::Throws); }), listed);
+    QCOMPARE(read(&readTerminalsOrNoFile), listedOrNoFile);
+    QCOMPARE(read(&readTerminals), listed);
+
+    // A panel shows what getAllHikvisions gives, and tells only its failure on the console.
+    if (lenient == failed || lenient == noList)
+        QTest::ignoreMessage(QtWarningMsg, "Error reading device configuration");
+    else
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QCOMPARE(read(&readTerminalsToShow), lenient);
 }
 
 ZEMTAL_TEST_GUILESS_MAIN(TestDeviceConfig)

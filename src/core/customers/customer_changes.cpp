@@ -27,14 +27,13 @@ bool isListed(const QList<User> &people, const QString &id) {
 
 // Whether the customer list shows the change made; nothing when the list can't be read.
 QCoro::Task<std::optional<bool>> listShowsChange(UnsettledChange change) {
-    try {
-        const QList<User> people = co_await fetchAllCustomers();
-        co_return listShows(change, people);
-    } catch (...) {
+    const CustomerListRead people = co_await fetchAllCustomers();
+    if (!people) {
         reportFailure(QStringLiteral("Error reading the customer list to confirm a change"),
-                      {currentExceptionText()});
+                      {people.error()});
         co_return std::nullopt;
     }
+    co_return listShows(change, *people);
 }
 
 QCoro::Task<CustomerChange> journal(UnsettledChange change, bool maybeJournalled) {
@@ -45,14 +44,24 @@ QCoro::Task<CustomerChange> journal(UnsettledChange change, bool maybeJournalled
     co_return CustomerChange{Result::Done, {}, {}};
 }
 
+// A change refused, or never sent, once its console lines are written.
+CustomerChange failed(SyncAction action, CustomerOutcome outcome) {
+    if (action == SyncAction::Add)
+        reportFailure(outcome.reason, {}); // the validator's message says it all
+    else
+        reportFailure(QStringLiteral("Error deleting customer: "), {outcome.reason});
+    return CustomerChange{Result::Failed, std::move(outcome.reason), {}, std::move(outcome.answer)};
+}
+
 // The rest of the road once the validator has answered the request, or has not.
 QCoro::Task<CustomerChange> conclude(UnsettledChange change, CustomerOutcome outcome) {
     UnsettledChanges &unsettled = UnsettledChanges::instance();
+    const SyncAction action = change.action;
     if (outcome.result == CustomerOutcome::Result::Done)
         co_return co_await journal(std::move(change), false);
     if (!outcome.mayHaveReached) {
         co_await unsettled.forgetNotMade(std::move(change));
-        co_return CustomerChange{Result::Failed, outcome.reason, {}};
+        co_return failed(action, std::move(outcome));
     }
     // The validator may have made the change all the same: it lost only its answer, or the
     // network layer sent the request again after its connection broke and the copy met a
@@ -74,7 +83,7 @@ QCoro::Task<CustomerChange> conclude(UnsettledChange change, CustomerOutcome out
     // The id was free just before it was sent: someone else took it meanwhile.
     if (outcome.result == CustomerOutcome::Result::AlreadyExists)
         co_return CustomerChange{Result::AlreadyExists, {}, {}};
-    co_return CustomerChange{Result::Failed, outcome.reason, {}, outcome.answer};
+    co_return failed(action, std::move(outcome));
 }
 
 // Checked just before a change is written down and sent: a panel whose work directory another
@@ -100,6 +109,24 @@ bool knownStopped(ValidatorState state) {
 
 } // namespace
 
+bool CustomerChange::mayHaveChangedTheList() const {
+    switch (result) {
+    case Result::Done:
+    case Result::NotJournalled:
+    case Result::AwaitingConfirmation:
+        return true;
+    case Result::AlreadyExists:
+    case Result::Failed:
+    case Result::SendingBlocked:
+    case Result::ListUnreadable:
+    case Result::EarlierChangeUnsettled:
+    case Result::NotWrittenDown:
+    case Result::ValidatorStopped:
+        break;
+    }
+    return false;
+}
+
 QCoro::Task<CustomerChange> createCustomer(User user, QString picturePath) {
     const UnfinishedWork::Hold unfinished;
     UnsettledChanges &unsettled = UnsettledChanges::instance();
@@ -108,13 +135,13 @@ QCoro::Task<CustomerChange> createCustomer(User user, QString picturePath) {
         co_return CustomerChange{Result::EarlierChangeUnsettled, {}, {}};
     // An id the validator holds is refused before anything is sent: an "already exists" answer
     // can then only be this panel's own request, sent twice.
-    QList<User> people;
-    try {
-        people = co_await fetchAllCustomers();
-    } catch (...) {
-        co_return CustomerChange{Result::ListUnreadable, currentExceptionText(), {}};
+    const CustomerListRead people = co_await fetchAllCustomers();
+    if (!people) {
+        reportFailure(QStringLiteral("Error reading the customer list before adding a customer"),
+                      {people.error()});
+        co_return CustomerChange{Result::ListUnreadable, people.error(), {}};
     }
-    if (isListed(people, user.id))
+    if (isListed(*people, user.id))
         co_return CustomerChange{Result::AlreadyExists, {}, {}};
     if (auto refused = refusedSending(user))
         co_return std::move(*refused);

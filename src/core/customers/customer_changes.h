@@ -40,7 +40,12 @@ struct CustomerChange {
     std::optional<WriteFailure> failure;           // what could not be written, and where
     std::optional<ValidatorAnswer> answer = {};    // a refused deletion: what the validator said
     std::optional<SendingGuard::Block> block = {}; // why the panel may not send
+
+    // Whether the customer list may show something new: the change was made, or may have been.
+    bool mayHaveChangedTheList() const;
 };
+
+// Both write their own console lines when the change fails or the list can't be read.
 
 // Creates the customer with the picture at `picturePath` and journals an "Add".
 QCoro::Task<CustomerChange> createCustomer(User user, QString picturePath);

@@ -9,4 +9,8 @@ namespace zemtal {
 // backslash, a drive colon or a NUL, or is empty or only dots, gives an empty path.
 QString customerPhotoPath(const QString &imagesFolder, const QString &id);
 
+// The folder of the customers' photos; empty without a work directory, once "Error finding the
+// customers' photos" and why are on the console.
+QString customerPhotosFolder();
+
 } // namespace zemtal

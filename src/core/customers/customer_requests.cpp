@@ -1,6 +1,7 @@
 #include "core/customers/customer_requests.h"
 
 #include "core/support/bounded_file.h"
+#include "core/support/console_report.h"
 #include "core/support/json_fields.h"
 #include "core/support/json_reader.h"
 #include "core/validator/validator_client.h"
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
+#include <utility>
 
 namespace zemtal {
 
@@ -74,6 +76,13 @@ bool givenUp(const QPointer<RequestCancel> &cancel, std::int64_t terminalId) {
     return true;
 }
 
+// The capture, once a failure of it is on the console.
+FaceCapture reported(FaceCapture capture) {
+    if (!capture.failure.isEmpty())
+        reportFailure(QStringLiteral("Error in remote face capture"), {capture.failure});
+    return capture;
+}
+
 } // namespace
 
 QCoro::Task<FaceCapture> requestFaceCapture(std::int64_t terminalId,
@@ -88,7 +97,7 @@ QCoro::Task<FaceCapture> requestFaceCapture(std::int64_t terminalId,
     }
     if (!response.isSuccess()) {
         capture.failure = describeFailure(response);
-        co_return capture;
+        co_return reported(std::move(capture));
     }
     capture.decidesPath = true;
     try {
@@ -101,7 +110,7 @@ QCoro::Task<FaceCapture> requestFaceCapture(std::int64_t terminalId,
         capture = FaceCapture{};
         capture.cancelled = true;
     }
-    co_return capture;
+    co_return reported(std::move(capture));
 }
 
 } // namespace zemtal

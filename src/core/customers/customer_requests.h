@@ -56,6 +56,7 @@ struct FaceCapture {
     std::optional<QByteArray> picture; // the picture's bytes, when all went well
     QString failure;                   // empty when all went well
 };
+// A failure is written to the console ("Error in remote face capture", then why).
 // `cancel` (if any) gives the capture up: its request is aborted, and an answer or a picture
 // that comes all the same is dropped.
 QCoro::Task<FaceCapture> requestFaceCapture(std::int64_t terminalId,

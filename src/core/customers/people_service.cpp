@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace zemtal {
 
@@ -113,39 +114,40 @@ QList<User> decodeCustomers(const HttpResponse &response) {
     return reader.takeCustomers();
 }
 
-QCoro::Task<QList<User>> fetchAllCustomers() {
-    const HttpResponse response = co_await ValidatorClient::getCustomers();
-    const auto decode = [response] { return decodeCustomers(response); };
-    co_return co_await runOffThread(decode);
+QCoro::Task<CustomerListRead> fetchAllCustomers() {
+    try {
+        const HttpResponse response = co_await ValidatorClient::getCustomers();
+        const auto decode = [response] { return decodeCustomers(response); };
+        co_return co_await runOffThread(decode);
+    } catch (...) {
+        co_return unexpected(currentExceptionText());
+    }
 }
 
 namespace {
 
-// The list, or nothing once the failure is on the console.
-QCoro::Task<std::optional<QList<User>>> readPeople() {
-    try {
-        co_return co_await fetchAllCustomers();
-    } catch (const std::exception &error) {
-        reportFailure(QStringLiteral("Error getting all people"),
-                      {QString::fromUtf8(error.what())});
-    }
-    co_return std::nullopt;
+// The list, or its failure once it is on the console.
+QCoro::Task<CustomerListRead> readPeople() {
+    CustomerListRead people = co_await fetchAllCustomers();
+    if (!people)
+        reportFailure(QStringLiteral("Error getting all people"), {people.error()});
+    co_return people;
 }
 
 } // namespace
 
 QCoro::Task<QList<User>> getAllPeople() {
-    std::optional<QList<User>> people = co_await readPeople();
-    co_return people.value_or(QList<User>{});
+    CustomerListRead people = co_await readPeople();
+    co_return std::move(people).valueOr({});
 }
 
-QCoro::Task<SearchableCustomers> getSearchableCustomers() {
-    std::optional<QList<User>> people = co_await readPeople();
+QCoro::Task<Expected<SearchableCustomers, QString>> getSearchableCustomers() {
+    CustomerListRead people = co_await readPeople();
     if (!people)
-        co_return SearchableCustomers{{}, {}, false};
+        co_return unexpected(people.error());
     const auto makeKeys = [list = *people] { return CustomerSearchIndex(list); };
     CustomerSearchIndex index = co_await runOffThread(makeKeys);
-    co_return SearchableCustomers{std::move(*people), std::move(index), true};
+    co_return SearchableCustomers{std::move(*people), std::move(index)};
 }
 
 } // namespace zemtal

@@ -7,15 +7,13 @@
 namespace zemtal {
 
 QCoro::Task<std::optional<TakenIds>> TakenIds::read() {
-    QList<User> people;
-    try {
-        people = co_await fetchAllCustomers();
-    } catch (...) {
+    const CustomerListRead listed = co_await fetchAllCustomers();
+    if (!listed) {
         reportFailure(QStringLiteral("Error reading the customer list to check an id"),
-                      {currentExceptionText()});
+                      {listed.error()});
         co_return std::nullopt;
     }
-    const auto gather = [people] {
+    const auto gather = [people = *listed] {
         TakenIds taken;
         taken._ids.reserve(people.size());
         for (const User &person : people)

@@ -131,17 +131,15 @@ QCoro::Task<> UnsettledChanges::settleOnce() {
         co_return;
     // Read before the list: an end seen by then came before the list was read.
     const quint64 endsBeforeList = validatorEndsSeen();
-    QList<User> people;
-    try {
-        people = co_await fetchAllCustomers();
-    } catch (...) {
+    const CustomerListRead people = co_await fetchAllCustomers();
+    if (!people) {
         reportFailure(QStringLiteral("Changes await confirmation; the customer list can't be "
                                      "read now"),
-                      {currentExceptionText()});
+                      {people.error()});
         co_return;
     }
     for (QList<UnsettledChange> &changes : byCustomer)
-        co_await settleCustomer(std::move(changes), people, endsBeforeList);
+        co_await settleCustomer(std::move(changes), *people, endsBeforeList);
 }
 
 QCoro::Task<> UnsettledChanges::settleCustomer(QList<UnsettledChange> changes,

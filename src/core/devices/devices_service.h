@@ -1,63 +1,66 @@
 #pragma once
 
 // The terminals and door controllers of the validator's configuration file.
-// These reads catch nothing: a file that exists but cannot be read or decoded makes the
-// task throw (DeviceConfigError, nlohmann::json errors, FileSystemError); callers decide.
 
 #include "core/devices/device.h"
+#include "core/support/expected.h"
 
 #include <QByteArrayView>
 #include <QCoroTask>
 #include <QList>
-
-#include <stdexcept>
+#include <QString>
 
 namespace zemtal {
 
-class DeviceConfigError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// Why config.json gave no list of devices under a key.
+struct DeviceReadFailure {
+    enum class Kind {
+        // There is no config.json: perhaps only for a moment, while it is saved by delete and
+        // rename.
+        NoFile,
+        NoList,     // the file's member is missing or null
+        NotAList,   // the file's member is present but no array
+        Unreadable, // the file can't be read, holds no JSON object, or lists a malformed device
+    };
+    Kind kind = Kind::Unreadable;
+    QString reason; // for the console
+
+    // The file lists nothing under the key: a list lost in an edit, which a synchronisation
+    // must not read as a gym without devices.
+    bool listsNothing() const { return kind == Kind::NoList || kind == Kind::NotAList; }
 };
 
-// The file holds no list under the key: the member is no array, or it is missing or null where
-// a list is required.
-class DeviceListError : public DeviceConfigError {
-public:
-    using DeviceConfigError::DeviceConfigError;
-};
+using DeviceRead = Expected<QList<Device>, DeviceReadFailure>;
 
-// How a list's absence reads.
-enum class AbsentList {
-    ReadsEmpty, // a missing or null member lists no device
-    Throws,     // only an array lists devices: anything else throws DeviceListError
-};
-
-// How a missing config.json reads.
-enum class MissingConfig {
-    ReadsEmpty,
-    // Throws DeviceConfigError: for a caller to whom "no file" must not read as "no devices",
-    // since the file may be missing only while it is being replaced.
-    Throws,
+// The lists config.json holds.
+enum class DeviceList {
+    Terminals, // "hikvisionDevices"
+    Doors,     // "doors"
 };
 
 QString getConfigFilePath();
 
-// The devices listed under `key` in the text of a configuration file, in file order. A member
-// that is no array throws; a missing or null one reads as `absent` says. Throws as the reads
-// below do.
-QList<Device> decodeDevices(QByteArrayView text, const char *key,
-                            AbsentList absent = AbsentList::ReadsEmpty);
+// The devices listed in the text of a configuration file, in file order, or why there are
+// none (never NoFile).
+DeviceRead decodeDevices(QByteArrayView text, DeviceList list);
 
-// The reads below read and decode the file on a pool thread, so the window goes on meanwhile;
-// a file over a few megabytes is refused as unreadable.
-// The "hikvisionDevices" of config.json in file order; empty when there is no file or no list.
-QCoro::Task<QList<Device>> getAllHikvisions();
-// The same for a synchronisation run, which removes from the journal what every terminal has
-// signed: a list lost in an edit (missing, null, of another type) is no gym without terminals,
-// so only an array counts and anything else throws DeviceListError; a missing file reads as
-// `missing` says.
-QCoro::Task<QList<Device>> getListedTerminals(MissingConfig missing);
-// The "doors" of config.json in file order; empty when there is no file.
-QCoro::Task<QList<Device>> getAllDoors();
+// The one read of config.json, which the operations below adapt: the list in file order, or why
+// there is none. The file is read and decoded on a pool thread, so the window goes on
+// meanwhile; a file over a few megabytes is refused as unreadable.
+QCoro::Task<DeviceRead> readDevices(DeviceList list);
+
+// The read with a missing file as no devices: for a caller whom a file missing for a moment
+// can't mislead.
+DeviceRead noFileAsEmpty(DeviceRead read);
+
+// The "hikvisionDevices" of config.json in file order; empty when there is no file, or the
+// member is missing or null. Any other failure is carried, unreported: callers decide.
+QCoro::Task<DeviceRead> getAllHikvisions();
+// The same for the "doors".
+QCoro::Task<DeviceRead> getAllDoors();
+
+// What a device panel shows: the list of getAllHikvisions or getAllDoors, a failure written to
+// the console ("Error reading device configuration", then why).
+QCoro::Task<DeviceRead> readDevicesToShow(DeviceList list);
 
 } // namespace zemtal

@@ -27,14 +27,11 @@ QCoro::Task<bool> anyChangeLacking() {
     const QList<SyncRegister> registers = co_await getSyncRegisters();
     if (registers.isEmpty())
         co_return false;
-    QList<Device> terminals;
-    try {
-        terminals = co_await getListedTerminals(MissingConfig::Throws);
-    } catch (...) {
+    const DeviceRead terminals = co_await readDevices(DeviceList::Terminals);
+    if (!terminals)
         co_return true;
-    }
     co_return std::any_of(registers.cbegin(), registers.cend(), [&](const SyncRegister &change) {
-        return std::any_of(terminals.cbegin(), terminals.cend(), [&](const Device &terminal) {
+        return std::any_of(terminals->cbegin(), terminals->cend(), [&](const Device &terminal) {
             return !isSyncRegisterSignedByDevice(terminal, change);
         });
     });

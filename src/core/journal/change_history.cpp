@@ -4,6 +4,7 @@
 #include "core/journal/journal_events.h"
 #include "core/platform/platform.h"
 #include "core/support/console_report.h"
+#include "core/support/directory_utils.h"
 
 #include <QUuid>
 #include <QtConcurrent>
@@ -71,6 +72,15 @@ ChangeHistory::ChangeHistory(HistoryFileBounds bounds)
 
 ChangeHistory::~ChangeHistory() {
     waitForWritten();
+}
+
+void ChangeHistory::openInWorkDirectory() {
+    try {
+        open(getHistoryFilePath());
+    } catch (const FileSystemError &error) {
+        reportFailure(QStringLiteral("The change history has no folder"),
+                      {QString::fromUtf8(error.what())});
+    }
 }
 
 void ChangeHistory::open(QString path) {

@@ -58,6 +58,10 @@ public:
     // recorded once it has been read. The panel opens one, at getHistoryFilePath(); opening
     // another forgets the first (a test's new work directory).
     void open(QString path);
+    // Opens the history at getHistoryFilePath(); without a work directory it writes "The change
+    // history has no folder" to the console and keeps none (the journal's failures tell the
+    // staff).
+    void openInWorkDirectory();
     bool loaded() const { return _loaded; }
     // The last changes, oldest first.
     const HistoryEntries &entries() const { return _entries; }

@@ -204,7 +204,13 @@ QCoro::Task<bool> forgetKnownTerminal(const JournalAccess &, std::int64_t termin
 QCoro::Task<QList<KnownTerminal>> getAbsentKnownTerminals() {
     try {
         const auto access = co_await enterJournal();
-        const QList<Device> listed = co_await getListedTerminals(MissingConfig::Throws);
+        const DeviceRead read = co_await readDevices(DeviceList::Terminals);
+        if (!read) {
+            reportFailure(QStringLiteral("Error reading the known terminals"),
+                          {read.error().reason});
+            co_return QList<KnownTerminal>{};
+        }
+        const QList<Device> &listed = *read;
         const QDateTime now = QDateTime::currentDateTimeUtc();
         QList<KnownTerminal> known = co_await rememberListedTerminals(access, listed, now);
         known.removeIf([&](const KnownTerminal &entry) {

@@ -79,18 +79,22 @@ QCoro::Task<> OwedChanges::refresh() {
         _again = false;
         try {
             QList<SyncRegister> journal = co_await getSyncRegisters();
-            QList<Device> terminals;
-            try {
-                terminals = co_await getListedTerminals(MissingConfig::ReadsEmpty);
-            } catch (const DeviceListError &) { // the run and the pages say so already
+            const DeviceRead listed = co_await readDevices(DeviceList::Terminals);
+            // A file missing for a moment, or a list lost in an edit, lists no terminal: the run
+            // and the pages say so already.
+            if (!listed && listed.error().kind == DeviceReadFailure::Kind::Unreadable) {
+                reportFailure(QStringLiteral("Error finding what the terminals are owed"),
+                              {listed.error().reason});
+            } else {
+                QList<Device> terminals = listed ? *listed : QList<Device>{};
+                QList<SyncRefusal> refusals = SyncRun::instance().refusals();
+                auto workOut = [journal = std::move(journal), terminals = std::move(terminals),
+                                refusals = std::move(refusals)] {
+                    return owedBy(journal, terminals, refusals);
+                };
+                _view = co_await runOffThread(std::move(workOut));
+                emit changed();
             }
-            QList<SyncRefusal> refusals = SyncRun::instance().refusals();
-            auto workOut = [journal = std::move(journal), terminals = std::move(terminals),
-                            refusals = std::move(refusals)] {
-                return owedBy(journal, terminals, refusals);
-            };
-            _view = co_await runOffThread(std::move(workOut));
-            emit changed();
         } catch (...) {
             reportFailure(QStringLiteral("Error finding what the terminals are owed"),
                           {currentExceptionText()});

@@ -156,24 +156,24 @@ QCoro::Task<SyncRunReport> SyncRun::replay(Origin origin) {
 }
 
 QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
-    QList<Device> terminals;
-    try {
-        // One terminal list serves the whole run.
-        // A configuration missing for a moment (saved by delete and rename), or whose list was
-        // lost in an edit, is no gym without terminals: read so, the run would drop every change.
-        terminals = co_await getListedTerminals(MissingConfig::Throws);
-    } catch (const DeviceListError &) {
+    // One terminal list serves the whole run.
+    // A configuration missing for a moment (saved by delete and rename), or whose list was
+    // lost in an edit, is no gym without terminals: read so, the run would drop every change.
+    const DeviceRead listed = co_await readDevices(DeviceList::Terminals);
+    if (!listed && listed.error().listsNothing()) {
         reportFailure(QStringLiteral("The configuration lists no terminals to synchronise (no "
                                      "\"hikvisionDevices\" array); no change was removed"),
-                      {currentExceptionText()});
+                      {listed.error().reason});
         co_return SyncRunReport{.registers = std::move(registers),
                                 .terminalList = SyncRunReport::TerminalList::NotValid};
-    } catch (...) {
+    }
+    if (!listed) {
         reportFailure(QStringLiteral("Error getting the terminals to synchronise"),
-                      {currentExceptionText()});
+                      {listed.error().reason});
         co_return SyncRunReport{.registers = std::move(registers),
                                 .terminalList = SyncRunReport::TerminalList::Unreadable};
     }
+    QList<Device> terminals = *listed;
     // Why each terminal, by its place in the list, was left alone; none while it goes on.
     QList<std::optional<TerminalStop>> stops(terminals.size());
     const auto anyGoesOn = [&stops] {

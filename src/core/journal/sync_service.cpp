@@ -174,13 +174,10 @@ QCoro::Task<QList<Device>> withKnownClaims(const JournalAccess &access, QList<De
 // Every terminal listed when a change enters the journal claims it, even one taken out of
 // config.json before any run. A configuration that can't be read then records nothing.
 QCoro::Task<> rememberTerminalsListedNow(const JournalAccess &access) {
-    QList<Device> listed;
-    try {
-        listed = co_await getAllHikvisions();
-    } catch (...) {
+    DeviceRead listed = co_await getAllHikvisions();
+    if (!listed)
         co_return;
-    }
-    co_await rememberListedTerminals(access, std::move(listed), QDateTime::currentDateTimeUtc());
+    co_await rememberListedTerminals(access, std::move(*listed), QDateTime::currentDateTimeUtc());
 }
 
 enum class Repeat { Append, SkipWhenPending };
@@ -319,12 +316,18 @@ QCoro::Task<SignedRemoval> deleteSyncRegistersSignedByAll(qsizetype count,
         // A run that started with terminals never reads a configuration that is gone for a
         // moment (saved by delete and rename) as "no terminals": that would drop a change a
         // terminal still lacks. Nor a list lost in an edit, whoever started.
-        // (No co_await in a conditional expression: GCC 12 miscompiles it.)
-        QList<Device> terminals = runTerminals;
+        DeviceRead listed = co_await readDevices(DeviceList::Terminals);
         if (runTerminals.isEmpty())
-            terminals = co_await getListedTerminals(MissingConfig::ReadsEmpty);
-        else
-            terminals.append(co_await getListedTerminals(MissingConfig::Throws));
+            listed = noFileAsEmpty(std::move(listed));
+        if (!listed) {
+            reportFailure(QStringLiteral("Error removing signed sync registers"),
+                          {listed.error().reason});
+            co_return SignedRemoval{listed.error().listsNothing()
+                                        ? SignedRemoval::Result::NoTerminalList
+                                        : SignedRemoval::Result::Failed};
+        }
+        QList<Device> terminals = runTerminals;
+        terminals.append(*listed);
         terminals = co_await withKnownClaims(access, std::move(terminals));
         auto journal = co_await readJournal();
         if (journal.damaged)
@@ -341,10 +344,6 @@ QCoro::Task<SignedRemoval> deleteSyncRegistersSignedByAll(qsizetype count,
             !co_await _storeSyncRegisters(journal.registers, false))
             throw std::runtime_error("The shortened sync journal could not be stored");
         co_return SignedRemoval{SignedRemoval::Result::Done};
-    } catch (const DeviceListError &error) {
-        reportFailure(QStringLiteral("Error removing signed sync registers"),
-                      {QString::fromUtf8(error.what())});
-        co_return SignedRemoval{SignedRemoval::Result::NoTerminalList};
     } catch (...) {
         reportFailure(QStringLiteral("Error removing signed sync registers"),
                       {currentExceptionText()});
@@ -356,8 +355,13 @@ QCoro::Task<ForgetResult> forgetTerminal(Device terminal) {
     try {
         {
             const auto access = co_await enterJournal();
-            const QList<Device> listed = co_await getListedTerminals(MissingConfig::ReadsEmpty);
-            if (std::any_of(listed.cbegin(), listed.cend(),
+            DeviceRead listed = co_await readDevices(DeviceList::Terminals);
+            listed = noFileAsEmpty(std::move(listed));
+            if (!listed) {
+                reportFailure(QStringLiteral("Error forgetting a device"), {listed.error().reason});
+                co_return ForgetResult::Failed;
+            }
+            if (std::any_of(listed->cbegin(), listed->cend(),
                             [&terminal](const Device &entry) { return entry.id == terminal.id; }))
                 co_return ForgetResult::StillListed;
             if (!co_await forgetKnownTerminal(access, terminal.id))

@@ -75,31 +75,29 @@ void TerminalRefill::forgetLastReport() {
 QCoro::Task<TerminalRefill::Prepared> TerminalRefill::prepare(Device asked) {
     Prepared prepared;
     prepared.terminal = asked;
-    QList<Device> terminals;
-    try {
-        // A configuration missing for a moment (saved by delete and rename) is no answer.
-        terminals = co_await getListedTerminals(MissingConfig::Throws);
-    } catch (...) {
+    // A configuration missing for a moment (saved by delete and rename) is no answer.
+    const DeviceRead terminals = co_await readDevices(DeviceList::Terminals);
+    if (!terminals) {
         prepared.problem = RefillProblem::ConfigUnreadable;
-        prepared.reason = currentExceptionText();
+        prepared.reason = terminals.error().reason;
         co_return prepared;
     }
     const auto found =
-        std::find_if(terminals.cbegin(), terminals.cend(),
+        std::find_if(terminals->cbegin(), terminals->cend(),
                      [&asked](const Device &terminal) { return terminal.id == asked.id; });
-    if (found == terminals.cend()) {
+    if (found == terminals->cend()) {
         prepared.problem = RefillProblem::TerminalNotConfigured;
         prepared.reason = QStringLiteral("config.json lists no device %1").arg(asked.id);
         co_return prepared;
     }
     prepared.terminal = *found;
-    try {
-        prepared.customers = co_await fetchAllCustomers();
-    } catch (...) {
+    CustomerListRead customers = co_await fetchAllCustomers();
+    if (!customers) {
         prepared.problem = RefillProblem::ListUnreadable;
-        prepared.reason = currentExceptionText();
+        prepared.reason = customers.error();
         co_return prepared;
     }
+    prepared.customers = std::move(*customers);
     sortForRefill(prepared.customers);
     const std::optional<RefillPosition> stored = co_await readRefillPosition();
     if (stored && stored->terminal.id == asked.id && !stored->lastSentId.isEmpty()) {
@@ -182,21 +180,20 @@ QCoro::Task<RefillReport> TerminalRefill::refill(Device asked) {
     // Bounded by the list: each stretch deals with at least one customer or ends the refill.
     while (next < people.size()) {
         const FifoGate::Pass terminalRequests = co_await terminalRequestsGate().enter();
-        QHash<QString, QString> listedNow; // id to name, as the validator holds them now
-        try {
-            const QList<User> listed = co_await fetchAllCustomers();
-            listedNow.reserve(listed.size());
-            for (const User &person : listed)
-                listedNow.insert(person.id, person.name);
-        } catch (...) {
+        const CustomerListRead listed = co_await fetchAllCustomers();
+        if (!listed) {
             report.outcome = Outcome::ListLost;
             reportFailure(QStringLiteral("The refill of device %1 (%2) stopped: the customer list "
                                          "could not be read again")
                               .arg(terminal.id)
                               .arg(terminal.ip),
-                          {currentExceptionText()});
+                          {listed.error()});
             co_return report;
         }
+        QHash<QString, QString> listedNow; // id to name, as the validator holds them now
+        listedNow.reserve(listed->size());
+        for (const User &person : *listed)
+            listedNow.insert(person.id, person.name);
         const QDeadlineTimer stretch(_storeEvery);
         const qsizetype stretchStart = next;
         bool stopped = false;

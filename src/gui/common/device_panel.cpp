@@ -1,6 +1,5 @@
 #include "gui/common/device_panel.h"
 
-#include "core/support/console_report.h"
 #include "gui/common/device_tile.h"
 #include "gui/kit/flow_layout.h"
 #include "gui/kit/spinner.h"
@@ -27,9 +26,9 @@ constexpr int borderAlpha = 60;
 
 } // namespace
 
-DevicePanel::DevicePanel(const QString &title, DeviceReader readDevices, QWidget *parent)
+DevicePanel::DevicePanel(const QString &title, DeviceList list, QWidget *parent)
     : QFrame(parent)
-    , _readDevices(readDevices)
+    , _list(list)
     , _column(new QVBoxLayout(this)) {
     _column->setContentsMargins(sideMargin, endMargin, sideMargin, endMargin);
     _column->setSpacing(0);
@@ -95,18 +94,14 @@ QCoro::Task<> DevicePanel::readAndShow() {
         spinnerLayout->addWidget(new Spinner(36, 4, theme::accent), 0, Qt::AlignHCenter);
         replaceContent(spinnerRow, Content::Reading);
     }
-    try {
-        const QList<Device> devices = co_await _readDevices();
-        if (!guard || read != _readCount)
+    const DeviceRead devices = co_await readDevicesToShow(_list);
+    if (!guard || read != _readCount)
+        co_return;
+    if (devices) {
+        if (_content == Content::Tiles && *devices == _shownDevices)
             co_return;
-        if (_content == Content::Tiles && devices == _shownDevices)
-            co_return;
-        showTiles(devices);
-    } catch (const std::exception &error) {
-        reportFailure(QStringLiteral("Error reading device configuration"),
-                      {QString::fromUtf8(error.what())});
-        if (!guard || read != _readCount)
-            co_return;
+        showTiles(*devices);
+    } else {
         auto *message = theme::label(readFailedText, theme::font(theme::TextSize::Small),
                                      theme::muted, nullptr);
         message->setObjectName(QStringLiteral("readFailed"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/devices/device.h"
+#include "core/devices/devices_service.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -19,8 +19,6 @@ class CentredFlowLayout;
 class DevicePanel : public QFrame {
     Q_OBJECT
 public:
-    using DeviceReader = QCoro::Task<QList<Device>> (*)();
-
     // Tiles are 130 wide, so rows hold as many as 100-wide tiles 80 apart would.
     static constexpr int tileSpacing = 40;
     static constexpr int rowSpacing = 40;
@@ -43,7 +41,7 @@ public:
 
 protected:
     // An empty title makes a panel without title. The subclass calls reload() once it is built.
-    DevicePanel(const QString &title, DeviceReader readDevices, QWidget *parent);
+    DevicePanel(const QString &title, DeviceList list, QWidget *parent);
 
     virtual QWidget *makeTile(const Device &device) = 0;
     // Puts a line between the title and the tiles; call before reload().
@@ -58,7 +56,7 @@ private:
     void addGap();
     void applyCompact();
 
-    DeviceReader _readDevices;
+    DeviceList _list;
     QVBoxLayout *_column;
     QWidget *_shown = nullptr;
     CentredFlowLayout *_flow = nullptr; // of the tiles shown, if any

@@ -38,7 +38,7 @@ QWidget *journalNotices(QWidget *parent) {
 } // namespace
 
 HikvisionsStatus::HikvisionsStatus(Place place, QWidget *parent)
-    : DevicePanel(place == Place::Home ? title : QString(), &getAllHikvisions, parent)
+    : DevicePanel(place == Place::Home ? title : QString(), DeviceList::Terminals, parent)
     , _place(place)
     , _deliveries(new TerminalDeliveries(this)) {
     setObjectName(QStringLiteral("hikvisionsStatus"));

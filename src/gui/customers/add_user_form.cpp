@@ -4,7 +4,6 @@
 #include "core/customers/typed_customer_id.h"
 #include "core/customers/unsettled_changes.h"
 #include "core/devices/devices_service.h"
-#include "core/support/console_report.h"
 #include "core/support/while_alive.h"
 #include "core/validator/request_cancel.h"
 #include "gui/customers/customer_change.h"
@@ -268,16 +267,11 @@ QWidget *AddUserForm::faceColumn(QWidget *content) {
 }
 
 QCoro::Task<> AddUserForm::loadDevices() {
-    std::optional<QList<Device>> devices;
-    try {
-        devices = co_await whileAlive(this, getAllHikvisions());
-    } catch (...) {
-        // Without a readable configuration the choice stays empty; nothing more to say.
+    std::optional<DeviceRead> devices = co_await whileAlive(this, getAllHikvisions());
+    // Without a readable configuration the choice stays empty; nothing more to say.
+    if (!devices || !*devices)
         co_return;
-    }
-    if (!devices)
-        co_return;
-    _devices = std::move(*devices);
+    _devices = std::move(**devices);
     if (!_devices.isEmpty())
         _selectedDevice = _devices.first();
     showDevices();
@@ -373,10 +367,8 @@ QCoro::Task<> AddUserForm::captureOnChosenTerminal() {
     FaceCapture capture = co_await requestFaceCapture(terminal.id, timeLimit, cancel.get());
     if (capture.cancelled)
         co_return; // the form was given back when it was cancelled
-    if (!capture.failure.isEmpty()) {
+    if (!capture.failure.isEmpty())
         showErrorToast(guard, QStringLiteral("Error al capturar el rostro"));
-        reportFailure(QStringLiteral("Error in remote face capture"), {capture.failure});
-    }
     if (!guard)
         co_return;
     if (capture.decidesPath)
@@ -417,7 +409,7 @@ QCoro::Task<> AddUserForm::addCustomer() {
         guard->_addingId.clear();
     const bool added = showChangeOutcome(guard, SyncAction::Add, user, change);
     // Also while it awaits confirmation: the list shows the staff where the customer stands.
-    if (onAdded && mayHaveChangedTheList(change))
+    if (onAdded && change.mayHaveChangedTheList())
         onAdded();
     if (!guard)
         co_return;

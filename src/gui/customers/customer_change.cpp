@@ -1,6 +1,5 @@
 #include "gui/customers/customer_change.h"
 
-#include "core/support/console_report.h"
 #include "gui/common/answer_wording.h"
 #include "gui/common/sending_wording.h"
 #include "gui/kit/toast.h"
@@ -27,24 +26,6 @@ QString describeWriteFailure(const WriteFailure &failure) {
     return QStringLiteral("no se pudo escribir en la carpeta %1").arg(folder);
 }
 
-bool mayHaveChangedTheList(const CustomerChange &change) {
-    switch (change.result) {
-    case CustomerChange::Result::Done:
-    case CustomerChange::Result::NotJournalled:
-    case CustomerChange::Result::AwaitingConfirmation:
-        return true;
-    case CustomerChange::Result::AlreadyExists:
-    case CustomerChange::Result::Failed:
-    case CustomerChange::Result::SendingBlocked:
-    case CustomerChange::Result::ListUnreadable:
-    case CustomerChange::Result::EarlierChangeUnsettled:
-    case CustomerChange::Result::NotWrittenDown:
-    case CustomerChange::Result::ValidatorStopped:
-        break;
-    }
-    return false;
-}
-
 bool showChangeOutcome(QWidget *context, SyncAction action, const User &user,
                        const CustomerChange &change) {
     const bool adding = action == SyncAction::Add;
@@ -65,10 +46,6 @@ bool showChangeOutcome(QWidget *context, SyncAction action, const User &user,
         return false;
     case CustomerChange::Result::Failed:
         if (adding)
-            reportFailure(change.reason, {}); // the validator's message says it all
-        else
-            reportFailure(QStringLiteral("Error deleting customer: "), {change.reason});
-        if (adding)
             showErrorToast(context, QStringLiteral("Ocurrió un error al agregar el cliente"));
         else if (change.answer)
             showErrorToast(context, QStringLiteral("No se pudo eliminar el cliente: ") +
@@ -82,8 +59,6 @@ bool showChangeOutcome(QWidget *context, SyncAction action, const User &user,
                                     .arg(describeSendingBlock(*change.block)));
         return false;
     case CustomerChange::Result::ListUnreadable:
-        reportFailure(QStringLiteral("Error reading the customer list before adding a customer"),
-                      {change.reason});
         showErrorToast(context, QStringLiteral("No se pudo leer la lista de clientes; no se "
                                                "agregó el cliente"));
         return false;

@@ -17,9 +17,6 @@ namespace zemtal {
 // Why a file could not be written, for the staff: "el disco de la carpeta … está lleno", ...
 QString describeWriteFailure(const WriteFailure &failure);
 
-// Whether the customer list may show something new: the change was made, or may have been.
-bool mayHaveChangedTheList(const CustomerChange &change);
-
 // Shows the change's one notification. True when the validator has the change (done, or done
 // and still to be journalled).
 bool showChangeOutcome(QWidget *context, SyncAction action, const User &user,

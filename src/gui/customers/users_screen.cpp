@@ -1,10 +1,9 @@
 #include "gui/customers/users_screen.h"
 
 #include "core/customers/customer_changes.h"
+#include "core/customers/customer_photo_path.h"
 #include "core/customers/people_service.h"
 #include "core/customers/unsettled_changes.h"
-#include "core/support/console_report.h"
-#include "core/support/directory_utils.h"
 #include "core/support/while_alive.h"
 #include "core/validator/app_state.h"
 #include "gui/customers/add_user_form.h"
@@ -34,17 +33,6 @@ constexpr int columnWidth = 800;
 constexpr int searchWidth = 300;
 constexpr int addButtonMargin = 24;
 
-// The photo folder, once per page. Without a work directory there are no photos to show.
-QString imagesFolder() {
-    try {
-        return getUsersImagesPath();
-    } catch (const FileSystemError &error) {
-        reportFailure(QStringLiteral("Error finding the customers' photos"),
-                      {QString::fromUtf8(error.what())});
-        return {};
-    }
-}
-
 QLineEdit *searchField(QWidget *parent) {
     auto *field = new QLineEdit(parent);
     field->setObjectName(QStringLiteral("searchField"));
@@ -63,7 +51,8 @@ QLineEdit *searchField(QWidget *parent) {
 
 UsersScreen::UsersScreen(QWidget *parent)
     : QWidget(parent)
-    , _model(new CustomersListModel(imagesFolder(), this))
+    // The photo folder, once per page. Without a work directory there are no photos to show.
+    , _model(new CustomersListModel(customerPhotosFolder(), this))
     , _spinner(new Spinner(48, 4, theme::accent, this))
     , _content(new QWidget(this))
     , _search(searchField(_content))
@@ -160,13 +149,15 @@ void UsersScreen::followInput() {
 }
 
 QCoro::Task<> UsersScreen::_loadPeople() {
-    std::optional<SearchableCustomers> listed = co_await whileAlive(this, getSearchableCustomers());
+    std::optional<Expected<SearchableCustomers, QString>> listed =
+        co_await whileAlive(this, getSearchableCustomers());
     if (!listed)
         co_return;
     // After an addition or a deletion an id's photo file may hold another face, or be new.
     _grid->photos()->forgetAll();
-    _model->setCustomers(std::move(listed->customers), std::move(listed->index));
-    _listUnreadable = !listed->readable;
+    _listUnreadable = !*listed;
+    SearchableCustomers shown = std::move(*listed).valueOr({});
+    _model->setCustomers(std::move(shown.customers), std::move(shown.index));
     _loadingUsers = false;
     _unreadable->setReading(false);
     showList();
@@ -188,7 +179,7 @@ QCoro::Task<> UsersScreen::deleteUser(User user) {
     const CustomerChange change = co_await deleteCustomer(user);
     showChangeOutcome(guard, SyncAction::Delete, user, change);
     // Also while it awaits confirmation: the list shows the staff where the customer stands.
-    if (guard && mayHaveChangedTheList(change))
+    if (guard && change.mayHaveChangedTheList())
         guard->_loadPeople();
 }
 

@@ -29,7 +29,7 @@ constexpr int compactButtonGap = 10;
 } // namespace
 
 EspsStatus::EspsStatus(QWidget *parent)
-    : DevicePanel(title, &getAllDoors, parent) {
+    : DevicePanel(title, DeviceList::Doors, parent) {
     setObjectName(QStringLiteral("espsStatus"));
     reload();
 }

@@ -4,7 +4,6 @@
 #include "core/journal/change_history.h"
 #include "core/journal/known_terminals.h"
 #include "core/journal/owed_changes.h"
-#include "core/support/console_report.h"
 #include "core/support/directory_utils.h"
 #include "core/support/unfinished_work.h"
 #include "core/support/unwritable_log_folder.h"
@@ -33,12 +32,7 @@ namespace {
 
 // The change history and what the terminals are owed follow the window's work directory.
 void followChanges() {
-    try {
-        ChangeHistory::instance().open(getHistoryFilePath());
-    } catch (const FileSystemError &error) { // the journal's failures tell the staff
-        reportFailure(QStringLiteral("The change history has no folder"),
-                      {QString::fromUtf8(error.what())});
-    }
+    ChangeHistory::instance().openInWorkDirectory();
     OwedChanges::instance().follow();
 }
 
