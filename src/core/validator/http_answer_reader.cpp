@@ -51,26 +51,26 @@ HttpAnswerReader::State HttpAnswerReader::advance() {
     for (;;) {
         switch (_step) {
         case Step::Head: {
-            const qsizetype headEnd = _pending.indexOf("\r\n\r\n");
+            const qsizetype headEnd = find("\r\n\r\n");
             if (headEnd > maxHeadBytes || (headEnd < 0 && _pending.size() > maxHeadBytes))
                 return fail(QStringLiteral("answer head over %1 bytes").arg(maxHeadBytes));
             if (headEnd < 0)
                 return _state;
             if (!readHead(headEnd))
                 return _state;
-            _pending.remove(0, headEnd + 4);
+            consume(headEnd + 4);
             break;
         }
         case Step::Body: {
             if (_framing == Framing::ToClose) {
                 if (appendBody(_pending))
-                    _pending.clear();
+                    consume(_pending.size());
                 return _state;
             }
             const qsizetype taken = std::min(_remaining, _pending.size());
             if (!appendBody(QByteArrayView(_pending).first(taken)))
                 return _state;
-            _pending.remove(0, taken);
+            consume(taken);
             _remaining -= taken;
             if (_remaining > 0)
                 return _state;
@@ -82,9 +82,8 @@ HttpAnswerReader::State HttpAnswerReader::advance() {
             if (!takeLine(line))
                 return _state;
             const qsizetype extension = line.indexOf(';');
-            const std::optional<qsizetype> size =
-                hexadecimal(QByteArrayView(line).first(extension < 0 ? line.size() : extension)
-                                .trimmed());
+            const std::optional<qsizetype> size = hexadecimal(
+                QByteArrayView(line).first(extension < 0 ? line.size() : extension).trimmed());
             if (!size)
                 return fail(QStringLiteral("malformed chunk size"));
             if (*size > maxBodyBytes - _body.size())
@@ -96,7 +95,7 @@ HttpAnswerReader::State HttpAnswerReader::advance() {
         case Step::ChunkData: {
             const qsizetype taken = std::min(_remaining, _pending.size());
             appendBody(QByteArrayView(_pending).first(taken));
-            _pending.remove(0, taken);
+            consume(taken);
             _remaining -= taken;
             if (_remaining > 0)
                 return _state;
@@ -108,7 +107,7 @@ HttpAnswerReader::State HttpAnswerReader::advance() {
                 return _state;
             if (!_pending.startsWith("\r\n"))
                 return fail(QStringLiteral("chunk not followed by its line end"));
-            _pending.remove(0, 2);
+            consume(2);
             _step = Step::ChunkSize;
             break;
         case Step::Trailer: {
@@ -212,15 +211,26 @@ bool HttpAnswerReader::appendBody(QByteArrayView bytes) {
 }
 
 bool HttpAnswerReader::takeLine(QByteArray &line) {
-    const qsizetype end = _pending.indexOf("\r\n");
+    const qsizetype end = find("\r\n");
     if (end < 0) {
         if (_pending.size() > maxHeadBytes)
             fail(QStringLiteral("chunk line over %1 bytes").arg(maxHeadBytes));
         return false;
     }
     line = _pending.first(end);
-    _pending.remove(0, end + 2);
+    consume(end + 2);
     return true;
+}
+
+qsizetype HttpAnswerReader::find(QByteArrayView end) {
+    const qsizetype found = _pending.indexOf(end, _searchedUpTo);
+    _searchedUpTo = found >= 0 ? 0 : std::max<qsizetype>(0, _pending.size() - end.size() + 1);
+    return found;
+}
+
+void HttpAnswerReader::consume(qsizetype bytes) {
+    _pending.remove(0, bytes);
+    _searchedUpTo = 0;
 }
 
 } // namespace zemtal

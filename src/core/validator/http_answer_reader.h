@@ -42,11 +42,16 @@ private:
     bool appendBody(QByteArrayView bytes);
     // The next line of the chunked body, without its CR LF; false while it has not arrived.
     bool takeLine(QByteArray &line);
+    // Where `end` starts in what is pending, or -1; a search goes on where the last one that
+    // failed stopped, so that an answer arriving a byte at a time is not searched again whole.
+    qsizetype find(QByteArrayView end);
+    void consume(qsizetype bytes);
 
     State _state = State::Incomplete;
     Step _step = Step::Head;
     Framing _framing = Framing::ToClose;
     QByteArray _pending; // arrived and not yet read
+    qsizetype _searchedUpTo = 0;
     qsizetype _remaining = 0; // of the body with a length, or of the current chunk
     int _status = 0;
     QByteArray _contentType;

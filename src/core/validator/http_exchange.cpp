@@ -17,11 +17,10 @@ QByteArray wireRequest(const PlainRequest &request) {
         target = "/";
     if (request.url.hasQuery())
         target += '?' + request.url.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray wire = request.method + ' ' + target + " HTTP/1.1\r\nHost: " +
-                      request.url.adjusted(QUrl::RemoveUserInfo)
-                          .authority(QUrl::FullyEncoded)
-                          .toLatin1() +
-                      "\r\nConnection: close\r\n";
+    QByteArray wire =
+        request.method + ' ' + target + " HTTP/1.1\r\nHost: " +
+        request.url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1() +
+        "\r\nConnection: close\r\n";
     if (!request.contentType.isEmpty())
         wire += "Content-Type: " + request.contentType + "\r\n";
     if (!request.body.isEmpty() || request.method == "POST")

@@ -21,7 +21,7 @@ namespace zemtal {
 
 struct PlainRequest {
     QByteArray method;
-    QUrl url; // http only
+    QUrl url;               // http only
     QByteArray contentType; // none when empty
     QByteArray body;
 };
