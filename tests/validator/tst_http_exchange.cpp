@@ -105,31 +105,30 @@ void TestHttpExchange::readsAnswersInAnyPieces_data() {
     QTest::newRow("cut in a chunk")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nhalf") << true
         << State::Incomplete << 200 << QByteArray("half");
-    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << false
-                              << State::Malformed << 0 << QByteArray();
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << false << State::Malformed
+                              << 0 << QByteArray();
     QTest::newRow("status out of range") << QByteArray("HTTP/1.1 999 What\r\n\r\n") << false
                                          << State::Malformed << 0 << QByteArray();
     QTest::newRow("lengths that disagree")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab")
         << false << State::Malformed << 200 << QByteArray();
     QTest::newRow("length not a number")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n") << false
-        << State::Malformed << 200 << QByteArray();
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n") << false << State::Malformed
+        << 200 << QByteArray();
     QTest::newRow("length past the bound")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n") << false
         << State::Malformed << 200 << QByteArray();
     QTest::newRow("chunk past the bound")
-        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFF\r\n")
-        << false << State::Malformed << 200 << QByteArray();
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFF\r\n") << false
+        << State::Malformed << 200 << QByteArray();
     QTest::newRow("chunk size not hexadecimal")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << false
         << State::Malformed << 200 << QByteArray();
     QTest::newRow("coding it can't read")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n") << false
         << State::Malformed << 200 << QByteArray();
-    QTest::newRow("head past the bound")
-        << QByteArray("HTTP/1.1 200 OK\r\n" + longLine) << false << State::Malformed << 0
-        << QByteArray();
+    QTest::newRow("head past the bound") << QByteArray("HTTP/1.1 200 OK\r\n" + longLine) << false
+                                         << State::Malformed << 0 << QByteArray();
 }
 
 void TestHttpExchange::readsAnswersInAnyPieces() {
@@ -175,9 +174,8 @@ void TestHttpExchange::givesTheAnswerOrWhyNoneCame_data() {
         << QByteArray("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\n"
                       "Content-Length: 0\r\n\r\n")
         << false << 302 << QByteArray() << QNetworkReply::NoError << false;
-    QTest::newRow("closed without a byte")
-        << QByteArray() << true << 0 << QByteArray() << QNetworkReply::RemoteHostClosedError
-        << false;
+    QTest::newRow("closed without a byte") << QByteArray() << true << 0 << QByteArray()
+                                           << QNetworkReply::RemoteHostClosedError << false;
     QTest::newRow("closed in the body")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc") << true << 0
         << QByteArray() << QNetworkReply::RemoteHostClosedError << false;
@@ -198,8 +196,7 @@ void TestHttpExchange::givesTheAnswerOrWhyNoneCame() {
     const RawServer server(reply, closes);
 
     const HttpResponse response = QCoro::waitFor(HttpExchange::send(
-        {"DELETE", server.url(QStringLiteral("/hikvision/devices/1/customer/7")), {}, {}},
-        300ms));
+        {"DELETE", server.url(QStringLiteral("/hikvision/devices/1/customer/7")), {}, {}}, 300ms));
 
     QCOMPARE(response.status, status);
     QCOMPARE(response.body, body);
@@ -220,11 +217,10 @@ void TestHttpExchange::writesTheRequestWhole() {
         HttpExchange::send({"POST", url, "application/json", R"({"id":"7","name":"Ana"})"}, 1s));
 
     QCOMPARE(response.status, 200);
-    QCOMPARE(server.received(),
-             "POST /hikvision/devices/2/customer HTTP/1.1\r\nHost: 127.0.0.1:" +
-                 QByteArray::number(url.port()) +
-                 "\r\nConnection: close\r\nContent-Type: application/json\r\n"
-                 "Content-Length: 23\r\n\r\n{\"id\":\"7\",\"name\":\"Ana\"}");
+    QCOMPARE(server.received(), "POST /hikvision/devices/2/customer HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                    QByteArray::number(url.port()) +
+                                    "\r\nConnection: close\r\nContent-Type: application/json\r\n"
+                                    "Content-Length: 23\r\n\r\n{\"id\":\"7\",\"name\":\"Ana\"}");
 }
 
 void TestHttpExchange::aRefusedConnectionIsNoAnswer() {

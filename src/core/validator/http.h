@@ -45,6 +45,9 @@ struct RequestTimeLimits {
 // The limits every request uses; tests shorten them.
 RequestTimeLimits &requestTimeLimits();
 
+// Why a request abandoned at its time limit got no answer, for its console line.
+QString noAnswerWithin(std::chrono::milliseconds timeLimit);
+
 // Waits until the reply has finished, or aborts it once `timeLimit` has passed, and collects
 // it. The reply is deleted afterwards.
 QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply, std::chrono::milliseconds timeLimit);

@@ -70,8 +70,7 @@ HttpExchange::HttpExchange(QByteArray wire, std::chrono::milliseconds timeLimit)
     connect(&_limit, &QTimer::timeout, this, [this] {
         // Even a status that had arrived: the answer is incomplete.
         _response.timedOut = true;
-        fail(QNetworkReply::OperationCanceledError,
-             QStringLiteral("no answer within %1 s").arg(double(_timeLimit.count()) / 1000.0));
+        fail(QNetworkReply::OperationCanceledError, noAnswerWithin(_timeLimit));
     });
     connect(&_socket, &QTcpSocket::connected, this, [this] {
         _socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
