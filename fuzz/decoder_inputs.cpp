@@ -9,6 +9,7 @@
 #include "core/journal/sync_journal_text.h"
 #include "core/support/json_reader.h"
 #include "core/validator/http.h"
+#include "core/validator/http_answer_reader.h"
 #include "core/validator/validator_config.h"
 
 #include <QBuffer>
@@ -213,7 +214,27 @@ void feedKnownTerminals(const QByteArray &input) {
     require(encodeKnownTerminals(again) == stored, "the known terminals store otherwise twice");
 }
 
-constexpr std::array<DecoderInput, 8> decoders{{
+// A terminal's answer as its bytes arrive: read whole or in two pieces (where the first byte
+// says), it reads the same, and the body stays within its bound.
+void feedTerminalAnswer(const QByteArray &input) {
+    HttpAnswerReader whole;
+    whole.feed(input);
+    whole.closed();
+    HttpAnswerReader pieces;
+    const qsizetype cut =
+        input.isEmpty() ? 0 : static_cast<unsigned char>(input.at(0)) % input.size();
+    pieces.feed(QByteArrayView(input).first(cut));
+    pieces.feed(QByteArrayView(input).sliced(cut));
+    pieces.closed();
+    require(whole.state() == pieces.state() && whole.status() == pieces.status() &&
+                whole.body() == pieces.body(),
+            "an answer read in two pieces reads otherwise");
+    require(whole.body().size() <= HttpAnswerReader::maxBodyBytes, "a body past its bound");
+    require((whole.state() == HttpAnswerReader::State::Malformed) != whole.fault().isEmpty(),
+            "a malformed answer without its fault, or a fault without one");
+}
+
+constexpr std::array<DecoderInput, 9> decoders{{
     {"device_config", feedDeviceConfig},
     {"sync_journal", feedSyncJournal},
     {"customer_list", feedCustomerList},
@@ -222,6 +243,7 @@ constexpr std::array<DecoderInput, 8> decoders{{
     {"refill_position", feedRefillPosition},
     {"change_history", feedChangeHistory},
     {"known_terminals", feedKnownTerminals},
+    {"terminal_answer", feedTerminalAnswer},
 }};
 
 } // namespace

@@ -129,7 +129,7 @@ QCoro::Task<double> timeFloor(Scenario scenario) {
             const bool refuses = terminal.id == scenario.refusing;
             if (refuses && index > 0)
                 continue;
-            // The panel's own request, on a client of its own.
+            // The panel's own request, on a connection of its own.
             QByteArray body = QByteArray::fromStdString(
                 User{customerId(index), customerName(index)}.toJson().dump());
             const HttpResponse response =

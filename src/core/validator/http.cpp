@@ -31,6 +31,10 @@ RequestTimeLimits &requestTimeLimits() {
     return limits;
 }
 
+QString noAnswerWithin(std::chrono::milliseconds timeLimit) {
+    return QStringLiteral("no answer within %1 s").arg(double(timeLimit.count()) / 1000.0);
+}
+
 QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply, std::chrono::milliseconds timeLimit) {
     const InFlightWork inFlight;
     const std::unique_ptr<QNetworkReply> owned(reply);
@@ -48,8 +52,7 @@ QCoro::Task<HttpResponse> awaitResponse(QNetworkReply *reply, std::chrono::milli
     }
     response.error = reply->error();
     if (response.timedOut) { // even a status that had arrived: the answer is incomplete
-        response.errorText =
-            QStringLiteral("no answer within %1 s").arg(double(timeLimit.count()) / 1000.0);
+        response.errorText = noAnswerWithin(timeLimit);
         co_return response;
     }
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -2,7 +2,8 @@
 
 // What every conversation with the validator service shares: its addresses, and waiting
 // for one reply within a time limit. Callers send with a QNetworkAccessManager of their own
-// (one per request; the customer list keeps one for the program's life) and await the reply.
+// (one per request; the customer list keeps one for the program's life) and await the reply;
+// terminal requests go through HttpExchange (http_exchange.h) and answer the same way.
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -43,6 +44,9 @@ struct RequestTimeLimits {
 };
 // The limits every request uses; tests shorten them.
 RequestTimeLimits &requestTimeLimits();
+
+// Why a request abandoned at its time limit got no answer, for its console line.
+QString noAnswerWithin(std::chrono::milliseconds timeLimit);
 
 // Waits until the reply has finished, or aborts it once `timeLimit` has passed, and collects
 // it. The reply is deleted afterwards.

@@ -1,5 +1,6 @@
 #include "core/validator/validator_client.h"
 
+#include "core/validator/http_exchange.h"
 #include "core/validator/request_cancel.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace zemtal {
 
@@ -33,15 +35,8 @@ std::optional<QString> pathEndingWith(QString path, const QString &id, HttpRespo
     }
 }
 
-QNetworkRequest terminalRequest(std::int64_t terminalId, const QString &suffix) {
-    QNetworkRequest request(
-        validatorUrl(QStringLiteral("/hikvision/devices/%1/customer").arg(terminalId) + suffix));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    // A connection of its own still, as with a client of its own: a connection one request broke
-    // can't touch the next.
-    request.setRawHeader("Connection", "close");
-    return request;
+QUrl terminalUrl(std::int64_t terminalId, const QString &suffix) {
+    return validatorUrl(QStringLiteral("/hikvision/devices/%1/customer").arg(terminalId) + suffix);
 }
 
 // A client that lives as long as the application; a new one is made if it was destroyed.
@@ -52,13 +47,6 @@ QNetworkAccessManager &lasting(QPointer<QNetworkAccessManager> &client) {
 }
 
 QNetworkAccessManager &customerListClient() {
-    static QPointer<QNetworkAccessManager> client;
-    return lasting(client);
-}
-
-// Runs and refills send thousands of terminal requests one after another: making a client (and
-// its thread) for each cost more than the request itself.
-QNetworkAccessManager &terminalClient() {
     static QPointer<QNetworkAccessManager> client;
     return lasting(client);
 }
@@ -117,12 +105,17 @@ QCoro::Task<HttpResponse> ValidatorClient::captureFace(std::int64_t terminalId,
     co_return co_await awaitResponse(reply, timeLimit);
 }
 
+// (The request is named and sent before the await: GCC 12 destroys a temporary argument of a
+// coroutine awaited in the same expression too early.)
 QCoro::Task<HttpResponse> ValidatorClient::addToTerminal(std::int64_t terminalId,
                                                          QByteArray customerJson) {
-    QNetworkRequest request = terminalRequest(terminalId, {});
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    co_return co_await awaitResponse(terminalClient().post(request, customerJson),
-                                     requestTimeLimits().exchange);
+    PlainRequest request{.method = "POST",
+                         .url = terminalUrl(terminalId, {}),
+                         .contentType = "application/json",
+                         .body = std::move(customerJson)};
+    QCoro::Task<HttpResponse> sending =
+        HttpExchange::send(std::move(request), requestTimeLimits().exchange);
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<HttpResponse> ValidatorClient::deleteFromTerminal(std::int64_t terminalId, QString id) {
@@ -130,9 +123,13 @@ QCoro::Task<HttpResponse> ValidatorClient::deleteFromTerminal(std::int64_t termi
     const std::optional<QString> segment = pathEndingWith(QStringLiteral("/"), id, unsent);
     if (!segment)
         co_return unsent;
-    co_return co_await awaitResponse(
-        terminalClient().deleteResource(terminalRequest(terminalId, *segment)),
-        requestTimeLimits().exchange);
+    PlainRequest request{.method = "DELETE",
+                         .url = terminalUrl(terminalId, *segment),
+                         .contentType = {},
+                         .body = {}};
+    QCoro::Task<HttpResponse> sending =
+        HttpExchange::send(std::move(request), requestTimeLimits().exchange);
+    co_return co_await std::move(sending);
 }
 
 } // namespace zemtal

@@ -3,7 +3,8 @@
 // Every request the panel sends to the validator, and the only place that knows its endpoints.
 // Each sends on a client of its own (a dropped connection or a stuck reply of one request can't
 // touch another), except the customer list, which keeps one client for the program's life, and
-// the terminal requests, which share one too, each still on a connection of its own.
+// the terminal requests, which runs and refills send by the thousand: each goes on a connection
+// of its own, on this thread (see http_exchange.h).
 // They only send and collect: judging an answer is the caller's business.
 
 #include "core/validator/http.h"
