@@ -274,12 +274,12 @@ bool SyncRun::start(Origin origin, QSet<std::int64_t> notAskedAgain) {
     _notAskedAgain = std::move(notAskedAgain);
     _lastReport = {};
     _automatic = origin == Origin::Automatic;
-    launch([this, origin] { return replay(origin); },
-           [] {
-               reportFailure(QStringLiteral("Error synchronising devices"),
-                             {currentExceptionText()});
-               return SyncRunReport{.unexpectedError = true};
-           });
+    perform([this, origin] { return replay(origin); },
+            [] {
+                reportFailure(QStringLiteral("Error synchronising devices"),
+                              {currentExceptionText()});
+                return SyncRunReport{.unexpectedError = true};
+            });
     return true;
 }
 

@@ -170,14 +170,14 @@ bool TerminalRefill::start(const Device &terminal) {
         return false;
     _cancelled = false;
     _changedMeanwhile.clear();
-    launch([this, terminal] { return refill(terminal); },
-           [terminal] {
-               reportFailure(QStringLiteral("Error refilling device %1").arg(terminal.id),
-                             {currentExceptionText()});
-               return RefillReport{.outcome = RefillReport::Outcome::Failed,
-                                   .terminal = terminal,
-                                   .brokeOff = true};
-           });
+    perform([this, terminal] { return refill(terminal); },
+            [terminal] {
+                reportFailure(QStringLiteral("Error refilling device %1").arg(terminal.id),
+                              {currentExceptionText()});
+                return RefillReport{.outcome = RefillReport::Outcome::Failed,
+                                    .terminal = terminal,
+                                    .brokeOff = true};
+            });
     return true;
 }
 

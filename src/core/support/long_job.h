@@ -1,7 +1,7 @@
 #pragma once
 
-// The shape of the panel's long jobs: one at a time in the whole program, started without
-// waiting, outliving the page that started it. Pages follow one through running() and
+// The shape of the panel's long jobs (a synchronisation run, a refill, an update): one at a time
+// in the whole program, outliving the page that started it. Pages follow one through running() and
 // progress() with their signals, and hear what it came to from the job's own
 // finished(report), emitted once it no longer runs and just before runningChanged(false).
 
@@ -33,8 +33,7 @@ private:
 // `Job` derives from it, declares the signal `finished(const Report &)`, and gives
 // `const Report &keepReport(Report report)`: where the job keeps what it came to, before anyone
 // hears of the end.
-template <typename Job, typename Progress, typename Report>
-class LongJob : public LongJobSignals {
+template <typename Job, typename Progress, typename Report> class LongJob : public LongJobSignals {
 public:
     const Progress &progress() const { return _progress; }
 
@@ -43,13 +42,27 @@ protected:
     // exception is then the current one).
     using BrokeOff = std::function<Report()>;
 
-    // Marks the job running, tells it, and only then runs `work` without waiting. The job must
-    // not be running.
-    void launch(std::function<QCoro::Task<Report>()> work, BrokeOff brokeOff) {
+    // Marks the job running, tells it, and only then runs `work`; ends the job with what it
+    // came to, and gives that. The job must not be running. A caller that drops the task leaves
+    // the job to run on by itself.
+    QCoro::Task<Report> perform(std::function<QCoro::Task<Report>()> work, BrokeOff brokeOff) {
         setRunning(true);
         _progress = {};
         emit runningChanged(true);
-        follow(work(), std::move(brokeOff));
+        Report report;
+        try {
+            report = co_await work();
+        } catch (...) {
+            report = brokeOff();
+        }
+        Job &job = static_cast<Job &>(*this);
+        // A copy: a listener may start the job anew, which may reset what it keeps.
+        const Report kept = job.keepReport(std::move(report));
+        _progress = {};
+        setRunning(false);
+        emit job.finished(kept);
+        emit runningChanged(false);
+        co_return kept;
     }
 
     // `tell` false keeps the progress without telling it (a job that would tell too often).
@@ -60,21 +73,6 @@ protected:
     }
 
 private:
-    QCoro::Task<> follow(QCoro::Task<Report> work, BrokeOff brokeOff) {
-        Report report;
-        try {
-            report = co_await std::move(work);
-        } catch (...) {
-            report = brokeOff();
-        }
-        Job &job = static_cast<Job &>(*this);
-        const Report &kept = job.keepReport(std::move(report));
-        _progress = {};
-        setRunning(false);
-        emit job.finished(kept);
-        emit runningChanged(false);
-    }
-
     Progress _progress;
 };
 
