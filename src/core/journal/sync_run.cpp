@@ -177,7 +177,6 @@ struct SyncRun::Delivery {
 
     QCoro::Task<> recordReceipt(int index, qsizetype place, bool superseded);
     QCoro::Task<> storeReceipts();
-    QCoro::Task<SyncRunReport> report();
 
     QList<SyncRegister> registers;
     QList<Device> terminals;
@@ -223,44 +222,6 @@ void SyncRun::Delivery::stopUnrecorded(const QList<SyncReceipt> &leftUnsigned) {
             return handOver.index == receipt.index && handOver.terminalId == receipt.terminal.id;
         });
     }
-}
-
-// What the delivery came to, once the journal has lost what every terminal signed.
-QCoro::Task<SyncRunReport> SyncRun::Delivery::report() {
-    SyncRunReport report;
-    if (blocked) {
-        report.sendingBlocked = SendingGuard::instance().block();
-        reportFailure(QStringLiteral("Synchronisation stopped: this panel may not send now"),
-                      {report.sendingBlocked ? report.sendingBlocked->detail : QString()});
-    }
-    for (qsizetype place = 0; place < terminals.size(); ++place) {
-        if (!stops[place])
-            continue;
-        const Device &terminal = terminals.at(place);
-        const auto missing = std::find_if(registers.cbegin(), registers.cend(),
-                                          [&terminal](const SyncRegister &entry) {
-                                              return !isSyncRegisterSignedByDevice(terminal, entry);
-                                          });
-        if (missing == registers.cend())
-            continue;
-        const TerminalStop &stop = *stops[place];
-        if (stop.reason == TerminalStop::Reason::NotAskedAgain)
-            report.notAskedAgain.append(terminal.id);
-        else if (stop.isClientRefusal())
-            report.refusals.append({terminal, *missing, stop.answer});
-        else
-            report.leftBehind.append({terminal, *missing, whyLeftBehind(stop), stop.answer});
-    }
-    const SignedRemoval removal =
-        co_await deleteSyncRegistersSignedByAll(registers.size(), terminals);
-    if (removal.result == SignedRemoval::Result::NoTerminalList)
-        report.terminalList = SyncRunReport::TerminalList::NotValid;
-    else if (!removal)
-        report.journalNotCleaned = true;
-    report.registers = std::move(registers);
-    report.terminals = std::move(terminals);
-    report.handOvers = std::move(handOvers);
-    co_return report;
 }
 
 SyncRun &SyncRun::instance() {
@@ -321,7 +282,7 @@ QCoro::Task<SyncRunReport> SyncRun::deliver(QList<SyncRegister> registers) {
     Delivery delivery(std::move(registers), std::move(listed.terminals), _batching);
     co_await sendAll(delivery);
     co_await delivery.storeReceipts();
-    co_return co_await delivery.report();
+    co_return co_await buildReport(delivery);
 }
 
 QCoro::Task<> SyncRun::sendAll(Delivery &delivery) {
@@ -361,6 +322,46 @@ QCoro::Task<> SyncRun::offer(Delivery &delivery, int index, qsizetype place) {
         }
     }
     co_await delivery.recordReceipt(index, place, superseded);
+}
+
+// What the delivery came to, once the journal has lost what every terminal signed.
+QCoro::Task<SyncRunReport> SyncRun::buildReport(Delivery &delivery) {
+    QList<SyncRegister> &registers = delivery.registers;
+    QList<Device> &terminals = delivery.terminals;
+    SyncRunReport report;
+    if (delivery.blocked) {
+        report.sendingBlocked = SendingGuard::instance().block();
+        reportFailure(QStringLiteral("Synchronisation stopped: this panel may not send now"),
+                      {report.sendingBlocked ? report.sendingBlocked->detail : QString()});
+    }
+    for (qsizetype place = 0; place < terminals.size(); ++place) {
+        if (!delivery.stops[place])
+            continue;
+        const Device &terminal = terminals.at(place);
+        const auto missing = std::find_if(registers.cbegin(), registers.cend(),
+                                          [&terminal](const SyncRegister &entry) {
+                                              return !isSyncRegisterSignedByDevice(terminal, entry);
+                                          });
+        if (missing == registers.cend())
+            continue;
+        const TerminalStop &stop = *delivery.stops[place];
+        if (stop.reason == TerminalStop::Reason::NotAskedAgain)
+            report.notAskedAgain.append(terminal.id);
+        else if (stop.isClientRefusal())
+            report.refusals.append({terminal, *missing, stop.answer});
+        else
+            report.leftBehind.append({terminal, *missing, whyLeftBehind(stop), stop.answer});
+    }
+    const SignedRemoval removal =
+        co_await deleteSyncRegistersSignedByAll(registers.size(), terminals);
+    if (removal.result == SignedRemoval::Result::NoTerminalList)
+        report.terminalList = SyncRunReport::TerminalList::NotValid;
+    else if (!removal)
+        report.journalNotCleaned = true;
+    report.registers = std::move(registers);
+    report.terminals = std::move(terminals);
+    report.handOvers = std::move(delivery.handOvers);
+    co_return report;
 }
 
 // Earlier refusals stay while their terminal still lacks the change after this run and the

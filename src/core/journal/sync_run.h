@@ -145,6 +145,8 @@ private:
     QCoro::Task<> sendAll(Delivery &delivery);
     // The register at `index` to the terminal at `place`, unless it need not or may not go.
     QCoro::Task<> offer(Delivery &delivery, int index, qsizetype place);
+    // What the delivery came to, once the journal has lost what every terminal signed.
+    QCoro::Task<SyncRunReport> buildReport(Delivery &delivery);
     void keepRefusals(const SyncRunReport &report);
     bool isKeptRefusal(const Device &terminal, const SyncRegister &change) const;
 
