@@ -1,9 +1,9 @@
 #pragma once
 
-// The shape of the panel's long jobs (a synchronisation run, a refill, an update): one at a time
-// in the whole program, outliving the page that started it. Pages follow one through running() and
-// progress() with their signals, and hear what it came to from the job's own
-// finished(report), emitted once it no longer runs and just before runningChanged(false).
+// The shape of a long job: one at a time in the whole program, outliving the page that started
+// it. Pages follow it through running() and progress() with their signals, and hear what it came
+// to from the job's own finished(report), emitted once it no longer runs and just before
+// runningChanged(false).
 
 #include <QCoroTask>
 #include <QObject>
