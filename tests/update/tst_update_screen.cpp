@@ -9,7 +9,7 @@
 #include "validator_sim.h"
 
 #include "core/platform/platform.h"
-#include "core/update/update_progress.h"
+#include "core/update/validator_update.h"
 #include "core/validator/app_state.h"
 #include "core/validator/validator_control.h"
 #include "core/validator/validator_life.h"
@@ -86,7 +86,7 @@ class TestUpdateScreen : public QObject {
         QVERIFY(label->isVisible());                                         // keeps its place...
         QCOMPARE(label->palette().color(QPalette::WindowText), theme::page); // ...unseen
         QVERIFY(!appState().isLoading.value());
-        QVERIFY(!updateProgress().running.value());
+        QVERIFY(!ValidatorUpdate::instance().running());
     }
 
     // The failure the page keeps; empty when it shows none.
@@ -99,7 +99,7 @@ class TestUpdateScreen : public QObject {
         QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("updateButton")),
                           Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(finished(*toasts), updateTimeoutMs);
-        QTRY_VERIFY(!updateProgress().running.value());
+        QTRY_VERIFY(!ValidatorUpdate::instance().running());
     }
 
 private slots:
@@ -185,17 +185,20 @@ private slots:
     void answerWithoutUsableLengthLeavesTheRingAtZero() {
         QFETCH(Delivery, delivery);
         publishStandIn();
-        server->answer(platform::updateDownloadPath(), Answer::ok(build, delivery));
-        updateProgress().setShare(0.5); // an earlier update's last value
         UpdateScreen screen(server->source(maker->publicKeyHex()));
         screen.show();
-        QSignalSpy shares(&updateProgress(), &UpdateProgress::shareChanged);
+        runUpdate(screen); // an earlier update leaves the ring full
+        QCOMPARE(screen.findChild<ProgressRing *>()->percentText(), QStringLiteral("100%"));
+        server->answer(platform::updateDownloadPath(), Answer::ok(build, delivery));
+        toasts->clear();
+        QList<double> shares;
+        connect(&ValidatorUpdate::instance(), &ValidatorUpdate::progressChanged, &screen,
+                [&shares] { shares.append(ValidatorUpdate::instance().progress().share); });
 
         runUpdate(screen);
 
         QCOMPARE(toasts->entries(), successfulUpdate);
-        for (const auto &share : shares)
-            QCOMPARE(share.first().toDouble(), 0.0);
+        QCOMPARE(shares, QList<double>());
         QCOMPARE(screen.findChild<ProgressRing *>()->percentText(), QStringLiteral("0%"));
     }
 
@@ -441,7 +444,7 @@ private slots:
         ValidatorLife::instance().enter(ValidatorState::Stopped);
 
         QStringList shownWhileTrying;
-        connect(&updateProgress().running, &ObservableFlag::changed, screen.get(),
+        connect(&ValidatorUpdate::instance(), &ValidatorUpdate::runningChanged, screen.get(),
                 [&](bool running) {
                     if (running)
                         shownWhileTrying.append(failureShown(*screen));

@@ -141,13 +141,16 @@ private slots:
         if (fault == Fault::ValidatorWontStop)
             denied.emplace();
         Steps seen;
-        UpdateObserver record = [&seen](const UpdateStepEvent &event) {
-            if (event.stage == UpdateStepStage::Begun)
-                seen.append(event.step);
-        };
+        ValidatorUpdate &update = ValidatorUpdate::instance();
+        const QObject recording;
+        connect(&update, &ValidatorUpdate::stepChanged, &recording,
+                [&seen](const UpdateStepEvent &event) {
+                    if (event.stage == UpdateStepStage::Begun)
+                        seen.append(event.step);
+                });
 
         const UpdateReport report =
-            QCoro::waitFor(updateValidator(server.source(maker.publicKeyHex()), record));
+            QCoro::waitFor(update.update(server.source(maker.publicKeyHex())));
 
         QCOMPARE(report.outcome, outcome);
         QCOMPARE(report.failedAt, failedAt);

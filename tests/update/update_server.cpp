@@ -121,7 +121,7 @@ bool UpdateServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *
         head += "Connection: close\r\n";
     else
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    if (answer.delivery == Delivery::CutMidway)
+    if (answer.delivery == Delivery::CutMidway || answer.delivery == Delivery::HeldMidway)
         body.truncate(body.size() / 2);
     socket->write(head + "\r\n" + body);
     const bool closeAfter =

@@ -23,6 +23,7 @@ enum class Delivery {
     WithoutLength, // no length header; the connection closes after the body
     Gzip,          // compressed, with the compressed length
     CutMidway,     // the full length announced, half the body sent, then the connection closes
+    HeldMidway,    // the full length announced, half the body sent, the rest never
 };
 
 struct Answer {

@@ -4,6 +4,7 @@
 #include "core/journal/sync_receipt_batch.h"
 #include "core/journal/sync_refusal.h"
 #include "core/journal/sync_register.h"
+#include "core/support/long_job.h"
 #include "core/validator/sending_guard.h"
 
 #include <QCoroTask>
@@ -87,13 +88,11 @@ struct SyncRunReport {
 // run stops at once when the validator itself does not answer. There is one run at a time
 // in the whole application, and it outlives the page that started it, so a page shown anew
 // can show the run going on, and the refusals the last runs met.
-class SyncRun : public QObject {
+class SyncRun : public LongJob<SyncRun, SyncProgress, SyncRunReport> {
     Q_OBJECT
 public:
     static SyncRun &instance();
 
-    bool running() const { return _running; }
-    const SyncProgress &progress() const { return _progress; }
     // What the last run came to; an empty report until one ends, and while one goes on.
     const SyncRunReport &lastReport() const { return _lastReport; }
     // The changes terminals refused with a 4xx answer and still lack, oldest run first: each
@@ -126,8 +125,6 @@ public:
     void setReceiptBatching(ReceiptBatching batching) { _batching = batching; }
 
 signals:
-    void runningChanged(bool running);
-    void progressChanged();
     void refusalsChanged();
     // The staff gave a refused change up for its terminal: the terminal may take the later ones.
     void refusalDropped(const zemtal::SyncRefusal &refusal);
@@ -135,24 +132,31 @@ signals:
     void finished(const zemtal::SyncRunReport &report);
 
 private:
+    friend LongJob;
+    struct Delivery;
+
     SyncRun() = default;
-    QCoro::Task<> run(Origin origin);
+    const SyncRunReport &keepReport(SyncRunReport report);
     // Waits the pause before the first request, settles, reads the journal and delivers it.
     QCoro::Task<SyncRunReport> replay(Origin origin);
     // Hands the registers to every terminal listed now, and removes what all have signed.
     QCoro::Task<SyncRunReport> deliver(QList<SyncRegister> registers);
+    // Register by register, to every terminal that goes on.
+    QCoro::Task<> sendAll(Delivery &delivery);
+    // The register at `index` to the terminal at `place`, unless it need not or may not go.
+    QCoro::Task<> offer(Delivery &delivery, int index, qsizetype place);
+    // What the delivery came to, once the journal has lost what every terminal signed.
+    QCoro::Task<SyncRunReport> buildReport(Delivery &delivery);
     void keepRefusals(const SyncRunReport &report);
     bool isNotAskedAgain(const Device &terminal, const SyncRegister &change) const;
     // What a terminal not asked again failed with before goes into the report as if met anew.
     void reportStandingFailure(const Device &terminal, SyncRunReport &report) const;
-    void setProgress(SyncProgress progress);
 
     std::chrono::milliseconds _pause = std::chrono::seconds(2);
     ReceiptBatching _batching;
-    bool _running = false;
     QHash<std::int64_t, SyncRegister> _notAskedAgain; // this run's
     QList<LeftBehind> _leftBehindBefore;              // by the run before this one
-    SyncProgress _progress;
+    bool _automatic = false;                          // this run's
     SyncRunReport _lastReport;
     QList<SyncRefusal> _refusals;
 };

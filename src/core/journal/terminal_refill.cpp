@@ -35,6 +35,25 @@ std::optional<std::chrono::seconds> timeLeft(const QElapsedTimer &pace, qsizetyp
     return std::chrono::seconds(std::llround(ms / 1000.0));
 }
 
+// The validator's list as it holds it now: id to name. None, with a console line, when it can't
+// be read.
+QCoro::Task<std::optional<TerminalRefill::ListedNow>> readListedNow(Device terminal) {
+    const CustomerListRead listed = co_await fetchAllCustomers();
+    if (!listed) {
+        reportFailure(QStringLiteral("The refill of device %1 (%2) stopped: the customer list "
+                                     "could not be read again")
+                          .arg(terminal.id)
+                          .arg(terminal.ip),
+                      {listed.error()});
+        co_return std::nullopt;
+    }
+    TerminalRefill::ListedNow listedNow;
+    listedNow.reserve(listed->size());
+    for (const User &person : *listed)
+        listedNow.insert(person.id, person.name);
+    co_return listedNow;
+}
+
 } // namespace
 
 struct TerminalRefill::Prepared {
@@ -45,6 +64,29 @@ struct TerminalRefill::Prepared {
     qsizetype start = 0;   // the first not dealt with by an unfinished refill of the terminal
 };
 
+// A refill under way: its customers, the next one to deal with, and what it came to so far.
+struct TerminalRefill::Course {
+    explicit Course(Prepared prepared)
+        : terminal(prepared.terminal)
+        , customers(std::move(prepared.customers))
+        , next(prepared.start)
+        , firstOfThisRun(prepared.start)
+        , report{.terminal = terminal, .sent = int(next), .total = int(customers.size())} {}
+
+    // Where it stands, as stored for a refill to go on from.
+    RefillPosition position() const {
+        return RefillPosition{terminal, next > 0 ? customers.at(next - 1).id : QString(), int(next),
+                              report.total};
+    }
+
+    Device terminal;
+    QList<User> customers; // in refill order
+    qsizetype next = 0;
+    qsizetype firstOfThisRun = 0;
+    QElapsedTimer pace; // since this run's first request
+    RefillReport report;
+};
+
 TerminalRefill &TerminalRefill::instance() {
     static TerminalRefill refill;
     return refill;
@@ -53,7 +95,7 @@ TerminalRefill &TerminalRefill::instance() {
 TerminalRefill::TerminalRefill() {
     connect(&UnsettledChanges::instance(), &UnsettledChanges::changeMade, this,
             [this](const QString &userId) {
-                if (_running)
+                if (running())
                     _changedMeanwhile.insert(userId);
                 else
                     forgetLastReport(); // the list it sent is no longer the validator's
@@ -66,7 +108,7 @@ TerminalRefill::TerminalRefill() {
 }
 
 void TerminalRefill::forgetLastReport() {
-    if (_running || !_lastReport)
+    if (running() || !_lastReport)
         return;
     _lastReport.reset();
     emit lastReportForgotten();
@@ -121,147 +163,129 @@ QCoro::Task<RefillPlan> TerminalRefill::plan(Device terminal) {
 }
 
 bool TerminalRefill::start(const Device &terminal) {
-    if (_running)
+    if (running())
         return false;
-    _running = true;
     _cancelled = false;
     _changedMeanwhile.clear();
-    _progress = {};
-    emit runningChanged(true);
-    run(terminal);
+    perform([this, terminal] { return refill(terminal); },
+            [terminal] {
+                reportFailure(QStringLiteral("Error refilling device %1").arg(terminal.id),
+                              {currentExceptionText()});
+                return RefillReport{.outcome = RefillReport::Outcome::Failed,
+                                    .terminal = terminal,
+                                    .brokeOff = true};
+            });
     return true;
 }
 
-QCoro::Task<> TerminalRefill::run(Device asked) {
-    RefillReport report{.terminal = asked};
-    try {
-        report = co_await refill(asked);
-    } catch (...) {
-        reportFailure(QStringLiteral("Error refilling device %1").arg(asked.id),
-                      {currentExceptionText()});
-        report.outcome = RefillReport::Outcome::Failed;
-        report.brokeOff = true;
-    }
-    _running = false;
-    _progress = {};
-    _lastReport = report;
-    emit runningChanged(false);
-    emit finished(report);
+const RefillReport &TerminalRefill::keepReport(RefillReport report) {
+    _lastReport = std::move(report);
+    return *_lastReport;
 }
 
 QCoro::Task<RefillReport> TerminalRefill::refill(Device asked) {
-    using Outcome = RefillReport::Outcome;
-    const Prepared prepared = co_await prepare(asked);
-    RefillReport report{.problem = prepared.problem, .terminal = prepared.terminal};
+    Prepared prepared = co_await prepare(asked);
     if (prepared.problem != RefillProblem::None) {
         reportFailure(QStringLiteral("Cannot refill device %1").arg(asked.id), {prepared.reason});
-        co_return report;
+        co_return RefillReport{.problem = prepared.problem, .terminal = prepared.terminal};
     }
-    const Device &terminal = prepared.terminal;
-    const QList<User> &people = prepared.customers;
-    qsizetype next = prepared.start;
-    report.sent = int(next);
-    report.total = int(people.size());
-    const auto position = [&] {
-        return RefillPosition{terminal, next > 0 ? people.at(next - 1).id : QString(), int(next),
-                              report.total};
-    };
+    Course course(std::move(prepared));
     // Stored before the first request: a crash from now on leaves the refill to be continued,
     // and a folder where it can't be stored stops it before anything is sent.
-    const RefillPosition starting = position();
+    const RefillPosition starting = course.position();
     if (!co_await storeRefillPosition(starting)) {
-        report.outcome = Outcome::PositionLost;
-        co_return report;
+        course.report.outcome = RefillReport::Outcome::PositionLost;
+        co_return course.report;
     }
-    setProgress({terminal, report.sent, report.total, {}}, true);
-    QElapsedTimer pace;
-    pace.start();
-    const qsizetype firstOfThisRun = next;
+    course.pace.start();
+    showProgress(course, true);
     // Bounded by the list: each stretch deals with at least one customer or ends the refill.
-    while (next < people.size()) {
-        const FifoGate::Pass terminalRequests = co_await terminalRequestsGate().enter();
-        const CustomerListRead listed = co_await fetchAllCustomers();
-        if (!listed) {
-            report.outcome = Outcome::ListLost;
-            reportFailure(QStringLiteral("The refill of device %1 (%2) stopped: the customer list "
-                                         "could not be read again")
-                              .arg(terminal.id)
-                              .arg(terminal.ip),
-                          {listed.error()});
-            co_return report;
-        }
-        QHash<QString, QString> listedNow; // id to name, as the validator holds them now
-        listedNow.reserve(listed->size());
-        for (const User &person : *listed)
-            listedNow.insert(person.id, person.name);
-        const QDeadlineTimer stretch(_storeEvery);
-        const qsizetype stretchStart = next;
-        bool stopped = false;
-        do {
-            if (_cancelled) {
-                report.outcome = Outcome::Cancelled;
-                stopped = true;
-                break;
-            }
-            if (const auto block = SendingGuard::instance().block()) {
-                report.outcome = Outcome::SendingBlocked;
-                report.block = block;
-                stopped = true;
-                break;
-            }
-            const User &customer = people.at(next);
-            const auto listed = listedNow.constFind(customer.id);
-            // The journal takes this customer's change made meanwhile to the terminal: an
-            // addition of the customer as listed before it would come too late, or undo it.
-            if (_changedMeanwhile.contains(customer.id) || listed == listedNow.cend()) {
-                ++report.leftToJournal;
-            } else {
-                const SyncRegister addition{SyncAction::Add, {}, customer.id, *listed};
-                const ApplyResult result = co_await applySyncRegisterToDevice(terminal, addition);
-                if (!result.applied) {
-                    report.outcome = Outcome::Failed;
-                    report.stoppedAt = customer;
-                    report.answer = result.answer;
-                    stopped = true;
-                    break;
-                }
-            }
-            ++next;
-            report.sent = int(next);
-            setProgress({terminal, report.sent, report.total,
-                         timeLeft(pace, next - firstOfThisRun, people.size() - next)},
-                        next == people.size());
-        } while (next < people.size() && !stretch.hasExpired());
-        if (next > stretchStart) {
-            const RefillPosition reached = position();
-            if (!co_await storeRefillPosition(reached)) {
-                report.outcome = Outcome::PositionLost;
-                co_return report;
-            }
-        }
-        if (stopped) {
-            reportFailure(
-                QStringLiteral("The refill of device %1 (%2) stopped at customer %3 of %4")
-                    .arg(terminal.id)
-                    .arg(terminal.ip)
-                    .arg(report.sent + 1)
-                    .arg(report.total),
-                {});
-            co_return report;
-        }
+    while (course.next < course.customers.size()) {
+        const bool goesOn = co_await stretch(course);
+        if (!goesOn)
+            co_return course.report;
     }
     clearRefillPosition();
-    report.outcome = Outcome::Completed;
-    co_return report;
+    course.report.outcome = RefillReport::Outcome::Completed;
+    co_return course.report;
 }
 
-void TerminalRefill::setProgress(RefillProgress progress, bool now) {
-    _progress = std::move(progress);
+QCoro::Task<bool> TerminalRefill::stretch(Course &course) {
+    const FifoGate::Pass terminalRequests = co_await terminalRequestsGate().enter();
+    const std::optional<ListedNow> listed = co_await readListedNow(course.terminal);
+    if (!listed) {
+        course.report.outcome = RefillReport::Outcome::ListLost;
+        co_return false;
+    }
+    const QDeadlineTimer stretch(_storeEvery);
+    const qsizetype stretchStart = course.next;
+    bool stopped = false;
+    do {
+        const bool dealt = co_await dealWithNext(course, *listed);
+        stopped = !dealt;
+    } while (!stopped && course.next < course.customers.size() && !stretch.hasExpired());
+    if (course.next > stretchStart) {
+        const RefillPosition reached = course.position();
+        if (!co_await storeRefillPosition(reached)) {
+            course.report.outcome = RefillReport::Outcome::PositionLost;
+            co_return false;
+        }
+    }
+    if (stopped) {
+        reportFailure(QStringLiteral("The refill of device %1 (%2) stopped at customer %3 of %4")
+                          .arg(course.terminal.id)
+                          .arg(course.terminal.ip)
+                          .arg(course.report.sent + 1)
+                          .arg(course.report.total),
+                      {});
+    }
+    co_return !stopped;
+}
+
+QCoro::Task<bool> TerminalRefill::dealWithNext(Course &course, const ListedNow &listed) {
+    using Outcome = RefillReport::Outcome;
+    RefillReport &report = course.report;
+    if (_cancelled) {
+        report.outcome = Outcome::Cancelled;
+        co_return false;
+    }
+    if (const auto block = SendingGuard::instance().block()) {
+        report.outcome = Outcome::SendingBlocked;
+        report.block = block;
+        co_return false;
+    }
+    const User &customer = course.customers.at(course.next);
+    const auto listedAs = listed.constFind(customer.id);
+    // The journal takes this customer's change made meanwhile to the terminal: an addition of
+    // the customer as listed before it would come too late, or undo it.
+    if (_changedMeanwhile.contains(customer.id) || listedAs == listed.cend()) {
+        ++report.leftToJournal;
+    } else {
+        const SyncRegister addition{SyncAction::Add, {}, customer.id, *listedAs};
+        const ApplyResult result = co_await applySyncRegisterToDevice(course.terminal, addition);
+        if (!result.applied) {
+            report.outcome = Outcome::Failed;
+            report.stoppedAt = customer;
+            report.answer = result.answer;
+            co_return false;
+        }
+    }
+    ++course.next;
+    report.sent = int(course.next);
+    showProgress(course, course.next == course.customers.size());
+    co_return true;
+}
+
+void TerminalRefill::showProgress(const Course &course, bool now) {
+    const qsizetype remaining = course.customers.size() - course.next;
+    RefillProgress progress{course.terminal, course.report.sent, course.report.total,
+                            timeLeft(course.pace, course.next - course.firstOfThisRun, remaining)};
     // The monotonic clock: a clock set forward or back must not silence the progress.
-    if (!now && _sinceProgressShown.isValid() && _sinceProgressShown.elapsed() < progressEveryMs)
-        return;
-    _sinceProgressShown.start();
-    emit progressChanged();
+    const bool due =
+        now || !_sinceProgressShown.isValid() || _sinceProgressShown.elapsed() >= progressEveryMs;
+    if (due)
+        _sinceProgressShown.start();
+    setProgress(std::move(progress), due);
 }
 
 } // namespace zemtal

@@ -22,11 +22,13 @@
 
 #include "core/customers/user.h"
 #include "core/devices/device.h"
+#include "core/support/long_job.h"
 #include "core/validator/sending_guard.h"
 #include "core/validator/validator_answer.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -84,13 +86,14 @@ struct RefillReport {
     std::optional<SendingGuard::Block> block = {};
 };
 
-class TerminalRefill : public QObject {
+class TerminalRefill : public LongJob<TerminalRefill, RefillProgress, RefillReport> {
     Q_OBJECT
 public:
+    // Customers as the validator holds them now: id to name.
+    using ListedNow = QHash<QString, QString>;
+
     static TerminalRefill &instance();
 
-    bool running() const { return _running; }
-    const RefillProgress &progress() const { return _progress; }
     // What the last refill came to; none before the first ends, and none once the customer list
     // or the terminal has changed since (a change made, a run with changes to deliver).
     const std::optional<RefillReport> &lastReport() const { return _lastReport; }
@@ -111,26 +114,32 @@ public:
     void setStoreEvery(std::chrono::milliseconds every) { _storeEvery = every; }
 
 signals:
-    void runningChanged(bool running);
-    void progressChanged();
+    // A refill ended (just before runningChanged(false)).
     void finished(const zemtal::RefillReport &report);
     // The last report no longer holds, and is gone.
     void lastReportForgotten();
 
 private:
+    friend LongJob;
     struct Prepared;
+    struct Course;
 
     TerminalRefill();
+    const RefillReport &keepReport(RefillReport report);
     QCoro::Task<Prepared> prepare(Device asked);
-    QCoro::Task<> run(Device asked);
     QCoro::Task<RefillReport> refill(Device asked);
-    void setProgress(RefillProgress progress, bool now);
+    // The list read again, requests for about a second, then the position stored. False once
+    // the refill stops, with its outcome.
+    QCoro::Task<bool> stretch(Course &course);
+    // The next customer sent, or left to the journal. False when the refill stops before it or
+    // at it, with its outcome.
+    QCoro::Task<bool> dealWithNext(Course &course, const ListedNow &listed);
+    // Told at once when `now`, else at most every tenth of a second.
+    void showProgress(const Course &course, bool now);
     void forgetLastReport();
 
-    bool _running = false;
     bool _cancelled = false;
     std::chrono::milliseconds _storeEvery = std::chrono::seconds(1);
-    RefillProgress _progress;
     std::optional<RefillReport> _lastReport;
     QElapsedTimer _sinceProgressShown; // invalid until the first progress is shown
     QSet<QString> _changedMeanwhile;   // customers whose change the validator made during the run

@@ -7,7 +7,6 @@
 #include "core/support/unfinished_work.h"
 #include "core/update/installed_release.h"
 #include "core/update/update_download.h"
-#include "core/update/update_progress.h"
 #include "core/update/update_signature.h"
 #include "core/validator/loading_hold.h"
 #include "core/validator/validator_life.h"
@@ -16,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace zemtal {
 
@@ -32,24 +32,20 @@ FifoGate &updateGate() {
     return gate;
 }
 
-void showDownloadProgress(qint64 received, qint64 total) {
-    // Without a usable length the ring stays where it is.
-    if (total > 0)
-        updateProgress().setShare(std::min(1.0, double(received) / double(total)));
-}
+// Told every step's beginning and end, as they happen.
+using StepTold = std::function<void(const UpdateStepEvent &event)>;
 
-// One update's steps, told to the observer as they begin and end.
+// One update's steps, told as they begin and end.
 class UpdateRun {
 public:
-    explicit UpdateRun(UpdateObserver observer)
-        : _observer(std::move(observer)) {}
+    UpdateRun(StepTold tellStep, DownloadProgress showShare)
+        : _tellStep(std::move(tellStep))
+        , _showShare(std::move(showShare)) {}
 
-    // The first step that failed.
-    std::optional<UpdateStep> failedAt() const { return _failedAt; }
-    // Why the last download failed, if it did.
-    DownloadResult download() const { return _download; }
+    // What the update came to, with the first step that failed.
+    UpdateReport report(UpdateOutcome outcome) const { return {outcome, _failedAt, _download}; }
 
-    QCoro::Task<UpdateOutcome> downloadAndInstall(UpdateSource source);
+    QCoro::Task<UpdateReport> downloadAndInstall(UpdateSource source);
 
     // The step under way, if any, failed (an exception cut it short).
     void failStepUnderWay() {
@@ -73,10 +69,7 @@ private:
         return passed;
     }
 
-    void tell(const UpdateStepEvent &event) {
-        if (_observer)
-            _observer(event);
-    }
+    void tell(const UpdateStepEvent &event) { _tellStep(event); }
 
     QCoro::Task<bool> download(UpdateSource source, QString downloaded, QString releaseRecord);
     QCoro::Task<UpdateOutcome> install(QString downloaded, QString workDirectory);
@@ -84,7 +77,8 @@ private:
     QCoro::Task<UpdateOutcome> startAgain(bool hadPrevious);
     QCoro::Task<UpdateOutcome> restorePrevious(QString backup, QString executable);
 
-    UpdateObserver _observer;
+    StepTold _tellStep;
+    DownloadProgress _showShare;
     UpdateStep _step = UpdateStep::FetchSignature;
     bool _underWay = false;
     std::optional<UpdateStep> _failedAt;
@@ -111,8 +105,7 @@ QCoro::Task<bool> UpdateRun::download(UpdateSource source, QString downloaded,
     if (!end(mayInstallRelease(releaseRecord, signature->release)))
         co_return false;
     begin(UpdateStep::Download);
-    _download =
-        co_await downloadToFile(source.buildUrl, downloaded, source.ssl, showDownloadProgress);
+    _download = co_await downloadToFile(source.buildUrl, downloaded, source.ssl, _showShare);
     if (!end(!_download))
         co_return false;
     begin(UpdateStep::VerifySignature);
@@ -203,36 +196,59 @@ QCoro::Task<UpdateOutcome> UpdateRun::install(QString downloaded, QString workDi
     co_return co_await restorePrevious(backup, executable);
 }
 
-QCoro::Task<UpdateOutcome> UpdateRun::downloadAndInstall(UpdateSource source) {
+QCoro::Task<UpdateReport> UpdateRun::downloadAndInstall(UpdateSource source) {
     const QString workDirectory = getWorkDirectoryPath();
     const QString downloaded = joinPath(workDirectory, QStringLiteral("tmp"));
     const QString releaseRecord = joinPath(workDirectory, QStringLiteral("validatorRelease"));
     if (!co_await download(std::move(source), downloaded, releaseRecord))
-        co_return UpdateOutcome::Failed;
-    co_return co_await install(downloaded, workDirectory);
+        co_return report(UpdateOutcome::Failed);
+    const UpdateOutcome outcome = co_await install(downloaded, workDirectory);
+    co_return report(outcome);
 }
 
 } // namespace
 
-QCoro::Task<UpdateReport> updateValidator(UpdateSource source, UpdateObserver observer) {
+ValidatorUpdate &ValidatorUpdate::instance() {
+    static ValidatorUpdate update;
+    return update;
+}
+
+std::optional<UpdateReport> ValidatorUpdate::lastFailure() const {
+    if (_lastReport && _lastReport->outcome != UpdateOutcome::Installed)
+        return _lastReport;
+    return std::nullopt;
+}
+
+QCoro::Task<UpdateReport> ValidatorUpdate::update(UpdateSource source) {
     const auto pass = co_await updateGate().enter();
-    UpdateProgress &progress = updateProgress();
-    progress.setShare(0.0);
-    progress.setLastFailure(std::nullopt);
-    progress.running.set(true);
-    UpdateRun run(std::move(observer));
-    UpdateOutcome outcome = UpdateOutcome::Failed;
-    try {
-        outcome = co_await run.downloadAndInstall(std::move(source));
-    } catch (...) {
+    _lastReport.reset();
+    UpdateRun run([this](const UpdateStepEvent &event) { emit stepChanged(event); },
+                  [this](qint64 received, qint64 total) { showShare(received, total); });
+    // Named first: GCC 12 destroys twice a temporary made for a coroutine's argument inside a
+    // co_await.
+    std::function<QCoro::Task<UpdateReport>()> work = [&run, source] {
+        return run.downloadAndInstall(source);
+    };
+    BrokeOff brokeOff = [&run] {
         reportFailure(QStringLiteral("Error updating the validator"), {currentExceptionText()});
         run.failStepUnderWay();
-    }
-    const UpdateReport report{outcome, run.failedAt(), run.download()};
-    if (outcome != UpdateOutcome::Installed)
-        progress.setLastFailure(report);
-    progress.running.set(false);
-    co_return report;
+        return run.report(UpdateOutcome::Failed);
+    };
+    co_return co_await perform(std::move(work), std::move(brokeOff));
+}
+
+const UpdateReport &ValidatorUpdate::keepReport(UpdateReport report) {
+    _lastReport = std::move(report);
+    return *_lastReport;
+}
+
+void ValidatorUpdate::showShare(qint64 received, qint64 total) {
+    // Without a usable length the ring stays where it is.
+    if (total <= 0)
+        return;
+    const double share = std::min(1.0, double(received) / double(total));
+    if (share != progress().share)
+        setProgress({share});
 }
 
 } // namespace zemtal

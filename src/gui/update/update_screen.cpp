@@ -1,6 +1,6 @@
 #include "gui/update/update_screen.h"
 
-#include "core/update/update_progress.h"
+#include "core/update/validator_update.h"
 #include "core/validator/validator_life.h"
 #include "gui/kit/progress_ring.h"
 #include "gui/theme/style_sheets.h"
@@ -58,15 +58,15 @@ UpdateScreen::UpdateScreen(UpdateSource source, QWidget *parent)
 
     connect(_button, &QPushButton::clicked, this, [this] { downloadFile(); });
     // An update started from an earlier page may still be running: follow it.
-    UpdateProgress &update = updateProgress();
-    connect(&update, &UpdateProgress::shareChanged, _ring, &ProgressRing::setValue);
-    connect(&update.running, &ObservableFlag::changed, this, &UpdateScreen::showDownloading);
-    connect(&update, &UpdateProgress::lastFailureChanged, this, &UpdateScreen::showLastFailure);
+    ValidatorUpdate &update = ValidatorUpdate::instance();
+    connect(&update, &ValidatorUpdate::progressChanged, this,
+            [this] { _ring->setValue(ValidatorUpdate::instance().progress().share); });
+    // A new update hides the last one's failure; one that ends may show its own.
+    connect(&update, &ValidatorUpdate::runningChanged, this, &UpdateScreen::showDownloading);
+    connect(&update, &ValidatorUpdate::runningChanged, this, &UpdateScreen::showLastFailure);
     connect(&ValidatorLife::instance(), &ValidatorLife::stateChanged, this,
             &UpdateScreen::showLastFailure);
-    if (update.running.value())
-        _ring->setValue(update.share());
-    showDownloading(update.running.value());
+    showDownloading(update.running());
     showLastFailure();
 }
 
@@ -80,17 +80,20 @@ double UpdateScreen::progress() const {
 }
 
 bool UpdateScreen::isDownloading() const {
-    return updateProgress().running.value();
+    return ValidatorUpdate::instance().running();
 }
 
 void UpdateScreen::showDownloading(bool downloading) {
+    // The ring starts each update from where it stands, and keeps the last one's end.
+    if (downloading)
+        _ring->setValue(ValidatorUpdate::instance().progress().share);
     // Hidden in the page's colour, not by visibility, so that the layout keeps its place.
     theme::setTextColour(_label, downloading ? theme::text : theme::page);
     _button->setEnabled(!downloading);
 }
 
 void UpdateScreen::showLastFailure() {
-    const std::optional<UpdateReport> &failure = updateProgress().lastFailure();
+    const std::optional<UpdateReport> failure = ValidatorUpdate::instance().lastFailure();
     _failure->setVisible(failure.has_value());
     if (!failure)
         return;

@@ -145,9 +145,12 @@ QString validatorAfterFailureLine(const UpdateReport &report, ValidatorState sta
 }
 
 QCoro::Task<> updateValidatorAndTell(QPointer<QWidget> context, UpdateSource source) {
-    UpdateObserver tellStep = [context](const UpdateStepEvent &event) { showStep(context, event); };
-    QCoro::Task<UpdateReport> update = updateValidator(std::move(source), std::move(tellStep));
-    const UpdateReport report = co_await std::move(update);
+    // The steps of every update, told once each: a second update waits for the first, and its
+    // caller would hear the first one's steps too.
+    [[maybe_unused]] static const QMetaObject::Connection steps =
+        QObject::connect(&ValidatorUpdate::instance(), &ValidatorUpdate::stepChanged,
+                         [](const UpdateStepEvent &event) { showStep(nullptr, event); });
+    const UpdateReport report = co_await ValidatorUpdate::instance().update(std::move(source));
     showOutcome(context, report.outcome);
 }
 

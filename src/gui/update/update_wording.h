@@ -13,7 +13,7 @@
 
 namespace zemtal {
 
-// Runs the update (updateValidator()) and tells its steps and outcome in notifications on
+// Runs the update (ValidatorUpdate::update()) and tells its steps and outcome in notifications on
 // behalf of `context`, which may be gone by then. Never throws.
 QCoro::Task<> updateValidatorAndTell(QPointer<QWidget> context, UpdateSource source);
 
