@@ -46,84 +46,119 @@ HttpAnswerReader::State HttpAnswerReader::fail(const QString &why) {
     return _state;
 }
 
-// Each pass reads a part of what is pending, or returns: the loop ends with the bytes.
+// Step by step, until one waits for more bytes or the answer has ended. Every step that lets
+// the next one go on has consumed at least one byte, so the passes are bounded by the bytes.
 HttpAnswerReader::State HttpAnswerReader::advance() {
-    for (;;) {
-        switch (_step) {
-        case Step::Head: {
-            const qsizetype headEnd = find("\r\n\r\n");
-            if (headEnd > maxHeadBytes || (headEnd < 0 && _pending.size() > maxHeadBytes))
-                return fail(QStringLiteral("answer head over %1 bytes").arg(maxHeadBytes));
-            if (headEnd < 0)
-                return _state;
-            if (!readHead(headEnd))
-                return _state;
-            consume(headEnd + 4);
+    const qsizetype mostPasses = _pending.size() + 1;
+    for (qsizetype pass = 0; pass < mostPasses && _state == State::Incomplete; ++pass) {
+        if (!readStep())
             break;
-        }
-        case Step::Body: {
-            if (_framing == Framing::ToClose) {
-                if (appendBody(_pending))
-                    consume(_pending.size());
-                return _state;
-            }
-            const qsizetype taken = std::min(_remaining, _pending.size());
-            if (!appendBody(QByteArrayView(_pending).first(taken)))
-                return _state;
-            consume(taken);
-            _remaining -= taken;
-            if (_remaining > 0)
-                return _state;
-            _state = State::Complete;
-            return _state;
-        }
-        case Step::ChunkSize: {
-            QByteArray line;
-            if (!takeLine(line))
-                return _state;
-            const qsizetype extension = line.indexOf(';');
-            const std::optional<qsizetype> size = hexadecimal(
-                QByteArrayView(line).first(extension < 0 ? line.size() : extension).trimmed());
-            if (!size)
-                return fail(QStringLiteral("malformed chunk size"));
-            if (*size > maxBodyBytes - _body.size())
-                return fail(QStringLiteral("answer body over %1 bytes").arg(maxBodyBytes));
-            _remaining = *size;
-            _step = *size == 0 ? Step::Trailer : Step::ChunkData;
-            break;
-        }
-        case Step::ChunkData: {
-            const qsizetype taken = std::min(_remaining, _pending.size());
-            appendBody(QByteArrayView(_pending).first(taken));
-            consume(taken);
-            _remaining -= taken;
-            if (_remaining > 0)
-                return _state;
-            _step = Step::ChunkEnd;
-            break;
-        }
-        case Step::ChunkEnd:
-            if (_pending.size() < 2)
-                return _state;
-            if (!_pending.startsWith("\r\n"))
-                return fail(QStringLiteral("chunk not followed by its line end"));
-            consume(2);
-            _step = Step::ChunkSize;
-            break;
-        case Step::Trailer: {
-            QByteArray line;
-            if (!takeLine(line))
-                return _state;
-            _trailerBytes += line.size() + 2;
-            if (_trailerBytes > maxHeadBytes)
-                return fail(QStringLiteral("answer trailer over %1 bytes").arg(maxHeadBytes));
-            if (!line.isEmpty())
-                break;
-            _state = State::Complete;
-            return _state;
-        }
-        }
     }
+    return _state;
+}
+
+bool HttpAnswerReader::readStep() {
+    switch (_step) {
+    case Step::Head:
+        return readHeadStep();
+    case Step::Body:
+        readBodyStep();
+        return false;
+    case Step::ChunkSize:
+        return readChunkSize();
+    case Step::ChunkData:
+        return readChunkData();
+    case Step::ChunkEnd:
+        return readChunkEnd();
+    case Step::Trailer:
+        return readTrailerLine();
+    }
+    return false;
+}
+
+bool HttpAnswerReader::readHeadStep() {
+    const qsizetype headEnd = find("\r\n\r\n");
+    if (headEnd > maxHeadBytes || (headEnd < 0 && _pending.size() > maxHeadBytes)) {
+        fail(QStringLiteral("answer head over %1 bytes").arg(maxHeadBytes));
+        return false;
+    }
+    if (headEnd < 0 || !readHead(headEnd))
+        return false;
+    consume(headEnd + 4);
+    return true;
+}
+
+void HttpAnswerReader::readBodyStep() {
+    if (_framing == Framing::ToClose) {
+        if (appendBody(_pending))
+            consume(_pending.size());
+        return;
+    }
+    const qsizetype taken = std::min(_remaining, _pending.size());
+    if (!appendBody(QByteArrayView(_pending).first(taken)))
+        return;
+    consume(taken);
+    _remaining -= taken;
+    if (_remaining == 0)
+        _state = State::Complete;
+}
+
+bool HttpAnswerReader::readChunkSize() {
+    QByteArray line;
+    if (!takeLine(line))
+        return false;
+    const qsizetype extension = line.indexOf(';');
+    const std::optional<qsizetype> size =
+        hexadecimal(QByteArrayView(line).first(extension < 0 ? line.size() : extension).trimmed());
+    if (!size) {
+        fail(QStringLiteral("malformed chunk size"));
+        return false;
+    }
+    if (*size > maxBodyBytes - _body.size()) {
+        fail(QStringLiteral("answer body over %1 bytes").arg(maxBodyBytes));
+        return false;
+    }
+    _remaining = *size;
+    _step = *size == 0 ? Step::Trailer : Step::ChunkData;
+    return true;
+}
+
+bool HttpAnswerReader::readChunkData() {
+    const qsizetype taken = std::min(_remaining, _pending.size());
+    appendBody(QByteArrayView(_pending).first(taken));
+    consume(taken);
+    _remaining -= taken;
+    if (_remaining > 0)
+        return false;
+    _step = Step::ChunkEnd;
+    return true;
+}
+
+bool HttpAnswerReader::readChunkEnd() {
+    if (_pending.size() < 2)
+        return false;
+    if (!_pending.startsWith("\r\n")) {
+        fail(QStringLiteral("chunk not followed by its line end"));
+        return false;
+    }
+    consume(2);
+    _step = Step::ChunkSize;
+    return true;
+}
+
+bool HttpAnswerReader::readTrailerLine() {
+    QByteArray line;
+    if (!takeLine(line))
+        return false;
+    _trailerBytes += line.size() + 2;
+    if (_trailerBytes > maxHeadBytes) {
+        fail(QStringLiteral("answer trailer over %1 bytes").arg(maxHeadBytes));
+        return false;
+    }
+    if (!line.isEmpty())
+        return true;
+    _state = State::Complete;
+    return false;
 }
 
 bool HttpAnswerReader::readHead(qsizetype headEnd) {

@@ -37,6 +37,14 @@ private:
 
     State fail(const QString &why);
     State advance();
+    // One step of the answer: true when the next may go on with what is pending.
+    bool readStep();
+    bool readHeadStep();
+    void readBodyStep();
+    bool readChunkSize();
+    bool readChunkData();
+    bool readChunkEnd();
+    bool readTrailerLine();
     bool readHead(qsizetype headEnd);
     bool readHeader(QByteArrayView line);
     bool appendBody(QByteArrayView bytes);
