@@ -73,6 +73,7 @@ private slots:
     void givesTheAnswerOrWhyNoneCame();
     void writesTheRequestWhole();
     void aRefusedConnectionIsNoAnswer();
+    void theAddressThatAnsweredGoesFirstTillItRefuses();
 };
 
 void TestHttpExchange::readsAnswersInAnyPieces_data() {
@@ -236,6 +237,24 @@ void TestHttpExchange::aRefusedConnectionIsNoAnswer() {
     QCOMPARE(response.status, 0);
     QCOMPARE(response.error, QNetworkReply::ConnectionRefusedError);
     QVERIFY(!response.errorText.isEmpty());
+}
+
+// "localhost" names more than one address: the one that took the last connection is tried first,
+// and one that refuses is forgotten for the name's own, within the same exchange.
+void TestHttpExchange::theAddressThatAnsweredGoesFirstTillItRefuses() {
+    const RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true);
+    QUrl url = server.url(QStringLiteral("/hikvision/devices/1/customer"));
+    url.setHost(QStringLiteral("localhost"));
+    const QString endpoint = QStringLiteral("localhost:%1").arg(url.port());
+    auto &answered = HttpExchange::addressesThatAnswered();
+    answered.insert(endpoint, QHostAddress(QStringLiteral("127.0.0.2"))); // nothing listens there
+
+    const HttpResponse response =
+        QCoro::waitFor(HttpExchange::send({"POST", url, "application/json", "{}"}, 5s));
+
+    QCOMPARE(response.status, 200);
+    QCOMPARE(answered.value(endpoint), QHostAddress(QHostAddress::LocalHost));
+    answered.remove(endpoint);
 }
 
 ZEMTAL_TEST_GUILESS_MAIN(TestHttpExchange)

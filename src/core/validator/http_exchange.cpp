@@ -28,6 +28,10 @@ QByteArray wireRequest(const PlainRequest &request) {
     return wire + "\r\n" + request.body;
 }
 
+QString endpoint(const QString &host, quint16 port) {
+    return host + QLatin1Char(':') + QString::number(port);
+}
+
 QNetworkReply::NetworkError networkError(QAbstractSocket::SocketError error) {
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
@@ -55,16 +59,25 @@ QCoro::Task<HttpResponse> HttpExchange::send(PlainRequest request,
     }
     // Deleted later: the coroutine goes on from the exchange's own signal.
     const std::unique_ptr<HttpExchange, void (*)(HttpExchange *)> exchange(
-        new HttpExchange(wireRequest(request), timeLimit),
+        new HttpExchange(wireRequest(request), request.url.host(), quint16(request.url.port(80)),
+                         timeLimit),
         [](HttpExchange *ended) { ended->deleteLater(); });
-    exchange->start(request.url.host(), quint16(request.url.port(80)));
+    exchange->start();
     if (!exchange->_ended) // a failure may have ended it at once
         co_await qCoro(exchange.get(), &HttpExchange::ended);
     co_return exchange->_response;
 }
 
-HttpExchange::HttpExchange(QByteArray wire, std::chrono::milliseconds timeLimit)
+QHash<QString, QHostAddress> &HttpExchange::addressesThatAnswered() {
+    static QHash<QString, QHostAddress> addresses;
+    return addresses;
+}
+
+HttpExchange::HttpExchange(QByteArray wire, QString host, quint16 port,
+                           std::chrono::milliseconds timeLimit)
     : _wire(std::move(wire))
+    , _host(std::move(host))
+    , _port(port)
     , _timeLimit(timeLimit) {
     _limit.setSingleShot(true);
     connect(&_limit, &QTimer::timeout, this, [this] {
@@ -72,18 +85,27 @@ HttpExchange::HttpExchange(QByteArray wire, std::chrono::milliseconds timeLimit)
         _response.timedOut = true;
         fail(QNetworkReply::OperationCanceledError, noAnswerWithin(_timeLimit));
     });
-    connect(&_socket, &QTcpSocket::connected, this, [this] {
-        _socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        _socket.write(_wire);
-    });
+    connect(&_socket, &QTcpSocket::connected, this, &HttpExchange::connected);
     connect(&_socket, &QTcpSocket::readyRead, this, &HttpExchange::readAnswer);
     connect(&_socket, &QTcpSocket::disconnected, this, &HttpExchange::connectionClosed);
     connect(&_socket, &QTcpSocket::errorOccurred, this, &HttpExchange::socketFailed);
 }
 
-void HttpExchange::start(const QString &host, quint16 port) {
-    _limit.start(_timeLimit);
-    _socket.connectToHost(host, port);
+void HttpExchange::start() {
+    _limit.start(_timeLimit); // for the whole exchange, a second try included
+    const QHostAddress answered = addressesThatAnswered().value(endpoint(_host, _port));
+    _viaAddressThatAnswered = !answered.isNull();
+    if (_viaAddressThatAnswered)
+        _socket.connectToHost(answered, _port);
+    else
+        _socket.connectToHost(_host, _port);
+}
+
+void HttpExchange::connected() {
+    _viaAddressThatAnswered = false;
+    addressesThatAnswered().insert(endpoint(_host, _port), _socket.peerAddress());
+    _socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    _socket.write(_wire);
 }
 
 void HttpExchange::readAnswer() {
@@ -118,10 +140,24 @@ void HttpExchange::connectionClosed() {
 }
 
 void HttpExchange::socketFailed(QAbstractSocket::SocketError error) {
-    if (error == QAbstractSocket::RemoteHostClosedError)
+    if (error == QAbstractSocket::RemoteHostClosedError) {
         connectionClosed();
-    else if (!_ended)
+    } else if (_viaAddressThatAnswered && !_ended) {
+        // Nothing was sent: the name's addresses are tried, once, outside the socket's signal.
+        _viaAddressThatAnswered = false;
+        addressesThatAnswered().remove(endpoint(_host, _port));
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (_ended)
+                    return;
+                _socket.abort();
+                _socket.connectToHost(_host, _port);
+            },
+            Qt::QueuedConnection);
+    } else if (!_ended) {
         fail(networkError(error), _socket.errorString());
+    }
 }
 
 void HttpExchange::fail(QNetworkReply::NetworkError error, const QString &text) {

@@ -10,6 +10,8 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
@@ -35,12 +37,19 @@ public:
     static QCoro::Task<HttpResponse> send(PlainRequest request,
                                           std::chrono::milliseconds timeLimit);
 
+    // For each "host:port", the address that last took a connection: the next exchange goes
+    // there first. "localhost" names two addresses, and a validator that listens on one of them
+    // only would cost each request a refusal on the other (a second long on Windows). One that
+    // refuses the connection is forgotten, and the name's addresses are tried again.
+    static QHash<QString, QHostAddress> &addressesThatAnswered();
+
 signals:
     void ended();
 
 private:
-    HttpExchange(QByteArray wire, std::chrono::milliseconds timeLimit);
-    void start(const QString &host, quint16 port);
+    HttpExchange(QByteArray wire, QString host, quint16 port, std::chrono::milliseconds timeLimit);
+    void start();
+    void connected();
     void readAnswer();
     void connectionClosed();
     void socketFailed(QAbstractSocket::SocketError error);
@@ -48,6 +57,9 @@ private:
     void end();
 
     QByteArray _wire; // the request as it is written
+    QString _host;
+    quint16 _port = 0;
+    bool _viaAddressThatAnswered = false; // connecting to it
     std::chrono::milliseconds _timeLimit;
     QTcpSocket _socket;
     QTimer _limit;
