@@ -6,10 +6,10 @@
 #include "core/journal/journal_events.h"
 #include "core/journal/sync_service.h"
 #include "core/support/console_report.h"
+#include "core/support/while_alive.h"
 #include "core/validator/sending_guard.h"
 #include "core/validator/validator_life.h"
 
-#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -98,9 +98,8 @@ QCoro::Task<> AutoDelivery::considerRun() {
             _afterRun = true;
             co_return;
         }
-        QPointer guard(this);
-        const bool lacking = co_await anyChangeLacking();
-        if (!guard || !lacking || !maySend())
+        const std::optional<bool> lacking = co_await whileAlive(this, anyChangeLacking());
+        if (!lacking || !*lacking || !maySend())
             co_return;
         // A run the staff started meanwhile may not have read the journal yet.
         if (!SyncRun::instance().start(SyncRun::Origin::Automatic, notDueYet()))
